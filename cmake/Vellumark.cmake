@@ -1,0 +1,46 @@
+# Shared build settings: warnings, sanitizers, ccache, and the helpers every folder uses.
+
+find_program(VM_CCACHE ccache)
+if(VM_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${VM_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${VM_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra)
+
+if(VELLUMARK_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(VM_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata")
+set(VM_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+
+# vm_add_folders(<dir>...): adds each listed sub-folder that has a CMakeLists.txt, in order, so a
+# subsystem folder takes part in the build as soon as it exists.
+function(vm_add_folders)
+    foreach(dir IN LISTS ARGN)
+        if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+            add_subdirectory(${dir})
+        endif()
+    endforeach()
+endfunction()
+
+# vm_add_test(<name> [QT] SOURCES <files>... LIBS <targets>...)
+# One GoogleTest executable registered with CTest. QT gives it a main that creates a
+# QApplication (headless through the offscreen platform).
+function(vm_add_test name)
+    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    if(T_QT)
+        target_link_libraries(${name} PRIVATE vm_test_qt_main)
+    else()
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;VELLUMARK_TESTDATA=${VM_TESTDATA_DIR};LSAN_OPTIONS=suppressions=${VM_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()

@@ -1,0 +1,24 @@
+#pragma once
+#include "platform/cf/CFBase.h"
+
+using CFNumberFormatterStyle = CFIndex;
+enum : CFNumberFormatterStyle {
+    kCFNumberFormatterNoStyle = 0,
+    kCFNumberFormatterDecimalStyle = 1,
+    kCFNumberFormatterCurrencyStyle = 2,
+    kCFNumberFormatterPercentStyle = 3,
+    kCFNumberFormatterScientificStyle = 4,
+};
+
+extern const CFStringRef kCFNumberFormatterExponentSymbol;
+extern const CFStringRef kCFNumberFormatterMaxFractionDigits;
+extern const CFStringRef kCFNumberFormatterMinFractionDigits;
+extern const CFStringRef kCFNumberFormatterDecimalSeparator;
+extern const CFStringRef kCFNumberFormatterGroupingSeparator;
+
+CFTypeID CFNumberFormatterGetTypeID();
+CFNumberFormatterRef CFNumberFormatterCreate(CFAllocatorRef alloc, CFLocaleRef locale,
+                                             CFNumberFormatterStyle style);
+void CFNumberFormatterSetProperty(CFNumberFormatterRef formatter, CFStringRef key, CFTypeRef value);
+CFStringRef CFNumberFormatterCreateStringWithNumber(CFAllocatorRef alloc, CFNumberFormatterRef formatter,
+                                                   CFNumberRef number);

@@ -1,0 +1,39 @@
+#pragma once
+// Property lists: deep copy (this library) and the codec (platform/plist).
+
+#include "platform/cf/CFBase.h"
+
+using CFPropertyListMutabilityOptions = CFOptionFlags;
+enum : CFPropertyListMutabilityOptions {
+    kCFPropertyListImmutable = 0,
+    kCFPropertyListMutableContainers = 1,
+    kCFPropertyListMutableContainersAndLeaves = 2,
+};
+using CFPropertyListFormat = CFIndex;
+enum : CFPropertyListFormat {
+    kCFPropertyListOpenStepFormat = 1,
+    kCFPropertyListXMLFormat_v1_0 = 100,
+    kCFPropertyListBinaryFormat_v1_0 = 200,
+};
+// Error codes of kCFErrorDomainCocoa that the codec answers.
+enum : CFIndex {
+    kCFPropertyListReadCorruptError = 3840,
+    kCFPropertyListReadUnknownVersionError = 3841,
+    kCFPropertyListReadStreamError = 3842,
+    kCFPropertyListWriteStreamError = 3851,
+};
+// Deeper documents are refused; no recursive walk goes further.
+inline constexpr int kCFPropertyListMaxDepth = 512;
+
+// Implemented in vm_cf.
+CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc, CFPropertyListRef plist,
+                                               CFOptionFlags mutability_option);
+Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format);
+
+// Implemented in vm_plist. A failed parse answers NULL and, when error is given, an owned CFError
+// whose description says what is wrong and where. Never a partial value.
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data, CFOptionFlags options,
+                                               CFPropertyListFormat* format, CFErrorRef* error);
+CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist, CFPropertyListFormat format,
+                                   CFOptionFlags options, CFErrorRef* error);
+CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist);
