@@ -1,0 +1,160 @@
+#include "framework/ui/MenuView.h"
+
+#include "framework/ui/MenuLayer.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace framework {
+
+struct MenuView::Entry {
+    std::weak_ptr<MenuItem> item;
+    const MenuItem* raw = nullptr;
+    bool menu = false;
+    bool separator = false;
+    QPointer<QAction> action;
+    QPointer<QMenu> submenu;
+    std::unique_ptr<MenuView> view;
+
+    bool Matches(const MenuItem& other) const {
+        const std::shared_ptr<MenuItem> live = item.lock();
+        return live.get() == &other && menu == other.IsMenu() && separator == other.IsSeparator();
+    }
+    ~Entry() {
+        view.reset();
+        delete submenu.data();
+        if (!submenu && action) {
+            delete action.data();
+        }
+    }
+};
+
+MenuView::MenuView(QWidget* container, QWidget* owner) : container_(container), owner_(owner) {}
+
+MenuView::~MenuView() = default;
+
+std::unique_ptr<MenuView::Entry> MenuView::MakeEntry(const std::shared_ptr<MenuItem>& item) {
+    auto entry = std::make_unique<Entry>();
+    entry->item = item;
+    entry->raw = item.get();
+    entry->menu = item->IsMenu();
+    entry->separator = item->IsSeparator();
+    const std::weak_ptr<MenuItem> weak = item;
+    QWidget* const owner = owner_.data();
+    if (entry->menu) {
+        entry->submenu = new QMenu(container_.data());
+        entry->action = entry->submenu->menuAction();
+        entry->view = std::make_unique<MenuView>(entry->submenu.data(), owner);
+        QObject::connect(entry->submenu.data(), &QMenu::aboutToShow, entry->submenu.data(),
+                         [owner] { MenuLayer::Instance().Refresh(owner); });
+    } else {
+        entry->action = new QAction(container_.data());
+        entry->action->setSeparator(entry->separator);
+        QObject::connect(entry->action.data(), &QAction::triggered, entry->action.data(),
+                         [weak, owner] {
+                             if (const std::shared_ptr<MenuItem> live = weak.lock()) {
+                                 MenuLayer::Instance().Choose(*live, owner);
+                             }
+                         });
+    }
+    return entry;
+}
+
+bool MenuView::SameShape(const MenuItem& parent) const {
+    const auto& children = parent.Children();
+    if (children.size() != entries_.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (!entries_[i]->Matches(*children[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void MenuView::Rebuild(const MenuItem& parent) {
+    std::vector<std::unique_ptr<Entry>> old = std::move(entries_);
+    entries_.clear();
+    for (const auto& e : old) {
+        if (e->action) {
+            container_->removeAction(e->action.data());
+        }
+    }
+    for (const auto& child : parent.Children()) {
+        std::unique_ptr<Entry> reused;
+        for (auto& e : old) {
+            if (e && e->Matches(*child)) {
+                reused = std::move(e);
+                break;
+            }
+        }
+        entries_.push_back(reused ? std::move(reused) : MakeEntry(child));
+        container_->addAction(entries_.back()->action.data());
+    }
+}
+
+void MenuView::Update(Entry& entry, const MenuItem& item) {
+    QAction* const action = entry.action.data();
+    if (action == nullptr) {
+        return;
+    }
+    action->setVisible(item.Visible());
+    if (entry.separator) {
+        return;
+    }
+    QString text = QString::fromStdString(item.Text());
+    if (!item.KeySequence().isEmpty() && qobject_cast<QMenuBar*>(container_.data()) == nullptr) {
+        // Shown beside the caption only; the menu layer handles the key itself.
+        text += QLatin1Char('\t') + item.KeySequence().toString(QKeySequence::NativeText);
+    }
+    action->setText(text);
+    action->setEnabled(item.Enabled());
+    action->setCheckable(item.Checked());
+    action->setChecked(item.Checked());
+    if (entry.submenu) {
+        entry.submenu->setTitle(QString::fromStdString(item.Text()));
+        entry.view->Sync(item);
+    }
+}
+
+void MenuView::Sync(const MenuItem& parent) {
+    if (!container_) {
+        return;
+    }
+    if (!SameShape(parent)) {
+        Rebuild(parent);
+    }
+    const auto& children = parent.Children();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        Update(*entries_[i], *children[i]);
+    }
+}
+
+const MenuView::Entry* MenuView::EntryFor(std::string_view name) const {
+    for (const auto& e : entries_) {
+        const std::shared_ptr<MenuItem> live = e->item.lock();
+        if (live && live->Name() == name) {
+            return e.get();
+        }
+    }
+    return nullptr;
+}
+
+QMenu* MenuView::SubmenuFor(std::string_view name) const {
+    const Entry* const e = EntryFor(name);
+    return e != nullptr ? e->submenu.data() : nullptr;
+}
+
+QAction* MenuView::ActionFor(std::string_view name) const {
+    const Entry* const e = EntryFor(name);
+    return e != nullptr ? e->action.data() : nullptr;
+}
+
+const MenuView* MenuView::ViewFor(std::string_view name) const {
+    const Entry* const e = EntryFor(name);
+    return e != nullptr ? e->view.get() : nullptr;
+}
+
+} // namespace framework

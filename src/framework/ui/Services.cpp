@@ -1,0 +1,90 @@
+#include "framework/ui/Services.h"
+
+#include "framework/ui/ShellRunner.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace framework {
+
+namespace {
+
+void RealBeep() {
+    QApplication::beep();
+}
+
+void RealSystemLog(const QString& line) {
+    const QByteArray bytes = line.toUtf8();
+    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fflush(stderr);
+}
+
+void RealMessageBox(const QString& text) {
+    QMessageBox box;
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+bool RealOpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+QStringList RealOpenFileDialog(const OpenFileRequest& request) {
+    QFileDialog dialog(nullptr, request.title, request.directory);
+    dialog.setNameFilters(request.nameFilters);
+    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    return dialog.selectedFiles();
+}
+
+} // namespace
+
+ServiceTable Services::Defaults() {
+    return ServiceTable{RealBeep,    RealSystemLog,      RealMessageBox,
+                        RealOpenUrl, RealOpenFileDialog, RunProgramWithLimits};
+}
+
+ServiceTable& Services::Table() {
+    static ServiceTable table = Defaults();
+    return table;
+}
+
+void Services::Beep() {
+    Table().beep();
+}
+
+void Services::SystemLog(const QString& line) {
+    Table().systemLog(line);
+}
+
+void Services::MessageBox(const QString& text) {
+    Table().messageBox(text);
+}
+
+bool Services::OpenUrl(const QUrl& url) {
+    return Table().openUrl(url);
+}
+
+QStringList Services::OpenFileDialog(const OpenFileRequest& request) {
+    return Table().openFileDialog(request);
+}
+
+ShellResult Services::RunProgram(const QString& program, const QStringList& args,
+                                 const ShellOptions& options) {
+    return Table().runProgram(program, args, options);
+}
+
+ScopedServices::ScopedServices() : saved_(Services::Table()) {}
+
+ScopedServices::~ScopedServices() {
+    Services::Table() = std::move(saved_);
+}
+
+} // namespace framework

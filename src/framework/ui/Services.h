@@ -1,0 +1,65 @@
+#pragma once
+// The services that reach outside the program: beep, system log, message box, open-a-URL, the
+// open-file dialog and running a program. Each goes through one replaceable table so tests can
+// observe them (count beeps, read log lines, answer dialogs) without a screen or a speaker.
+//
+//     framework::ScopedServices fake;          // restores the previous table when it goes
+//     int beeps = 0;
+//     fake->beep = [&] { ++beeps; };
+
+#include "framework/ui/ShellTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+namespace framework {
+
+struct ServiceTable {
+    std::function<void()> beep;
+    // One plain line per message.
+    std::function<void(const QString&)> systemLog;
+    // A modal message with an OK button; returns once the user has dismissed it.
+    std::function<void(const QString&)> messageBox;
+    std::function<bool(const QUrl&)> openUrl;
+    // Answers the chosen paths; empty when the user cancelled.
+    std::function<QStringList(const OpenFileRequest&)> openFileDialog;
+    // Runs program with args exactly as given (never through a shell).
+    std::function<ShellResult(const QString& program, const QStringList& args,
+                              const ShellOptions& options)>
+        runProgram;
+};
+
+class Services {
+public:
+    static void Beep();
+    static void SystemLog(const QString& line);
+    static void MessageBox(const QString& text);
+    static bool OpenUrl(const QUrl& url);
+    static QStringList OpenFileDialog(const OpenFileRequest& request);
+    static ShellResult RunProgram(const QString& program, const QStringList& args,
+                                  const ShellOptions& options = {});
+
+    // The live table; ScopedServices is the way to change it.
+    static ServiceTable& Table();
+    // The real implementations.
+    static ServiceTable Defaults();
+};
+
+// Replaces entries of the live table for its lifetime and restores the whole table afterwards.
+class ScopedServices {
+public:
+    ScopedServices();
+    ~ScopedServices();
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+
+    ServiceTable* operator->() { return &Services::Table(); }
+
+private:
+    ServiceTable saved_;
+};
+
+} // namespace framework

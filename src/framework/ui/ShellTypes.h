@@ -1,0 +1,41 @@
+#pragma once
+// Plain values that describe one run of an external program.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+
+namespace framework {
+
+struct ShellOptions {
+    // A program still running after this long is killed.
+    std::chrono::milliseconds timeLimit{30000};
+    // Output beyond this many bytes is read and thrown away, so the child never blocks on a full
+    // pipe and a chatty program cannot exhaust memory.
+    qint64 outputCap = 4 * 1024 * 1024;
+    QString workingDirectory;
+};
+
+struct ShellResult {
+    bool started = false;
+    bool timedOut = false;
+    bool crashed = false;
+    bool truncated = false;
+    int exitCode = -1;
+    // Standard output and standard error, interleaved as the program wrote them.
+    QByteArray output;
+
+    bool Succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }
+};
+
+struct OpenFileRequest {
+    QString title;
+    // Qt name filters, for example "Property List (*.plist)".
+    QStringList nameFilters;
+    QString directory;
+    bool multiple = false;
+};
+
+} // namespace framework
