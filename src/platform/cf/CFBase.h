@@ -1,7 +1,13 @@
 #pragma once
 // Core Foundation stand-in: the base types and the run-time functions shared by every type.
 // Ownership follows the Create/Copy versus Get rule: Create and Copy hand over a retain, Get lends.
-// Misuse (wrong type, bad index, changing an immutable object) fails loudly at the entry point.
+// Misuse fails loudly at the entry point, before anything changes, by throwing:
+//   std::invalid_argument  NULL or wrong-type object, NULL buffer, unknown type or option;
+//   std::out_of_range      an index or range outside the object;
+//   std::logic_error       a change to an immutable object;
+//   std::length_error      growth past a fixed capacity (mutable data made with a capacity).
+// A pointer that is no live object (freed, or never one) and a release past the last retain
+// cannot be recovered from: they print a message to standard error and abort.
 
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +67,10 @@ inline constexpr CFAllocatorRef kCFAllocatorSystemDefault = nullptr;
 
 CFTypeRef CFRetain(CFTypeRef cf);
 void CFRelease(CFTypeRef cf);
+// Constants and singletons count retains too (from a large base) but are never freed.
 CFIndex CFGetRetainCount(CFTypeRef cf);
 CFTypeID CFGetTypeID(CFTypeRef cf);
+// "CFString", "CFNumber", ...; NULL for a type ID that names no type (0 included).
 CFStringRef CFCopyTypeIDDescription(CFTypeID type_id);
 Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2);
 CFHashCode CFHash(CFTypeRef cf);

@@ -24,6 +24,8 @@ struct CFDictionaryValueCallBacks {
 extern const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks;
 extern const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks;
 extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
+// NULL callbacks (or NULL members): no retain, keys compared and hashed by address. Keys compared
+// by value cannot be NULL.
 using CFDictionaryApplierFunction = void (*)(const void* key, const void* value, void* context);
 
 CFTypeID CFDictionaryGetTypeID();
@@ -41,7 +43,8 @@ const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key);
 Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dict, const void* key, const void** value);
 Boolean CFDictionaryContainsKey(CFDictionaryRef dict, const void* key);
 Boolean CFDictionaryContainsValue(CFDictionaryRef dict, const void* value);
-// keys and values may each be NULL; both in the same order.
+// keys and values may each be NULL; both in the same order: the order in which the keys were
+// first added (setting a value for a present key keeps its place).
 void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const void** values);
 void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction applier, void* context);
 

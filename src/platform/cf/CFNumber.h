@@ -32,12 +32,16 @@ CFNumberRef CFNumberCreate(CFAllocatorRef alloc, CFNumberType type, const void* 
 CFNumberType CFNumberGetType(CFNumberRef number);
 CFIndex CFNumberGetByteSize(CFNumberRef number);
 Boolean CFNumberIsFloatType(CFNumberRef number);
-// Converts to the requested type; answers false when the conversion lost information.
+// Converts to the requested type; answers false when the conversion lost information. Reals
+// become integers truncated toward zero and clamped to the type; integers too wide for the type
+// keep their low bits.
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value_ptr);
+// By value across integers and reals; NaN equals NaN and sorts below every other number.
 CFComparisonResult CFNumberCompare(CFNumberRef a, CFNumberRef b, void* context);
 
 // Integers above INT64_MAX, as the binary property-list format stores them. CFNumberGetType
 // answers kCFNumberSInt64Type for them; reading them as SInt64 loses information.
 CFNumberRef _CFNumberCreateWithUInt64(CFAllocatorRef alloc, UInt64 value);
 Boolean _CFNumberIsUnsigned64(CFNumberRef number);
+// Any number as UInt64: negative integers keep their bits, reals are truncated and clamped.
 UInt64 _CFNumberGetUInt64(CFNumberRef number);

@@ -55,10 +55,15 @@ Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex buffer_size, C
 CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encoding, UInt8 loss_byte,
                          Boolean is_external_representation, UInt8* buffer, CFIndex max_buf_len,
                          CFIndex* used_buf_len);
+// Literal comparison by UTF-16 units; kCFCompareCaseInsensitive folds case as CFStringLowercase,
+// kCFCompareNumerically compares runs of ASCII digits by value. Other flags are ignored.
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompareFlags flags);
 
 void CFStringAppend(CFMutableStringRef str, CFStringRef appended);
 void CFStringAppendCString(CFMutableStringRef str, const char* c_str, CFStringEncoding encoding);
+// Simple one-to-one case mapping, the same for every locale: Latin (Basic, Latin-1, Extended-A
+// and Additional), Greek, Cyrillic, Armenian and fullwidth Latin letters; others stay as they are
+// (the sharp s stays one letter).
 void CFStringLowercase(CFMutableStringRef str, CFLocaleRef locale);
 void CFStringUppercase(CFMutableStringRef str, CFLocaleRef locale);
 

@@ -14,3 +14,4 @@
 #include "platform/cf/CFNumberFormatter.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
+#include "platform/cf/CFURL.h"

@@ -1,0 +1,123 @@
+// Data: exact bytes, checked ranges, immutability and fixed capacities.
+#include "CFLiveObjects.h"
+#include "CFTestSupport.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DataTest : public CFLiveObjectsTest {};
+
+std::string bytesOf(CFDataRef data) {
+    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                       static_cast<size_t>(CFDataGetLength(data)));
+}
+
+Owned<CFMutableDataRef> mutableData(const std::string& bytes, CFIndex capacity = 0) {
+    Owned<CFMutableDataRef> data(CFDataCreateMutable(nullptr, capacity));
+    CFDataAppendBytes(data.get(), reinterpret_cast<const UInt8*>(bytes.data()),
+                      static_cast<CFIndex>(bytes.size()));
+    return data;
+}
+
+TEST_F(DataTest, BytesRoundTripExactlyIncludingZeros) {
+    const std::string bytes("\x00\xff\x0a\x00", 4);
+    const Owned<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), 4));
+    EXPECT_EQ(bytesOf(data.get()), bytes);
+    UInt8 out[2] = {};
+    CFDataGetBytes(data.get(), CFRangeMake(1, 2), out);
+    EXPECT_EQ(out[0], 0xff);
+    EXPECT_EQ(out[1], 0x0a);
+    const Owned<CFDataRef> empty(CFDataCreate(nullptr, nullptr, 0));
+    EXPECT_EQ(CFDataGetLength(empty.get()), 0);
+    EXPECT_NE(CFDataGetBytePtr(empty.get()), nullptr);
+    EXPECT_TRUE(CFEqual(data.get(), mutableData(bytes).get()));
+    EXPECT_EQ(CFHash(data.get()), CFHash(mutableData(bytes).get()));
+}
+
+struct Edit {
+    const char* name;
+    CFRange range;
+    std::string replacement;
+    std::string result;
+};
+
+TEST_F(DataTest, ReplaceAndDeleteEditTheRange) {
+    const std::vector<Edit> cases = {
+        {"shorter replacement shifts the tail", {1, 3}, "X", "aXe"},
+        {"longer replacement", {1, 1}, "XYZ", "aXYZcde"},
+        {"insert at the end", {5, 0}, "!", "abcde!"},
+        {"delete everything", {0, 5}, "", ""},
+        {"delete the middle", {2, 2}, "", "abe"},
+    };
+    for (const Edit& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto data = mutableData("abcde");
+        CFDataReplaceBytes(data.get(), c.range,
+                           reinterpret_cast<const UInt8*>(c.replacement.data()),
+                           static_cast<CFIndex>(c.replacement.size()));
+        EXPECT_EQ(bytesOf(data.get()), c.result);
+    }
+}
+
+TEST_F(DataTest, BytesFromInsideTheDataItselfCanBeAppended) {
+    const auto data = mutableData("abc");
+    for (int i = 0; i < 6; ++i) { // grows past the first allocation
+        CFDataAppendBytes(data.get(), CFDataGetBytePtr(data.get()), CFDataGetLength(data.get()));
+    }
+    EXPECT_EQ(CFDataGetLength(data.get()), 3 * 64);
+    EXPECT_EQ(bytesOf(data.get()).substr(189), "abc");
+}
+
+TEST_F(DataTest, BadRangesThrowAndChangeNothing) {
+    const auto data = mutableData("abcde");
+    UInt8 out[8];
+    const std::vector<CFRange> bad = {{-1, 1}, {0, 6},  {5, 1},
+                                      {6, 0},  {2, -1}, {1, std::numeric_limits<CFIndex>::max()}};
+    for (const CFRange& r : bad) {
+        SCOPED_TRACE(std::to_string(r.location) + "," + std::to_string(r.length));
+        EXPECT_THROW(CFDataGetBytes(data.get(), r, out), std::out_of_range);
+        EXPECT_THROW(CFDataDeleteBytes(data.get(), r), std::out_of_range);
+        EXPECT_THROW(CFDataReplaceBytes(data.get(), r, out, 1), std::out_of_range);
+    }
+    EXPECT_EQ(bytesOf(data.get()), "abcde");
+}
+
+TEST_F(DataTest, ImmutableDataRefusesChanges) {
+    const Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("ab"), 2));
+    auto* as_mutable =
+        reinterpret_cast<CFMutableDataRef>(const_cast<void*>(static_cast<const void*>(data.get())));
+    EXPECT_THROW(CFDataAppendBytes(as_mutable, reinterpret_cast<const UInt8*>("c"), 1),
+                 std::logic_error);
+    EXPECT_THROW(CFDataSetLength(as_mutable, 0), std::logic_error);
+    EXPECT_THROW(CFDataGetMutableBytePtr(as_mutable), std::logic_error);
+    EXPECT_EQ(bytesOf(data.get()), "ab");
+}
+
+TEST_F(DataTest, FixedCapacityIsNeverExceeded) {
+    const auto data = mutableData("abc", 4);
+    CFDataAppendBytes(data.get(), reinterpret_cast<const UInt8*>("d"), 1);
+    EXPECT_THROW(CFDataAppendBytes(data.get(), reinterpret_cast<const UInt8*>("e"), 1),
+                 std::length_error);
+    EXPECT_THROW(CFDataIncreaseLength(data.get(), 1), std::length_error);
+    EXPECT_THROW(CFDataSetLength(data.get(), 5), std::length_error);
+    EXPECT_EQ(bytesOf(data.get()), "abcd");
+    const Owned<CFDataRef> source(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("xyz"), 3));
+    EXPECT_THROW(CFDataCreateMutableCopy(nullptr, 2, source.get()), std::length_error);
+}
+
+TEST_F(DataTest, LengthChangesZeroFillAndCopiesAreIndependent) {
+    const auto data = mutableData("ab");
+    CFDataIncreaseLength(data.get(), 2);
+    EXPECT_EQ(bytesOf(data.get()), std::string("ab\0\0", 4));
+    CFDataSetLength(data.get(), 1);
+    EXPECT_EQ(bytesOf(data.get()), "a");
+    const Owned<CFDataRef> copy(CFDataCreateCopy(nullptr, data.get()));
+    CFDataGetMutableBytePtr(data.get())[0] = 'z';
+    EXPECT_EQ(bytesOf(copy.get()), "a");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// Dictionaries: callbacks, replacement rules, order, removal and a large table.
+#include "CFLiveObjects.h"
+#include "CFTestSupport.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+class DictionaryTest : public CFLiveObjectsTest {};
+
+Owned<CFMutableDictionaryRef>
+mutableDict(const CFDictionaryKeyCallBacks* keys = &kCFTypeDictionaryKeyCallBacks) {
+    return Owned<CFMutableDictionaryRef>(
+        CFDictionaryCreateMutable(nullptr, 0, keys, &kCFTypeDictionaryValueCallBacks));
+}
+
+std::vector<std::string> keyTexts(CFDictionaryRef dict) {
+    std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(dict)));
+    CFDictionaryGetKeysAndValues(dict, keys.data(), nullptr);
+    std::vector<std::string> out;
+    for (const void* key : keys) {
+        out.push_back(text(static_cast<CFStringRef>(key)));
+    }
+    return out;
+}
+
+TEST_F(DictionaryTest, KeysCompareByValueAndExactly) {
+    const auto dict = mutableDict();
+    CFDictionarySetValue(dict.get(), str("Name").get(), num(1).get());
+    CFDictionarySetValue(dict.get(), str("name").get(), num(2).get());
+    EXPECT_EQ(CFDictionaryGetCount(dict.get()), 2);
+    const auto value =
+        static_cast<CFNumberRef>(CFDictionaryGetValue(dict.get(), str("Name").get()));
+    EXPECT_TRUE(CFEqual(value, num(1).get()));
+    EXPECT_EQ(CFDictionaryGetValue(dict.get(), str("NAME").get()), nullptr);
+    // Numbers equal by value find each other's entries.
+    CFDictionarySetValue(dict.get(), num(7).get(), kCFBooleanTrue);
+    EXPECT_TRUE(CFDictionaryContainsKey(dict.get(), real(7.0).get()));
+}
+
+TEST_F(DictionaryTest, AddSetAndReplaceFollowTheirRules) {
+    const auto dict = mutableDict();
+    const auto k = str("k");
+    CFDictionaryAddValue(dict.get(), k.get(), num(1).get());
+    CFDictionaryAddValue(dict.get(), k.get(), num(2).get());                 // present: unchanged
+    CFDictionaryReplaceValue(dict.get(), str("absent").get(), num(3).get()); // absent: nothing
+    EXPECT_EQ(CFDictionaryGetCount(dict.get()), 1);
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict.get(), k.get()), num(1).get()));
+    CFDictionaryReplaceValue(dict.get(), k.get(), num(4).get());
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict.get(), k.get()), num(4).get()));
+    CFDictionarySetValue(dict.get(), k.get(), num(5).get());
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict.get(), k.get()), num(5).get()));
+    EXPECT_TRUE(CFDictionaryContainsValue(dict.get(), num(5).get()));
+    EXPECT_FALSE(CFDictionaryContainsValue(dict.get(), num(4).get()));
+    CFDictionaryRemoveValue(dict.get(), str("absent").get());
+    CFDictionaryRemoveValue(dict.get(), k.get());
+    EXPECT_EQ(CFDictionaryGetCount(dict.get()), 0);
+    EXPECT_EQ(CFGetRetainCount(k.get()), 1);
+}
+
+TEST_F(DictionaryTest, CreateWithARepeatedKeyKeepsTheLaterValue) {
+    const auto a = str("a");
+    const auto b = str("b");
+    const auto first = num(1);
+    const auto second = num(2);
+    const void* keys[] = {a.get(), b.get(), a.get()};
+    const void* values[] = {first.get(), first.get(), second.get()};
+    const Owned<CFDictionaryRef> dict(CFDictionaryCreate(nullptr, keys, values, 3,
+                                                         &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks));
+    EXPECT_EQ(CFDictionaryGetCount(dict.get()), 2);
+    EXPECT_EQ(CFDictionaryGetValue(dict.get(), a.get()), second.get());
+    EXPECT_EQ(CFGetRetainCount(first.get()), 2);
+    auto* as_mutable = reinterpret_cast<CFMutableDictionaryRef>(
+        const_cast<void*>(static_cast<const void*>(dict.get())));
+    EXPECT_THROW(CFDictionarySetValue(as_mutable, a.get(), first.get()), std::logic_error);
+}
+
+TEST_F(DictionaryTest, EnumerationFollowsFirstInsertion) {
+    const auto dict = mutableDict();
+    for (const char* key : {"zeta", "alpha", "mid", "beta"}) {
+        CFDictionarySetValue(dict.get(), str(key).get(), kCFNull);
+    }
+    CFDictionarySetValue(dict.get(), str("alpha").get(), kCFBooleanTrue); // keeps its place
+    CFDictionaryRemoveValue(dict.get(), str("mid").get());
+    CFDictionarySetValue(dict.get(), str("mid").get(), kCFNull); // goes to the end
+    EXPECT_EQ(keyTexts(dict.get()), (std::vector<std::string>{"zeta", "alpha", "beta", "mid"}));
+    std::vector<const void*> values(4);
+    CFDictionaryGetKeysAndValues(dict.get(), nullptr, values.data());
+    EXPECT_EQ(values[1], kCFBooleanTrue);
+}
+
+TEST_F(DictionaryTest, CopyStringKeyCallbacksCopyMutableKeys) {
+    const auto dict = mutableDict(&kCFCopyStringDictionaryKeyCallBacks);
+    const Owned<CFMutableStringRef> key(CFStringCreateMutable(nullptr, 0));
+    CFStringAppendCString(key.get(), "key", kCFStringEncodingUTF8);
+    CFDictionarySetValue(dict.get(), key.get(), kCFNull);
+    CFStringAppendCString(key.get(), "-changed", kCFStringEncodingUTF8);
+    EXPECT_TRUE(CFDictionaryContainsKey(dict.get(), str("key").get()));
+    EXPECT_EQ(keyTexts(dict.get()), std::vector<std::string>{"key"});
+    EXPECT_EQ(CFGetRetainCount(key.get()), 1);
+}
+
+TEST_F(DictionaryTest, NullCallbacksUsePointerIdentity) {
+    const Owned<CFMutableDictionaryRef> dict(
+        CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr));
+    const auto a = str("same");
+    const auto b = str("same");
+    CFDictionarySetValue(dict.get(), a.get(), b.get());
+    EXPECT_EQ(CFGetRetainCount(a.get()), 1);
+    EXPECT_TRUE(CFDictionaryContainsKey(dict.get(), a.get()));
+    EXPECT_FALSE(CFDictionaryContainsKey(dict.get(), b.get()));
+    CFDictionarySetValue(dict.get(), nullptr, a.get()); // a NULL key is a key like any other here
+    EXPECT_EQ(CFDictionaryGetValue(dict.get(), nullptr), a.get());
+    const auto typed = mutableDict();
+    EXPECT_THROW(CFDictionarySetValue(typed.get(), nullptr, a.get()), std::invalid_argument);
+    EXPECT_FALSE(CFDictionaryContainsKey(typed.get(), nullptr));
+}
+
+TEST_F(DictionaryTest, EqualDictionariesHaveEqualEntries) {
+    const auto a = mutableDict();
+    const auto b = mutableDict();
+    CFDictionarySetValue(a.get(), str("x").get(), num(1).get());
+    CFDictionarySetValue(a.get(), str("y").get(), num(2).get());
+    CFDictionarySetValue(b.get(), str("y").get(), real(2.0).get());
+    CFDictionarySetValue(b.get(), str("x").get(), num(1).get());
+    EXPECT_TRUE(CFEqual(a.get(), b.get()));
+    EXPECT_EQ(CFHash(a.get()), CFHash(b.get()));
+    CFDictionarySetValue(b.get(), str("x").get(), num(9).get());
+    EXPECT_FALSE(CFEqual(a.get(), b.get()));
+}
+
+TEST_F(DictionaryTest, TwoHundredThousandEntriesStayConsistent) {
+    constexpr int kCount = 200000;
+    const auto dict = mutableDict();
+    for (int i = 0; i < kCount; ++i) {
+        CFDictionarySetValue(dict.get(), str(("key" + std::to_string(i)).c_str()).get(),
+                             num(i).get());
+    }
+    ASSERT_EQ(CFDictionaryGetCount(dict.get()), kCount);
+    for (int i = 0; i < kCount; i += 2) {
+        CFDictionaryRemoveValue(dict.get(), str(("key" + std::to_string(i)).c_str()).get());
+    }
+    EXPECT_EQ(CFDictionaryGetCount(dict.get()), kCount / 2);
+    for (int i = 0; i < kCount; i += 997) {
+        const void* value =
+            CFDictionaryGetValue(dict.get(), str(("key" + std::to_string(i)).c_str()).get());
+        if (i % 2 == 0) {
+            EXPECT_EQ(value, nullptr) << i;
+        } else {
+            ASSERT_NE(value, nullptr) << i;
+            EXPECT_TRUE(CFEqual(value, num(i).get())) << i;
+        }
+    }
+    const Owned<CFDictionaryRef> copy(CFDictionaryCreateCopy(nullptr, dict.get()));
+    EXPECT_TRUE(CFEqual(copy.get(), dict.get()));
+    const auto keys = keyTexts(copy.get());
+    EXPECT_EQ(keys.front(), "key1");
+    EXPECT_EQ(keys.back(), "key199999");
+}
+
+} // namespace
