@@ -1,0 +1,13 @@
+#include "app/MacWindowActionMenuItem.h"
+
+MacWindowActionMenuItem::MacWindowActionMenuItem(std::string defaultText)
+    : MenuItem({}, std::move(defaultText)) {
+    SetAutoEnabled(false);
+}
+
+bool MacWindowActionMenuItem::Event_Action() {
+    SendingCommand();
+    GetCommandID();
+    CommandSent();
+    return true;
+}

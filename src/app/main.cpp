@@ -1,0 +1,11 @@
+// Vellumark: an editor for the preferences store.
+#include "app/App.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    App app;
+    // Every argument is a document handed to the program.
+    return app.Run(QApplication::arguments().mid(1));
+}
