@@ -1,0 +1,21 @@
+#pragma once
+// The framework's special folders, under the machine root and the user's home of StoreRoot. None
+// of them has to exist. Nothing is cached: a test that moves VELLUMARK_ROOT sees the new folders.
+
+#include "framework/FolderItem.h"
+
+namespace framework {
+
+class SpecialFolder {
+public:
+    // <root>/Library/Preferences: preferences of all users of this host.
+    static FolderItem SharedPreferences();
+    // <home>/Library/Preferences
+    static FolderItem Preferences();
+    // <home>/Library
+    static FolderItem UserLibrary();
+    // <home>
+    static FolderItem UserHome();
+};
+
+} // namespace framework
