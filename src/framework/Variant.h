@@ -79,7 +79,13 @@ public:
     Variant(double value) : mValue(value) {}
     Variant(std::string value) : mValue(std::move(value)) {}
     Variant(std::string_view value) : mValue(std::string(value)) {}
-    Variant(const char* value) : mValue(std::string(value)) {}
+    // A null pointer gives nil.
+    Variant(const char* value) {
+        if (value != nullptr) {
+            mValue = std::string(value);
+        }
+    }
+    Variant(std::nullptr_t) {}
     Variant(const Date& value) : mValue(value) {}
     Variant(const Color& value) : mValue(value) {}
     // A nil MemoryBlock gives a nil variant.

@@ -42,6 +42,8 @@ TEST(Variant, KindsAndTypeCodes) {
         {std::make_shared<Dictionary>(), Variant::Kind::Object, 9},
         {MemoryBlock(), Variant::Kind::Nil, 0},
         {std::shared_ptr<Dictionary>(), Variant::Kind::Nil, 0},
+        {nullptr, Variant::Kind::Nil, 0},
+        {static_cast<const char*>(nullptr), Variant::Kind::Nil, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.value.GetKind(), c.kind) << c.value.StringValue();
