@@ -1,5 +1,6 @@
 #include "framework/ui/Application.h"
 
+#include "framework/FolderItem.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/WindowRegistry.h"
@@ -61,7 +62,7 @@ void Application::Start(const QStringList& documents) {
         Guard([this] { Event_NewDocument(); });
     }
     for (const QString& document : documents) {
-        Guard([&] { Event_OpenDocument(std::filesystem::path(document.toStdString())); });
+        Guard([&] { Event_OpenDocument(FolderItem(document.toStdString())); });
     }
 }
 

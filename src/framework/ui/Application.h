@@ -12,12 +12,12 @@
 #include <QObject>
 #include <QStringList>
 
-#include <filesystem>
 #include <functional>
 #include <string>
 
 namespace framework {
 
+class FolderItem;
 class MenuBar;
 
 class Application : public QObject {
@@ -47,7 +47,7 @@ public:
     // Events. Each runs inside the guard; the defaults do nothing.
     virtual void Event_Open() {}
     virtual void Event_NewDocument() {}
-    virtual void Event_OpenDocument(const std::filesystem::path& /*item*/) {}
+    virtual void Event_OpenDocument(const FolderItem& /*item*/) {}
     virtual void Event_Activate() {}
     virtual void Event_Deactivate() {}
     // True cancels quitting.

@@ -1,13 +1,12 @@
 #include "framework/ui/Services.h"
 
+#include "framework/System.h"
 #include "framework/ui/ShellRunner.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
-
-#include <cstdio>
 
 namespace framework {
 
@@ -18,9 +17,7 @@ void RealBeep() {
 }
 
 void RealSystemLog(const QString& line) {
-    const QByteArray bytes = line.toUtf8();
-    std::fprintf(stderr, "%s\n", bytes.constData());
-    std::fflush(stderr);
+    System::DebugLog(line.toStdString());
 }
 
 void RealMessageBox(const QString& text) {

@@ -19,7 +19,7 @@ namespace framework {
 
 struct ServiceTable {
     std::function<void()> beep;
-    // One plain line per message.
+    // One plain line per message; the real one is System::DebugLog, so its sink sees these too.
     std::function<void(const QString&)> systemLog;
     // A modal message with an OK button; returns once the user has dismissed it.
     std::function<void(const QString&)> messageBox;
