@@ -3,6 +3,7 @@
 #include "framework/ui/DocumentWindow.h"
 #include "framework/ui/WindowRegistry.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
@@ -176,6 +177,20 @@ TEST_F(ShortcutTest, ShortcutOfDisabledItemDoesNothing) {
     // Bound but never enabled: AutoEnabled is off for Copy.
     QTest::keyClick(w.control, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(copies, 0);
+}
+
+TEST_F(ShortcutTest, MenuShortcutWinsOverAWidgetShortcutOfTheSameKeys) {
+    TestWindow w;
+    int syncs = 0;
+    int stolen = 0;
+    MenuLayer::Instance().BindWindow(&w.window, "FileSync", [&] { return ++syncs > 0; });
+    auto* action = new QAction(&w.window);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    w.window.addAction(action);
+    QObject::connect(action, &QAction::triggered, [&] { ++stolen; });
+    QTest::keyClick(w.control, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(syncs, 1);
+    EXPECT_EQ(stolen, 0);
 }
 
 TEST_F(ShortcutTest, ShortcutReachesFocusedControlOfModalDialog) {
