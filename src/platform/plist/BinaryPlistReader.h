@@ -1,0 +1,74 @@
+#pragma once
+// Reads a binary property list ("bplist00"). Every offset, size, count, integer width and object
+// reference is checked against the buffer before it is used, so no input makes it read outside
+// the buffer. An object that contains itself through any path is refused, as is nesting deeper
+// than the limit and a document whose shared objects would expand into an enormous tree.
+
+#include "platform/cf/CFBase.h"
+#include "platform/plist/OwnedCF.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plist {
+
+class PlistBuilder;
+
+class BinaryPlistReader {
+public:
+    BinaryPlistReader(const UInt8* bytes, std::size_t length, PlistBuilder& builder);
+    BinaryPlistReader(const BinaryPlistReader&) = delete;
+    BinaryPlistReader& operator=(const BinaryPlistReader&) = delete;
+
+    // Throws PlistError naming what is wrong and at which byte.
+    OwnedCF read();
+
+private:
+    struct Trailer {
+        unsigned offset_size = 0;
+        unsigned ref_size = 0;
+        std::uint64_t object_count = 0;
+        std::uint64_t top_object = 0;
+        std::uint64_t offset_table = 0;
+    };
+    struct Read {
+        OwnedCF value;
+        int height = 0; // levels of containers inside and including the object
+    };
+
+    void readTrailer();
+    Read readObject(std::uint64_t index, int depth, bool as_key);
+    Read readFresh(std::uint64_t index, int depth, bool as_key);
+    Read readInteger(std::uint64_t offset, unsigned info);
+    Read readReal(std::uint64_t offset, unsigned info);
+    Read readString(std::uint64_t offset, unsigned type, unsigned info, bool as_key);
+    Read readArray(std::uint64_t offset, unsigned info, int depth);
+    Read readDictionary(std::uint64_t offset, unsigned info, int depth);
+    bool cacheable(unsigned type, bool as_key) const;
+    void checkNesting(std::uint64_t offset, int depth) const;
+    void countProduced(std::uint64_t values, std::uint64_t offset);
+    std::uint64_t objectOffset(std::uint64_t index) const;
+    // The element count of a string, data, array or dictionary whose marker is at `offset`;
+    // `pos` moves past it. The `element_size`-byte elements must fit before the offset table.
+    std::uint64_t readCount(std::uint64_t offset, unsigned info, std::uint64_t element_size,
+                            std::uint64_t& pos) const;
+    std::uint64_t readRef(std::uint64_t pos) const;
+    std::uint64_t readUnsigned(std::uint64_t pos, unsigned width) const;
+    void require(std::uint64_t pos, std::uint64_t size, std::uint64_t end, const char* what) const;
+    [[noreturn]] void failAt(std::uint64_t offset, const std::string& what) const;
+
+    const UInt8* bytes_;
+    std::uint64_t length_;
+    PlistBuilder& builder_;
+    Trailer trailer_;
+    std::vector<std::uint8_t> active_;
+    std::vector<OwnedCF> cache_;
+    std::vector<std::uint64_t> cached_size_;
+    std::vector<int> cached_height_;
+    std::uint64_t produced_ = 0;
+    std::uint64_t produced_limit_ = 0;
+    std::vector<UniChar> units_;
+};
+
+} // namespace plist

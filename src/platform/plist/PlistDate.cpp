@@ -1,0 +1,211 @@
+#include "platform/plist/PlistDate.h"
+
+#include "platform/plist/PlistError.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace plist {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kDaysFrom1970To2001 = 11323;
+// Far beyond any calendar anyone uses, and small enough that every step below stays exact.
+constexpr double kLargestWritableSeconds = 4.0e15;
+
+struct CivilDate {
+    std::int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+std::int64_t daysFromCivil(CivilDate date) {
+    const std::int64_t y = date.year - (date.month <= 2 ? 1 : 0);
+    const std::int64_t era = floorDiv(y, 400);
+    const auto year_of_era = static_cast<unsigned>(y - era * 400);
+    const unsigned day_of_year =
+        (153 * (date.month > 2 ? date.month - 3 : date.month + 9) + 2) / 5 + date.day - 1;
+    const unsigned day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + static_cast<std::int64_t>(day_of_era) - 719468;
+}
+
+CivilDate civilFromDays(std::int64_t days) {
+    const std::int64_t z = days + 719468;
+    const std::int64_t era = floorDiv(z, 146097);
+    const auto day_of_era = static_cast<unsigned>(z - era * 146097);
+    const unsigned year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const unsigned day_of_year =
+        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const unsigned mp = (5 * day_of_year + 2) / 153;
+    const unsigned day = day_of_year - (153 * mp + 2) / 5 + 1;
+    const unsigned month = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t year =
+        static_cast<std::int64_t>(year_of_era) + era * 400 + (month <= 2 ? 1 : 0);
+    return {year, month, day};
+}
+
+bool isLeapYear(std::int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+unsigned daysInMonth(std::int64_t year, unsigned month) {
+    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The date of whole seconds plus a fraction written as "0.<digits>"; the reader and the writer
+// both go through here, so the writer can prove that its digits read back exactly.
+std::optional<double> combine(std::int64_t whole_seconds, std::string_view fraction_digits) {
+    if (fraction_digits.empty()) {
+        return static_cast<double>(whole_seconds);
+    }
+    const std::string text = "0." + std::string(fraction_digits);
+    double fraction = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), fraction);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return static_cast<double>(whole_seconds) + fraction;
+}
+
+// Reads exactly `count` digits at `pos`.
+std::optional<unsigned> digits(std::string_view text, std::size_t& pos, std::size_t count) {
+    unsigned value = 0;
+    for (std::size_t i = 0; i < count; ++i, ++pos) {
+        if (pos >= text.size() || text[pos] < '0' || text[pos] > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<unsigned>(text[pos] - '0');
+    }
+    return value;
+}
+
+bool expect(std::string_view text, std::size_t& pos, char c) {
+    if (pos < text.size() && text[pos] == c) {
+        ++pos;
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::int64_t> parseYear(std::string_view text, std::size_t& pos) {
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    const std::size_t start = pos;
+    std::int64_t year = 0;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+        if (pos - start >= 9) {
+            return std::nullopt;
+        }
+        year = year * 10 + (text[pos] - '0');
+        ++pos;
+    }
+    if (pos == start) {
+        return std::nullopt;
+    }
+    return negative ? -year : year;
+}
+
+} // namespace
+
+std::string formatXmlDate(double seconds) {
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kLargestWritableSeconds) {
+        throwUnwritable("A date that lies outside every calendar cannot be written as XML");
+    }
+    const double floor_seconds = std::floor(seconds);
+    const auto whole = static_cast<std::int64_t>(floor_seconds);
+    const double fraction = seconds - floor_seconds;
+    const std::int64_t days = floorDiv(whole, kSecondsPerDay) + kDaysFrom1970To2001;
+    const std::int64_t second_of_day = whole - floorDiv(whole, kSecondsPerDay) * kSecondsPerDay;
+    const CivilDate date = civilFromDays(days);
+
+    char text[96];
+    const int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld",
+                                     static_cast<long long>(date.year), date.month, date.day,
+                                     static_cast<long long>(second_of_day / 3600),
+                                     static_cast<long long>(second_of_day / 60 % 60),
+                                     static_cast<long long>(second_of_day % 60));
+    std::string result(text, static_cast<std::size_t>(length));
+    if (fraction != 0) {
+        for (int precision = 1; precision <= 40; ++precision) {
+            char digits_text[64];
+            std::snprintf(digits_text, sizeof digits_text, "%.*f", precision, fraction);
+            if (digits_text[0] != '0') {
+                continue; // rounded up to a whole second
+            }
+            const std::string_view candidate(digits_text + 2);
+            if (combine(whole, candidate) == seconds) {
+                result += '.';
+                result += candidate;
+                break;
+            }
+        }
+    }
+    result += 'Z';
+    return result;
+}
+
+std::optional<double> parseXmlDate(std::string_view text) {
+    std::size_t pos = 0;
+    const std::optional<std::int64_t> year = parseYear(text, pos);
+    if (!year || !expect(text, pos, '-')) {
+        return std::nullopt;
+    }
+    const auto month = digits(text, pos, 2);
+    if (!month || !expect(text, pos, '-')) {
+        return std::nullopt;
+    }
+    const auto day = digits(text, pos, 2);
+    if (!day || !expect(text, pos, 'T')) {
+        return std::nullopt;
+    }
+    const auto hour = digits(text, pos, 2);
+    if (!hour || !expect(text, pos, ':')) {
+        return std::nullopt;
+    }
+    const auto minute = digits(text, pos, 2);
+    if (!minute || !expect(text, pos, ':')) {
+        return std::nullopt;
+    }
+    const auto second = digits(text, pos, 2);
+    if (!second) {
+        return std::nullopt;
+    }
+    std::string_view fraction;
+    if (expect(text, pos, '.')) {
+        const std::size_t start = pos;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
+            ++pos;
+        }
+        fraction = text.substr(start, pos - start);
+        if (fraction.empty()) {
+            return std::nullopt;
+        }
+    }
+    if (!expect(text, pos, 'Z') || pos != text.size()) {
+        return std::nullopt;
+    }
+    if (*month < 1 || *month > 12 || *day < 1 || *day > daysInMonth(*year, *month) || *hour > 23 ||
+        *minute > 59 || *second > 59) {
+        return std::nullopt;
+    }
+    const std::int64_t days = daysFromCivil({*year, *month, *day}) - kDaysFrom1970To2001;
+    const std::int64_t whole = days * kSecondsPerDay + *hour * 3600 + *minute * 60 + *second;
+    return combine(whole, fraction);
+}
+
+} // namespace plist

@@ -1,0 +1,104 @@
+// The stand-in's property-list codec entry points: each picks the reader or writer of the format
+// and turns a failure into NULL plus an owned CFError.
+
+#include "platform/cf/CFData.h"
+#include "platform/cf/CFPropertyList.h"
+#include "platform/plist/BinaryPlistReader.h"
+#include "platform/plist/BinaryPlistWriter.h"
+#include "platform/plist/PlistBuilder.h"
+#include "platform/plist/PlistError.h"
+#include "platform/plist/XmlPlistReader.h"
+#include "platform/plist/XmlPlistWriter.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using plist::OwnedCF;
+
+constexpr std::string_view kBinaryPrefix = "bplist";
+
+bool isBinary(const UInt8* bytes, std::size_t length) {
+    return length >= kBinaryPrefix.size() &&
+           std::memcmp(bytes, kBinaryPrefix.data(), kBinaryPrefix.size()) == 0;
+}
+
+OwnedCF readAny(CFDataRef data, CFOptionFlags options, CFPropertyListFormat* format) {
+    if (data == nullptr || CFDataGetLength(data) == 0) {
+        plist::throwCorrupt("Cannot read a property list from empty data");
+    }
+    const UInt8* bytes = CFDataGetBytePtr(data);
+    const auto length = static_cast<std::size_t>(CFDataGetLength(data));
+    plist::PlistBuilder builder(options);
+    if (isBinary(bytes, length)) {
+        OwnedCF result = plist::BinaryPlistReader(bytes, length, builder).read();
+        if (format != nullptr) {
+            *format = kCFPropertyListBinaryFormat_v1_0;
+        }
+        return result;
+    }
+    OwnedCF result = plist::XmlPlistReader(bytes, length, builder).read();
+    if (format != nullptr) {
+        *format = kCFPropertyListXMLFormat_v1_0;
+    }
+    return result;
+}
+
+std::string writeAny(CFPropertyListRef plist, CFPropertyListFormat format) {
+    if (plist == nullptr) {
+        plist::throwUnwritable("There is no property list to write");
+    }
+    if (format == kCFPropertyListXMLFormat_v1_0) {
+        return plist::XmlPlistWriter().write(plist);
+    }
+    if (format == kCFPropertyListBinaryFormat_v1_0) {
+        return plist::BinaryPlistWriter().write(plist);
+    }
+    plist::throwUnwritable("Property lists cannot be written in format " + std::to_string(format));
+}
+
+void report(const plist::PlistError& failure, CFErrorRef* error) {
+    if (error != nullptr) {
+        *error = plist::createError(failure.code(), failure.what());
+    }
+}
+
+CFDataRef createData(const std::string& bytes) {
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                        static_cast<CFIndex>(bytes.size()));
+}
+
+} // namespace
+
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data,
+                                               CFOptionFlags options, CFPropertyListFormat* format,
+                                               CFErrorRef* error) {
+    if (error != nullptr) {
+        *error = nullptr;
+    }
+    try {
+        return readAny(data, options, format).release();
+    } catch (const plist::PlistError& failure) {
+        report(failure, error);
+        return nullptr;
+    }
+}
+
+CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist,
+                                   CFPropertyListFormat format, CFOptionFlags, CFErrorRef* error) {
+    if (error != nullptr) {
+        *error = nullptr;
+    }
+    try {
+        return createData(writeAny(plist, format));
+    } catch (const plist::PlistError& failure) {
+        report(failure, error);
+        return nullptr;
+    }
+}
+
+CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist) {
+    return CFPropertyListCreateData(alloc, plist, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+}

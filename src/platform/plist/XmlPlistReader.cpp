@@ -1,0 +1,404 @@
+#include "platform/plist/XmlPlistReader.h"
+
+#include "platform/cf/CFPropertyList.h"
+#include "platform/plist/Base64.h"
+#include "platform/plist/PlistBuilder.h"
+#include "platform/plist/PlistDate.h"
+#include "platform/plist/PlistError.h"
+#include "platform/plist/Utf.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace plist {
+
+namespace {
+
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_fragment;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+constexpr std::string_view kNulReference = "&#0;";
+constexpr std::size_t kShownTextLength = 40;
+
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isXmlSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isXmlSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+bool isBlank(std::string_view text) {
+    return trim(text).empty();
+}
+
+std::string quoted(std::string_view text) {
+    if (text.size() > kShownTextLength) {
+        return "\"" + std::string(text.substr(0, kShownTextLength)) + "...\"";
+    }
+    return "\"" + std::string(text) + "\"";
+}
+
+struct ParsedInteger {
+    UInt64 magnitude;
+    bool negative;
+};
+
+std::optional<ParsedInteger> parseMagnitude(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    if (text.empty() || text.front() == '-' || text.front() == '+') {
+        return std::nullopt;
+    }
+    UInt64 magnitude = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), magnitude, base);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return ParsedInteger{magnitude, negative};
+}
+
+std::optional<double> parseReal(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                   [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    if (lowered == "nan" || lowered == "+nan" || lowered == "-nan") {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    if (lowered == "inf" || lowered == "+inf" || lowered == "infinity" || lowered == "+infinity") {
+        return kInfinity;
+    }
+    if (lowered == "-inf" || lowered == "-infinity") {
+        return -kInfinity;
+    }
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '-' ||
+                          text.front() == '.')) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<char32_t> parseCharacterReference(std::string_view body) {
+    // body is what stands between "&#" and ";".
+    int base = 10;
+    if (!body.empty() && (body.front() == 'x' || body.front() == 'X')) {
+        base = 16;
+        body.remove_prefix(1);
+    }
+    std::uint32_t value = 0;
+    if (body.empty() || body.size() > 8) {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value, base);
+    if (error != std::errc() || end != body.data() + body.size() || value > 0x10FFFF ||
+        (value >= 0xD800 && value <= 0xDFFF)) {
+        return std::nullopt;
+    }
+    return static_cast<char32_t>(value);
+}
+
+} // namespace
+
+XmlPlistReader::XmlPlistReader(const UInt8* bytes, std::size_t length, PlistBuilder& builder)
+    : builder_(builder) {
+    std::string_view text(reinterpret_cast<const char*>(bytes), length);
+    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        text.remove_prefix(kUtf8Bom.size());
+    }
+    source_ = text;
+    // The XML parser cannot hold a raw U+0000; as a character reference it comes through.
+    if (text.find('\0') == std::string_view::npos) {
+        return;
+    }
+    for (const char c : text) {
+        if (c == '\0') {
+            buffer_ += kNulReference;
+        } else {
+            buffer_ += c;
+        }
+    }
+    source_ = buffer_;
+}
+
+OwnedCF XmlPlistReader::read() {
+    if (const auto bad = findInvalidUtf8(source_)) {
+        failAt(static_cast<std::ptrdiff_t>(*bad), "Invalid UTF-8");
+    }
+    if (isBlank(source_)) {
+        failAt(0, "The document holds no property list");
+    }
+    pugi::xml_document document;
+    const pugi::xml_parse_result result =
+        document.load_buffer(source_.data(), source_.size(), kParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        failAt(result.offset, std::string("Malformed XML (") + result.description() + ")");
+    }
+    return readValue(rootValue(document), 0);
+}
+
+pugi::xml_node XmlPlistReader::rootValue(const pugi::xml_document& document) const {
+    const pugi::xml_node root =
+        onlyElement(document, "outside the root element", "after the root element");
+    if (!root) {
+        failAt(0, "The document holds no property list");
+    }
+    if (std::strcmp(root.name(), "plist") != 0) {
+        return root;
+    }
+    const pugi::xml_node value =
+        onlyElement(root, "inside <plist>", "inside <plist> after its value");
+    if (!value) {
+        fail(root, "Encountered an empty <plist>");
+    }
+    return value;
+}
+
+pugi::xml_node XmlPlistReader::onlyElement(pugi::xml_node parent, const char* text_place,
+                                           const char* second_place) const {
+    pugi::xml_node element;
+    for (const pugi::xml_node node : parent.children()) {
+        if (isSkippable(node)) {
+            continue;
+        }
+        if (node.type() != pugi::node_element) {
+            fail(node, std::string("Unexpected text ") + text_place);
+        }
+        if (element) {
+            fail(node, std::string("Unexpected <") + node.name() + "> " + second_place);
+        }
+        element = node;
+    }
+    return element;
+}
+
+bool XmlPlistReader::isSkippable(pugi::xml_node node) const {
+    return node.type() == pugi::node_pcdata && isBlank(node.value());
+}
+
+OwnedCF XmlPlistReader::readValue(pugi::xml_node node, int depth) {
+    const std::string_view name = node.name();
+    if (name == "dict") {
+        return readDictionary(node, depth + 1);
+    }
+    if (name == "array") {
+        return readArray(node, depth + 1);
+    }
+    return readLeaf(node, name);
+}
+
+OwnedCF XmlPlistReader::readLeaf(pugi::xml_node node, std::string_view name) {
+    std::string scratch;
+    if (name == "string") {
+        return builder_.string(textOf(node, scratch));
+    }
+    if (name == "integer") {
+        const std::string_view text = trimmedTextOf(node, scratch);
+        const std::optional<ParsedInteger> parsed = parseMagnitude(text);
+        constexpr UInt64 kMaxSigned = std::numeric_limits<SInt64>::max();
+        if (parsed && parsed->negative && parsed->magnitude <= kMaxSigned + 1) {
+            return builder_.integer(static_cast<SInt64>(0 - parsed->magnitude));
+        }
+        if (parsed && !parsed->negative) {
+            return parsed->magnitude <= kMaxSigned
+                       ? builder_.integer(static_cast<SInt64>(parsed->magnitude))
+                       : builder_.unsignedInteger(parsed->magnitude);
+        }
+        fail(node, "Invalid <integer> " + quoted(text));
+    }
+    if (name == "real") {
+        const std::string_view text = trimmedTextOf(node, scratch);
+        const std::optional<double> value = parseReal(text);
+        if (!value) {
+            fail(node, "Invalid <real> " + quoted(text));
+        }
+        return builder_.real(*value);
+    }
+    if (name == "true" || name == "false") {
+        if (!trimmedTextOf(node, scratch).empty()) {
+            fail(node, "Unexpected text inside <" + std::string(name) + ">");
+        }
+        return builder_.boolean(name == "true");
+    }
+    if (name == "date") {
+        const std::string_view text = trimmedTextOf(node, scratch);
+        const std::optional<double> seconds = parseXmlDate(text);
+        if (!seconds) {
+            fail(node, "Invalid <date> " + quoted(text));
+        }
+        return builder_.date(*seconds);
+    }
+    if (name == "data") {
+        const auto bytes = decodeBase64(textOf(node, scratch));
+        if (!bytes) {
+            fail(node, "Invalid base64 inside <data>");
+        }
+        return builder_.data(bytes->data(), bytes->size());
+    }
+    if (name == "key") {
+        fail(node, "Encountered <key> outside a dictionary");
+    }
+    fail(node, "Encountered unknown tag <" + std::string(name) + ">");
+}
+
+void XmlPlistReader::checkNestingDepth(pugi::xml_node node, int depth) const {
+    if (depth > kCFPropertyListMaxDepth) {
+        fail(node, tooDeepDescription());
+    }
+}
+
+OwnedCF XmlPlistReader::readArray(pugi::xml_node node, int depth) {
+    checkNestingDepth(node, depth);
+    std::vector<OwnedCF> values;
+    for (const pugi::xml_node child : node.children()) {
+        if (isSkippable(child)) {
+            continue;
+        }
+        if (child.type() != pugi::node_element) {
+            fail(child, "Unexpected text inside <array>");
+        }
+        values.push_back(readValue(child, depth));
+    }
+    return builder_.array(values);
+}
+
+OwnedCF XmlPlistReader::readDictionary(pugi::xml_node node, int depth) {
+    checkNestingDepth(node, depth);
+    std::vector<OwnedCF> keys;
+    std::vector<OwnedCF> values;
+    std::string scratch;
+    pugi::xml_node pending_key;
+    for (const pugi::xml_node child : node.children()) {
+        if (isSkippable(child)) {
+            continue;
+        }
+        if (child.type() != pugi::node_element) {
+            fail(child, "Unexpected text inside <dict>");
+        }
+        const bool is_key = std::strcmp(child.name(), "key") == 0;
+        if (!pending_key && !is_key) {
+            fail(child,
+                 std::string("Expected <key> inside <dict> but found <") + child.name() + ">");
+        }
+        if (pending_key && is_key) {
+            fail(pending_key, "The key " + quoted(textOf(pending_key, scratch)) + " has no value");
+        }
+        if (is_key) {
+            keys.push_back(builder_.key(textOf(child, scratch)));
+            pending_key = child;
+        } else {
+            values.push_back(readValue(child, depth));
+            pending_key = pugi::xml_node();
+        }
+    }
+    if (pending_key) {
+        fail(pending_key, "The key " + quoted(textOf(pending_key, scratch)) + " has no value");
+    }
+    return builder_.dictionary(keys, values);
+}
+
+std::string_view XmlPlistReader::textOf(pugi::xml_node node, std::string& scratch) const {
+    const pugi::xml_node first = node.first_child();
+    if (!first) {
+        return {};
+    }
+    const bool single = !first.next_sibling();
+    if (single && first.type() == pugi::node_cdata) {
+        return first.value();
+    }
+    if (single && first.type() == pugi::node_pcdata && std::strchr(first.value(), '&') == nullptr) {
+        return first.value();
+    }
+    scratch.clear();
+    for (const pugi::xml_node child : node.children()) {
+        if (child.type() == pugi::node_cdata) {
+            scratch += child.value();
+        } else if (child.type() == pugi::node_pcdata) {
+            decodeEntities(child, child.value(), scratch);
+        } else {
+            fail(child,
+                 std::string("Unexpected <") + child.name() + "> inside <" + node.name() + ">");
+        }
+    }
+    return scratch;
+}
+
+std::string_view XmlPlistReader::trimmedTextOf(pugi::xml_node node, std::string& scratch) const {
+    return trim(textOf(node, scratch));
+}
+
+void XmlPlistReader::decodeEntities(pugi::xml_node node, std::string_view raw,
+                                    std::string& out) const {
+    while (!raw.empty()) {
+        const std::size_t amp = raw.find('&');
+        out += raw.substr(0, amp);
+        if (amp == std::string_view::npos) {
+            return;
+        }
+        raw.remove_prefix(amp);
+        const std::size_t semicolon = raw.find(';');
+        if (semicolon == std::string_view::npos) {
+            fail(node, "Unterminated entity reference " + quoted(raw));
+        }
+        const std::string_view name = raw.substr(1, semicolon - 1);
+        if (name == "lt") {
+            out += '<';
+        } else if (name == "gt") {
+            out += '>';
+        } else if (name == "amp") {
+            out += '&';
+        } else if (name == "quot") {
+            out += '"';
+        } else if (name == "apos") {
+            out += '\'';
+        } else if (!name.empty() && name.front() == '#') {
+            const std::optional<char32_t> code_point = parseCharacterReference(name.substr(1));
+            if (!code_point) {
+                fail(node, "Invalid character reference " + quoted(raw.substr(0, semicolon + 1)));
+            }
+            appendUtf8(out, *code_point);
+        } else {
+            fail(node, "Unknown entity " + quoted(raw.substr(0, semicolon + 1)));
+        }
+        raw.remove_prefix(semicolon + 1);
+    }
+}
+
+void XmlPlistReader::fail(pugi::xml_node node, const std::string& what) const {
+    failAt(node.offset_debug(), what);
+}
+
+void XmlPlistReader::failAt(std::ptrdiff_t offset, const std::string& what) const {
+    const std::string_view before =
+        source_.substr(0, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
+    const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+    throwCorrupt(what + " on line " + std::to_string(line));
+}
+
+} // namespace plist

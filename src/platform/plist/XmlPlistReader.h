@@ -1,0 +1,48 @@
+#pragma once
+// Reads an XML property list. The text is taken exactly as written: line ends are not normalised
+// and white space inside <string> is kept. Entities are decoded here rather than by the XML
+// parser, so a character reference to U+0000, or a raw U+0000, is kept as a character.
+
+#include "platform/cf/CFBase.h"
+#include "platform/plist/OwnedCF.h"
+
+#include <pugixml.hpp>
+
+#include <string>
+#include <string_view>
+
+namespace plist {
+
+class PlistBuilder;
+
+class XmlPlistReader {
+public:
+    XmlPlistReader(const UInt8* bytes, std::size_t length, PlistBuilder& builder);
+
+    // Throws PlistError naming what is wrong and on which line.
+    OwnedCF read();
+
+private:
+    pugi::xml_node rootValue(const pugi::xml_document& document) const;
+    // The one element among the children of parent (a null node when there is none); text or a
+    // second element fails.
+    pugi::xml_node onlyElement(pugi::xml_node parent, const char* text_place,
+                               const char* second_place) const;
+    OwnedCF readValue(pugi::xml_node node, int depth);
+    OwnedCF readLeaf(pugi::xml_node node, std::string_view name);
+    OwnedCF readArray(pugi::xml_node node, int depth);
+    OwnedCF readDictionary(pugi::xml_node node, int depth);
+    void checkNestingDepth(pugi::xml_node node, int depth) const;
+    std::string_view textOf(pugi::xml_node node, std::string& scratch) const;
+    std::string_view trimmedTextOf(pugi::xml_node node, std::string& scratch) const;
+    void decodeEntities(pugi::xml_node node, std::string_view raw, std::string& out) const;
+    bool isSkippable(pugi::xml_node node) const;
+    [[noreturn]] void fail(pugi::xml_node node, const std::string& what) const;
+    [[noreturn]] void failAt(std::ptrdiff_t offset, const std::string& what) const;
+
+    std::string_view source_; // the document as the XML parser sees it
+    std::string buffer_;      // holds source_ when it had to be rewritten
+    PlistBuilder& builder_;
+};
+
+} // namespace plist
