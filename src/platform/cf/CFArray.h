@@ -21,14 +21,17 @@ CFTypeID CFArrayGetTypeID();
 CFArrayRef CFArrayCreate(CFAllocatorRef alloc, const void** values, CFIndex count,
                          const CFArrayCallBacks* callbacks);
 CFArrayRef CFArrayCreateCopy(CFAllocatorRef alloc, CFArrayRef array);
-CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef alloc, CFIndex capacity, const CFArrayCallBacks* callbacks);
-CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity, CFArrayRef array);
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
+                                       const CFArrayCallBacks* callbacks);
+CFMutableArrayRef CFArrayCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity,
+                                           CFArrayRef array);
 
 CFIndex CFArrayGetCount(CFArrayRef array);
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex idx);
 void CFArrayGetValues(CFArrayRef array, CFRange range, const void** values);
 Boolean CFArrayContainsValue(CFArrayRef array, CFRange range, const void* value);
-void CFArrayApplyFunction(CFArrayRef array, CFRange range, CFArrayApplierFunction applier, void* context);
+void CFArrayApplyFunction(CFArrayRef array, CFRange range, CFArrayApplierFunction applier,
+                          void* context);
 
 void CFArrayAppendValue(CFMutableArrayRef array, const void* value);
 void CFArrayInsertValueAtIndex(CFMutableArrayRef array, CFIndex idx, const void* value);

@@ -16,5 +16,6 @@ void CFDataGetBytes(CFDataRef data, CFRange range, UInt8* buffer);
 void CFDataSetLength(CFMutableDataRef data, CFIndex length);
 void CFDataIncreaseLength(CFMutableDataRef data, CFIndex extra_length);
 void CFDataAppendBytes(CFMutableDataRef data, const UInt8* bytes, CFIndex length);
-void CFDataReplaceBytes(CFMutableDataRef data, CFRange range, const UInt8* new_bytes, CFIndex new_length);
+void CFDataReplaceBytes(CFMutableDataRef data, CFRange range, const UInt8* new_bytes,
+                        CFIndex new_length);
 void CFDataDeleteBytes(CFMutableDataRef data, CFRange range);

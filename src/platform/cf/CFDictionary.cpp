@@ -3,6 +3,8 @@
 // which keys were first added; replacing a value keeps the key's place).
 #include "platform/cf/CFDictionary.h"
 
+#include "platform/cf/CFDictionaryInternal.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
 
@@ -91,11 +93,13 @@ struct __CFDictionary : cf::Object {
     }
 
     // Adds an entry for a key known to be absent; takes over the retains of key and value.
-    void addNew(const void* key, const void* value) {
+    void addNew(const void* key, const void* value) { addHashed(key, value, hashKey(key)); }
+
+    // As addNew, with the key's mixed hash already known.
+    void addHashed(const void* key, const void* value, std::uint64_t h) {
         if ((entries.size() + 1) * 2 > slots.size()) {
             rebuild();
         }
-        const std::uint64_t h = hashKey(key);
         const size_t mask = slots.size() - 1;
         size_t i = h & mask;
         while (slots[i] >= 0) {
@@ -251,6 +255,37 @@ __CFDictionary* makeCopy(const __CFDictionary* source, bool is_mutable) {
 
 } // namespace
 
+CFDictionaryRef copyDictionaryEntries(CFDictionaryRef source, bool is_mutable,
+                                      CopyFunction copy_key, CopyFunction copy_value,
+                                      void* context) {
+    const __CFDictionary* from = checked(source, "CFPropertyListCreateDeepCopy");
+    Owned<CFDictionaryRef> result(create<__CFDictionary>(
+        &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks, is_mutable));
+    __CFDictionary* to = const_cast<__CFDictionary*>(result.get());
+    // Keys of a dictionary hashed and compared by value are distinct, and their copies hash as
+    // they do: the copies go in without another lookup or hash.
+    const bool by_value =
+        from->key_callbacks.hash == CFHash && from->key_callbacks.equal == CFEqual;
+    to->entries.reserve(static_cast<size_t>(from->live));
+    for (size_t i = 0; i < from->entries.size(); ++i) {
+        const Entry entry = from->entries[i];
+        if (!entry.live) {
+            continue;
+        }
+        Owned<CFTypeRef> key(copy_key(entry.key, context));
+        Owned<CFTypeRef> value(key ? copy_value(entry.value, context) : nullptr);
+        if (!value) {
+            return nullptr;
+        }
+        if (by_value) {
+            to->addHashed(key.release(), value.release(), entry.hash);
+        } else {
+            store(to, key.get(), value.get(), Store::kSet, "CFPropertyListCreateDeepCopy");
+        }
+    }
+    return result.release();
+}
+
 constinit const ClassRecord kDictionaryClass = {
     "CFDictionary", destroy<__CFDictionary>, equalDictionaries, hashDictionary, describeDictionary};
 
@@ -300,7 +335,7 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void
         CFRelease(dict);
         throw;
     }
-    dict->mutable_object = false;
+    freeze(dict);
     return dict;
 }
 

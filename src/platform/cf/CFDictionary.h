@@ -29,14 +29,15 @@ extern const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks;
 using CFDictionaryApplierFunction = void (*)(const void* key, const void* value, void* context);
 
 CFTypeID CFDictionaryGetTypeID();
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef alloc, const void** keys, const void** values, CFIndex count,
-                                   const CFDictionaryKeyCallBacks* key_callbacks,
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef alloc, const void** keys, const void** values,
+                                   CFIndex count, const CFDictionaryKeyCallBacks* key_callbacks,
                                    const CFDictionaryValueCallBacks* value_callbacks);
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef alloc, CFDictionaryRef dict);
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
                                                  const CFDictionaryKeyCallBacks* key_callbacks,
                                                  const CFDictionaryValueCallBacks* value_callbacks);
-CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity, CFDictionaryRef dict);
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef alloc, CFIndex capacity,
+                                                     CFDictionaryRef dict);
 
 CFIndex CFDictionaryGetCount(CFDictionaryRef dict);
 const void* CFDictionaryGetValue(CFDictionaryRef dict, const void* key);
@@ -46,7 +47,8 @@ Boolean CFDictionaryContainsValue(CFDictionaryRef dict, const void* value);
 // keys and values may each be NULL; both in the same order: the order in which the keys were
 // first added (setting a value for a present key keeps its place).
 void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const void** values);
-void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction applier, void* context);
+void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction applier,
+                               void* context);
 
 void CFDictionaryAddValue(CFMutableDictionaryRef dict, const void* key, const void* value);
 void CFDictionarySetValue(CFMutableDictionaryRef dict, const void* key, const void* value);

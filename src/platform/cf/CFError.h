@@ -8,7 +8,8 @@ extern const CFStringRef kCFErrorDescriptionKey;
 extern const CFStringRef kCFErrorDebugDescriptionKey;
 
 CFTypeID CFErrorGetTypeID();
-CFErrorRef CFErrorCreate(CFAllocatorRef alloc, CFStringRef domain, CFIndex code, CFDictionaryRef user_info);
+CFErrorRef CFErrorCreate(CFAllocatorRef alloc, CFStringRef domain, CFIndex code,
+                         CFDictionaryRef user_info);
 CFStringRef CFErrorGetDomain(CFErrorRef err);
 CFIndex CFErrorGetCode(CFErrorRef err);
 // The kCFErrorDescriptionKey of the user info when present, else a text made of domain and code.

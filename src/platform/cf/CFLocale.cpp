@@ -65,6 +65,11 @@ CFLocaleRef CFLocaleCopyCurrent() {
         cf::Owned<CFStringRef>(cf::makeStringFromUTF8(cf::identifierFromEnvironment())));
 }
 
+CFLocaleRef CFLocaleCreate(CFAllocatorRef, CFStringRef identifier) {
+    cf::stringChars(identifier, "CFLocaleCreate");
+    return cf::create<__CFLocale>(cf::Owned<CFStringRef>(CFStringCreateCopy(nullptr, identifier)));
+}
+
 CFStringRef CFLocaleGetIdentifier(CFLocaleRef locale) {
     return cf::as<__CFLocale>(locale, cf::kLocaleTypeID, "CFLocaleGetIdentifier")->identifier;
 }

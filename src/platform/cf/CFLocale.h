@@ -8,4 +8,6 @@ CFTypeID CFLocaleGetTypeID();
 // Not retained for the caller.
 CFLocaleRef CFLocaleGetSystem();
 CFLocaleRef CFLocaleCopyCurrent();
+// A locale of the given identifier, such as "de_DE".
+CFLocaleRef CFLocaleCreate(CFAllocatorRef alloc, CFStringRef identifier);
 CFStringRef CFLocaleGetIdentifier(CFLocaleRef locale);

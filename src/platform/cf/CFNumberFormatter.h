@@ -20,5 +20,6 @@ CFTypeID CFNumberFormatterGetTypeID();
 CFNumberFormatterRef CFNumberFormatterCreate(CFAllocatorRef alloc, CFLocaleRef locale,
                                              CFNumberFormatterStyle style);
 void CFNumberFormatterSetProperty(CFNumberFormatterRef formatter, CFStringRef key, CFTypeRef value);
-CFStringRef CFNumberFormatterCreateStringWithNumber(CFAllocatorRef alloc, CFNumberFormatterRef formatter,
-                                                   CFNumberRef number);
+CFStringRef CFNumberFormatterCreateStringWithNumber(CFAllocatorRef alloc,
+                                                    CFNumberFormatterRef formatter,
+                                                    CFNumberRef number);

@@ -32,8 +32,10 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 
 // Implemented in vm_plist. A failed parse answers NULL and, when error is given, an owned CFError
 // whose description says what is wrong and where. Never a partial value.
-CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data, CFOptionFlags options,
-                                               CFPropertyListFormat* format, CFErrorRef* error);
-CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist, CFPropertyListFormat format,
-                                   CFOptionFlags options, CFErrorRef* error);
+CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data,
+                                               CFOptionFlags options, CFPropertyListFormat* format,
+                                               CFErrorRef* error);
+CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist,
+                                   CFPropertyListFormat format, CFOptionFlags options,
+                                   CFErrorRef* error);
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist);

@@ -118,6 +118,11 @@ template <class T> T* asMutable(const void* cf, CFTypeID type_id, const char* fu
     return const_cast<T*>(object);
 }
 
+// Makes an object that is still being built immutable before it is handed out.
+inline void freeze(CFTypeRef cf) {
+    const_cast<Object*>(static_cast<const Object*>(cf))->mutable_object = false;
+}
+
 // Counts the objects that are alive, immortal ones excluded.
 void noteCreated();
 void noteFinalized();

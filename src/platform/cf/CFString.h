@@ -32,15 +32,18 @@ enum : CFStringCompareFlags {
 CFTypeID CFStringGetTypeID();
 
 // Stops at the first zero byte; an invalid encoding or bytes invalid in the encoding give NULL.
-CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* c_str, CFStringEncoding encoding);
+CFStringRef CFStringCreateWithCString(CFAllocatorRef alloc, const char* c_str,
+                                      CFStringEncoding encoding);
 // Explicit length: zero bytes are characters.
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef alloc, const UInt8* bytes, CFIndex num_bytes,
                                     CFStringEncoding encoding, Boolean is_external_representation);
-CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars, CFIndex num_chars);
+CFStringRef CFStringCreateWithCharacters(CFAllocatorRef alloc, const UniChar* chars,
+                                         CFIndex num_chars);
 CFStringRef CFStringCreateCopy(CFAllocatorRef alloc, CFStringRef str);
 // max_length 0: no limit.
 CFMutableStringRef CFStringCreateMutable(CFAllocatorRef alloc, CFIndex max_length);
-CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex max_length, CFStringRef str);
+CFMutableStringRef CFStringCreateMutableCopy(CFAllocatorRef alloc, CFIndex max_length,
+                                             CFStringRef str);
 
 CFIndex CFStringGetLength(CFStringRef str);
 UniChar CFStringGetCharacterAtIndex(CFStringRef str, CFIndex idx);
@@ -49,7 +52,8 @@ void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer);
 // overflow.
 CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
 // Writes a zero-terminated string; false when it does not fit or cannot be converted.
-Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex buffer_size, CFStringEncoding encoding);
+Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex buffer_size,
+                           CFStringEncoding encoding);
 // Converts the range; answers the number of characters converted and, in used_buf_len, the bytes
 // written (or needed, when buffer is NULL). loss_byte 0: stop at the first unconvertible character.
 CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encoding, UInt8 loss_byte,

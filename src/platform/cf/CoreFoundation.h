@@ -12,6 +12,7 @@
 #include "platform/cf/CFLocale.h"
 #include "platform/cf/CFNumber.h"
 #include "platform/cf/CFNumberFormatter.h"
+#include "platform/cf/CFPreferencesConstants.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 #include "platform/cf/CFURL.h"
