@@ -27,7 +27,7 @@ struct CoreFixture : testing::Test {
 using HexLayoutTest = CoreFixture;
 
 TEST_F(HexLayoutTest, RowsOfAThirtyThreeByteBuffer) {
-    owner.bytes = Bytes(33);
+    owner.SetBytes(Bytes(33));
     TestCanvas canvas(owner, 526, 140);
     canvas.Layout();
     EXPECT_EQ(canvas.BytesPerLine(), 16);
@@ -43,7 +43,7 @@ TEST_F(HexLayoutTest, RowsOfAThirtyThreeByteBuffer) {
 }
 
 TEST_F(HexLayoutTest, BadCharactersShowAsDots) {
-    owner.bytes = "A\x00\x0A\x0D\xE9z"s;
+    owner.SetBytes("A\x00\x0A\x0D\xE9z"s);
     TestCanvas canvas(owner);
     hexedit::HexBadCharacters bad{};
     bad[0] = bad[10] = bad[13] = true;
@@ -53,7 +53,7 @@ TEST_F(HexLayoutTest, BadCharactersShowAsDots) {
 }
 
 TEST_F(HexLayoutTest, ScrollRangeAndShownRowsFollowTheTopRow) {
-    owner.bytes = Bytes(70000);
+    owner.SetBytes(Bytes(70000));
     TestCanvas canvas(owner, 526, 150); // 10 whole rows, 11 with the partial one
     canvas.SetNumberOfCharactersForOffset(-1);
     canvas.Layout();
@@ -72,7 +72,7 @@ TEST_F(HexLayoutTest, ScrollRangeAndShownRowsFollowTheTopRow) {
 }
 
 TEST_F(HexLayoutTest, NarrowControlStillShowsOneBytePerRow) {
-    owner.bytes = Bytes(5);
+    owner.SetBytes(Bytes(5));
     for (const int width : {0, 1, 30, 64}) {
         TestCanvas canvas(owner, width, 64);
         canvas.Layout();
@@ -86,7 +86,7 @@ TEST_F(HexLayoutTest, NarrowControlStillShowsOneBytePerRow) {
 }
 
 TEST_F(HexLayoutTest, WidthChangeKeepsTopRowOnARowBoundary) {
-    owner.bytes = Bytes(1000);
+    owner.SetBytes(Bytes(1000));
     TestCanvas canvas(owner, 526, 140);
     canvas.Layout();
     canvas.SetTopLine(5); // offset 80
@@ -101,7 +101,7 @@ TEST_F(HexLayoutTest, WidthChangeKeepsTopRowOnARowBoundary) {
 using HexCaretTest = CoreFixture;
 
 TEST_F(HexCaretTest, ResetRaisesSelectionChangedEvenAtOffsetZero) {
-    owner.bytes = Bytes(10);
+    owner.SetBytes(Bytes(10));
     TestCanvas canvas(owner);
     owner.selectionChanged = 0;
     canvas.Reset();
@@ -110,7 +110,7 @@ TEST_F(HexCaretTest, ResetRaisesSelectionChangedEvenAtOffsetZero) {
 }
 
 TEST_F(HexCaretTest, SetSelectionWithNegativeLengthSelectsBytesBefore) {
-    owner.bytes = Bytes(20);
+    owner.SetBytes(Bytes(20));
     TestCanvas canvas(owner);
     canvas.SetSelection(10, -4);
     EXPECT_EQ(canvas.SelectionStart(), 6);
@@ -122,10 +122,10 @@ TEST_F(HexCaretTest, SetSelectionWithNegativeLengthSelectsBytesBefore) {
 }
 
 TEST_F(HexCaretTest, ClampingFollowsShrinkingData) {
-    owner.bytes = Bytes(20);
+    owner.SetBytes(Bytes(20));
     TestCanvas canvas(owner);
     canvas.SetSelection(12, 6);
-    owner.bytes.resize(14);
+    owner.block.SetSize(14);
     owner.selectionChanged = 0;
     canvas.Layout();
     EXPECT_EQ(canvas.SelectionStart(), 12);
@@ -134,7 +134,7 @@ TEST_F(HexCaretTest, ClampingFollowsShrinkingData) {
 }
 
 TEST_F(HexCaretTest, TypingRevealsTheCaret) {
-    owner.bytes = Bytes(1000);
+    owner.SetBytes(Bytes(1000));
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     canvas.Type("{End}");
@@ -144,7 +144,7 @@ TEST_F(HexCaretTest, TypingRevealsTheCaret) {
 }
 
 TEST_F(HexCaretTest, BlinkFlipsThePhaseAndSelectionHidesTheCaret) {
-    owner.bytes = Bytes(40);
+    owner.SetBytes(Bytes(40));
     TestCanvas canvas(owner);
     hexedit::HexCaretSpot spot;
     canvas.SetSelection(18, 0);
@@ -160,7 +160,7 @@ TEST_F(HexCaretTest, BlinkFlipsThePhaseAndSelectionHidesTheCaret) {
 }
 
 TEST_F(HexCaretTest, CaretStandsBetweenTheDigitsOfAHalfTypedByte) {
-    owner.bytes = Bytes(8);
+    owner.SetBytes(Bytes(8));
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     canvas.SetOverwriteMode(true);
@@ -179,29 +179,29 @@ TEST_F(HexCaretTest, CaretStandsBetweenTheDigitsOfAHalfTypedByte) {
 using HexKeyTest = CoreFixture;
 
 TEST_F(HexKeyTest, OwnerSeesEveryKeyFirst) {
-    owner.bytes = Bytes(4);
+    owner.SetBytes(Bytes(4));
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     owner.takeKeys = true;
     EXPECT_TRUE(canvas.KeyDown("A", false, false));
-    EXPECT_EQ(owner.bytes, Bytes(4));
+    EXPECT_EQ(owner.Bytes(), Bytes(4));
     EXPECT_EQ(owner.keysOffered, (std::vector<std::string>{"A"}));
 }
 
 TEST_F(HexKeyTest, TabAndCommandKeysAreNotConsumed) {
-    owner.bytes = Bytes(4);
+    owner.SetBytes(Bytes(4));
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     EXPECT_FALSE(canvas.KeyDown("\t", false, false));
     EXPECT_FALSE(canvas.KeyDown("c", false, true));
-    EXPECT_EQ(owner.bytes, Bytes(4));
+    EXPECT_EQ(owner.Bytes(), Bytes(4));
     EXPECT_EQ(canvas.beeps, 0);
 }
 
 using HexMouseTest = CoreFixture;
 
 TEST_F(HexMouseTest, ClickMovesCaretAndColumnFocus) {
-    owner.bytes = Bytes(100);
+    owner.SetBytes(Bytes(100));
     TestCanvas canvas(owner);
     const int hexLeft = canvas.HexLeftSide();
     canvas.MouseDown(hexLeft + 3 * 7 + 1, 14 + 2, false);
@@ -216,7 +216,7 @@ TEST_F(HexMouseTest, ClickMovesCaretAndColumnFocus) {
 }
 
 TEST_F(HexMouseTest, DragSelectsFromTheAnchor) {
-    owner.bytes = Bytes(100);
+    owner.SetBytes(Bytes(100));
     TestCanvas canvas(owner);
     const int hexLeft = canvas.HexLeftSide();
     canvas.MouseDown(hexLeft + 5 * 3 * 7 + 1, 14 + 2, false); // offset 21
@@ -229,7 +229,7 @@ TEST_F(HexMouseTest, DragSelectsFromTheAnchor) {
 }
 
 TEST_F(HexMouseTest, ShiftClickExtendsFromTheFarEnd) {
-    owner.bytes = Bytes(100);
+    owner.SetBytes(Bytes(100));
     TestCanvas canvas(owner);
     const int hexLeft = canvas.HexLeftSide();
     canvas.SetSelection(20, 5);
@@ -243,7 +243,7 @@ TEST_F(HexMouseTest, ShiftClickExtendsFromTheFarEnd) {
 }
 
 TEST_F(HexMouseTest, DragAboveScrollsUpOneRowAndSelectsToTheTopRow) {
-    owner.bytes = Bytes(1000);
+    owner.SetBytes(Bytes(1000));
     TestCanvas canvas(owner);
     canvas.SetTopLine(10);
     canvas.Layout();
@@ -262,7 +262,7 @@ TEST_F(HexMouseTest, DragAboveScrollsUpOneRowAndSelectsToTheTopRow) {
 using HexMenuTest = CoreFixture;
 
 TEST_F(HexMenuTest, EnablingFollowsSelectionAndWriteability) {
-    owner.bytes = Bytes(10);
+    owner.SetBytes(Bytes(10));
     TestCanvas canvas(owner);
     auto state = canvas.EnableMenuItems();
     EXPECT_FALSE(state.copy);

@@ -57,14 +57,14 @@ class KeyScriptTest : public testing::TestWithParam<Script> {};
 TEST_P(KeyScriptTest, GivesBytesCaretSelectionAndModifiedCount) {
     const Script& s = GetParam();
     BufferOwner owner;
-    owner.bytes = s.bytes;
+    owner.SetBytes(s.bytes);
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     canvas.SetOverwriteMode(s.mode == Mode::Overwrite);
     canvas.SetFocusOnText(s.column == Column::Text);
     canvas.SetSelection(s.selStart, s.selLength);
     canvas.Type(s.keys);
-    EXPECT_EQ(owner.bytes, s.expectBytes);
+    EXPECT_EQ(owner.Bytes(), s.expectBytes);
     EXPECT_EQ(canvas.SelectionStart(), s.expectStart);
     EXPECT_EQ(canvas.SelectionLength(), s.expectLength);
     EXPECT_EQ(owner.modified, s.expectModified);
@@ -193,10 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyScriptReadOnlyTest, EditsAreRefusedAndBeepMovementWorks) {
     BufferOwner owner;
-    owner.bytes = k8;
+    owner.SetBytes(k8);
     TestCanvas canvas(owner);
     canvas.Type("A{BS}{Del}{Zero}x");
-    EXPECT_EQ(owner.bytes, k8);
+    EXPECT_EQ(owner.Bytes(), k8);
     EXPECT_EQ(owner.modified, 0);
     EXPECT_EQ(owner.readOnlyAttempts, 5);
     EXPECT_EQ(canvas.beeps, 5);
@@ -213,18 +213,18 @@ TEST(KeyScriptReadOnlyTest, EditsAreRefusedAndBeepMovementWorks) {
 
 TEST(KeyScriptPendingDigitTest, ClickAtTheCaretCompletesTheByteElsewhereStartsANewOne) {
     BufferOwner owner;
-    owner.bytes = k8;
+    owner.SetBytes(k8);
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     canvas.SetSelection(2, 0);
     canvas.Type("F");
     canvas.SetSelection(3, 0); // where the caret already is
     canvas.Type("7");
-    EXPECT_EQ(owner.bytes.substr(0, 4), "\x00\x01\xF7\x02"s);
+    EXPECT_EQ(owner.Bytes().substr(0, 4), "\x00\x01\xF7\x02"s);
     canvas.Type("F");
     canvas.SetSelection(0, 0);
     canvas.Type("7");
-    EXPECT_EQ(owner.bytes.substr(0, 6), "\x70\x00\x01\xF7\xF0\x02"s);
+    EXPECT_EQ(owner.Bytes().substr(0, 6), "\x70\x00\x01\xF7\xF0\x02"s);
     EXPECT_TRUE(canvas.OnLowNibble());
 }
 

@@ -7,38 +7,13 @@
 
 namespace hexedit::test {
 
-std::string BufferOwner::GetData(std::int64_t count, std::int64_t offset) {
-    const auto size = static_cast<std::int64_t>(bytes.size());
-    if (offset < 0 || offset >= size || count <= 0) {
-        return {};
-    }
-    return bytes.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
+BufferOwner::BufferOwner() : block(0), data([this] { ++modified; }) {
+    data.SetBuffer(block);
 }
 
-void BufferOwner::InsertData(const std::string& data, std::int64_t offset) {
-    if (data.empty()) {
-        return;
-    }
-    bytes.insert(static_cast<std::size_t>(offset), data);
-    ++modified;
-}
-
-void BufferOwner::DeleteData(std::int64_t count, std::int64_t offset) {
-    bytes.erase(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));
-    ++modified;
-}
-
-void BufferOwner::ReplaceData(const std::string& data, std::int64_t offset, std::int64_t count) {
-    if (offset < 0 || count < 0 || offset + count > static_cast<std::int64_t>(bytes.size())) {
-        throw std::out_of_range("replace outside the data");
-    }
-    if (static_cast<std::int64_t>(data.size()) == count) {
-        bytes.replace(static_cast<std::size_t>(offset), data.size(), data);
-        ++modified;
-        return;
-    }
-    DeleteData(count, offset);
-    InsertData(data, offset);
+void BufferOwner::SetBytes(const std::string& bytes) {
+    block.SetSize(0);
+    block.Insert(0, bytes);
 }
 
 TestCanvas::TestCanvas(HexEditOwner& owner, int width, int height) {

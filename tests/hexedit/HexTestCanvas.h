@@ -1,9 +1,12 @@
 #pragma once
 // A hex edit control without a widget for tests: fixed metrics (cells of 7 pixels, rows of 14,
 // 526 x 140 pixels and four offset digits, so 16 bytes per row and ten whole rows), counted beeps
-// and repaints, and an owner that edits a byte string and counts the changes.
+// and repaints, and an owner that edits a MemoryBlock as the block viewer does.
 
+#include "hexedit/HexBlockData.h"
 #include "hexedit/HexEditCore.h"
+
+#include "framework/MemoryBlock.h"
 
 #include <cstdint>
 #include <string>
@@ -11,11 +14,17 @@
 
 namespace hexedit::test {
 
-// Answers the control's data requests from a byte string; applies edits as the block viewer does
-// (a replace of another length is a delete and an insert) and counts each change as one Modified.
+// Answers the control's data requests from a MemoryBlock through the block viewer's data logic
+// and counts its Modified reports.
 class BufferOwner : public HexEditOwner {
 public:
-    std::string bytes;
+    BufferOwner();
+
+    void SetBytes(const std::string& bytes);
+    std::string Bytes() const { return block.ToString(); }
+
+    framework::MemoryBlock block;
+    HexBlockData data;
     int modified = 0;
     int selectionChanged = 0;
     bool readOnlyAnswer = false;
@@ -27,11 +36,19 @@ public:
     std::int64_t scrollPosition = -1;
     int viewChanged = 0;
 
-    std::int64_t GetTotalDataLength() override { return static_cast<std::int64_t>(bytes.size()); }
-    std::string GetData(std::int64_t count, std::int64_t offset) override;
-    void InsertData(const std::string& data, std::int64_t offset) override;
-    void DeleteData(std::int64_t count, std::int64_t offset) override;
-    void ReplaceData(const std::string& data, std::int64_t offset, std::int64_t count) override;
+    std::int64_t GetTotalDataLength() override { return data.Size(); }
+    std::string GetData(std::int64_t count, std::int64_t offset) override {
+        return data.GetBytes(offset, count);
+    }
+    void InsertData(const std::string& bytes, std::int64_t offset) override {
+        data.Insert(bytes, offset);
+    }
+    void DeleteData(std::int64_t count, std::int64_t offset) override {
+        data.Delete(count, offset);
+    }
+    void ReplaceData(const std::string& bytes, std::int64_t offset, std::int64_t count) override {
+        data.Replace(bytes, offset, count);
+    }
     bool KeyDown(const std::string& key) override {
         keysOffered.push_back(key);
         return takeKeys;
