@@ -116,7 +116,10 @@ void HexCanvasMetrics::DetermineBadCharacters(QPainter& painter) {
             continue;
         }
         const QChar c = QChar::fromLatin1(static_cast<char>(b));
-        if (metrics.horizontalAdvance(QString(10, c)) != reference) {
+        // A character the font has no glyph for (control characters among them) is drawn as a
+        // substitute box, which may measure like any other cell: it is bad all the same.
+        const bool drawable = c.isPrint() && metrics.inFont(c);
+        if (!drawable || metrics.horizontalAdvance(QString(10, c)) != reference) {
             bad[static_cast<std::size_t>(b)] = true;
             // Letters are matched without regard to case: the other case goes too.
             for (const QChar other : {c.toUpper(), c.toLower()}) {

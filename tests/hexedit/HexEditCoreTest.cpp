@@ -8,17 +8,11 @@
 
 namespace {
 
+using hexedit::test::CountingBytes;
+
 using namespace std::string_literals;
 using hexedit::test::BufferOwner;
 using hexedit::test::TestCanvas;
-
-std::string Bytes(int n) {
-    std::string bytes;
-    for (int i = 0; i < n; ++i) {
-        bytes.push_back(static_cast<char>(i % 256));
-    }
-    return bytes;
-}
 
 struct CoreFixture : testing::Test {
     BufferOwner owner;
@@ -27,7 +21,7 @@ struct CoreFixture : testing::Test {
 using HexLayoutTest = CoreFixture;
 
 TEST_F(HexLayoutTest, RowsOfAThirtyThreeByteBuffer) {
-    owner.SetBytes(Bytes(33));
+    owner.SetBytes(CountingBytes(33));
     TestCanvas canvas(owner, 526, 140);
     canvas.Layout();
     EXPECT_EQ(canvas.BytesPerLine(), 16);
@@ -53,7 +47,7 @@ TEST_F(HexLayoutTest, BadCharactersShowAsDots) {
 }
 
 TEST_F(HexLayoutTest, ScrollRangeAndShownRowsFollowTheTopRow) {
-    owner.SetBytes(Bytes(70000));
+    owner.SetBytes(CountingBytes(70000));
     TestCanvas canvas(owner, 526, 150); // 10 whole rows, 11 with the partial one
     canvas.SetNumberOfCharactersForOffset(-1);
     canvas.Layout();
@@ -72,7 +66,7 @@ TEST_F(HexLayoutTest, ScrollRangeAndShownRowsFollowTheTopRow) {
 }
 
 TEST_F(HexLayoutTest, NarrowControlStillShowsOneBytePerRow) {
-    owner.SetBytes(Bytes(5));
+    owner.SetBytes(CountingBytes(5));
     for (const int width : {0, 1, 30, 64}) {
         TestCanvas canvas(owner, width, 64);
         canvas.Layout();
@@ -86,7 +80,7 @@ TEST_F(HexLayoutTest, NarrowControlStillShowsOneBytePerRow) {
 }
 
 TEST_F(HexLayoutTest, WidthChangeKeepsTopRowOnARowBoundary) {
-    owner.SetBytes(Bytes(1000));
+    owner.SetBytes(CountingBytes(1000));
     TestCanvas canvas(owner, 526, 140);
     canvas.Layout();
     canvas.SetTopLine(5); // offset 80
@@ -101,7 +95,7 @@ TEST_F(HexLayoutTest, WidthChangeKeepsTopRowOnARowBoundary) {
 using HexCaretTest = CoreFixture;
 
 TEST_F(HexCaretTest, ResetRaisesSelectionChangedEvenAtOffsetZero) {
-    owner.SetBytes(Bytes(10));
+    owner.SetBytes(CountingBytes(10));
     TestCanvas canvas(owner);
     owner.selectionChanged = 0;
     canvas.Reset();
@@ -110,7 +104,7 @@ TEST_F(HexCaretTest, ResetRaisesSelectionChangedEvenAtOffsetZero) {
 }
 
 TEST_F(HexCaretTest, SetSelectionWithNegativeLengthSelectsBytesBefore) {
-    owner.SetBytes(Bytes(20));
+    owner.SetBytes(CountingBytes(20));
     TestCanvas canvas(owner);
     canvas.SetSelection(10, -4);
     EXPECT_EQ(canvas.SelectionStart(), 6);
@@ -122,7 +116,7 @@ TEST_F(HexCaretTest, SetSelectionWithNegativeLengthSelectsBytesBefore) {
 }
 
 TEST_F(HexCaretTest, ClampingFollowsShrinkingData) {
-    owner.SetBytes(Bytes(20));
+    owner.SetBytes(CountingBytes(20));
     TestCanvas canvas(owner);
     canvas.SetSelection(12, 6);
     owner.block.SetSize(14);
@@ -134,7 +128,7 @@ TEST_F(HexCaretTest, ClampingFollowsShrinkingData) {
 }
 
 TEST_F(HexCaretTest, TypingRevealsTheCaret) {
-    owner.SetBytes(Bytes(1000));
+    owner.SetBytes(CountingBytes(1000));
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     canvas.Type("{End}");
@@ -144,7 +138,7 @@ TEST_F(HexCaretTest, TypingRevealsTheCaret) {
 }
 
 TEST_F(HexCaretTest, BlinkFlipsThePhaseAndSelectionHidesTheCaret) {
-    owner.SetBytes(Bytes(40));
+    owner.SetBytes(CountingBytes(40));
     TestCanvas canvas(owner);
     hexedit::HexCaretSpot spot;
     canvas.SetSelection(18, 0);
@@ -160,7 +154,7 @@ TEST_F(HexCaretTest, BlinkFlipsThePhaseAndSelectionHidesTheCaret) {
 }
 
 TEST_F(HexCaretTest, CaretStandsBetweenTheDigitsOfAHalfTypedByte) {
-    owner.SetBytes(Bytes(8));
+    owner.SetBytes(CountingBytes(8));
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     canvas.SetOverwriteMode(true);
@@ -179,29 +173,29 @@ TEST_F(HexCaretTest, CaretStandsBetweenTheDigitsOfAHalfTypedByte) {
 using HexKeyTest = CoreFixture;
 
 TEST_F(HexKeyTest, OwnerSeesEveryKeyFirst) {
-    owner.SetBytes(Bytes(4));
+    owner.SetBytes(CountingBytes(4));
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     owner.takeKeys = true;
     EXPECT_TRUE(canvas.KeyDown("A", false, false));
-    EXPECT_EQ(owner.Bytes(), Bytes(4));
+    EXPECT_EQ(owner.Bytes(), CountingBytes(4));
     EXPECT_EQ(owner.keysOffered, (std::vector<std::string>{"A"}));
 }
 
 TEST_F(HexKeyTest, TabAndCommandKeysAreNotConsumed) {
-    owner.SetBytes(Bytes(4));
+    owner.SetBytes(CountingBytes(4));
     TestCanvas canvas(owner);
     canvas.SetWriteable(true);
     EXPECT_FALSE(canvas.KeyDown("\t", false, false));
     EXPECT_FALSE(canvas.KeyDown("c", false, true));
-    EXPECT_EQ(owner.Bytes(), Bytes(4));
+    EXPECT_EQ(owner.Bytes(), CountingBytes(4));
     EXPECT_EQ(canvas.beeps, 0);
 }
 
 using HexMouseTest = CoreFixture;
 
 TEST_F(HexMouseTest, ClickMovesCaretAndColumnFocus) {
-    owner.SetBytes(Bytes(100));
+    owner.SetBytes(CountingBytes(100));
     TestCanvas canvas(owner);
     const int hexLeft = canvas.HexLeftSide();
     canvas.MouseDown(hexLeft + 3 * 7 + 1, 14 + 2, false);
@@ -216,7 +210,7 @@ TEST_F(HexMouseTest, ClickMovesCaretAndColumnFocus) {
 }
 
 TEST_F(HexMouseTest, DragSelectsFromTheAnchor) {
-    owner.SetBytes(Bytes(100));
+    owner.SetBytes(CountingBytes(100));
     TestCanvas canvas(owner);
     const int hexLeft = canvas.HexLeftSide();
     canvas.MouseDown(hexLeft + 5 * 3 * 7 + 1, 14 + 2, false); // offset 21
@@ -229,7 +223,7 @@ TEST_F(HexMouseTest, DragSelectsFromTheAnchor) {
 }
 
 TEST_F(HexMouseTest, ShiftClickExtendsFromTheFarEnd) {
-    owner.SetBytes(Bytes(100));
+    owner.SetBytes(CountingBytes(100));
     TestCanvas canvas(owner);
     const int hexLeft = canvas.HexLeftSide();
     canvas.SetSelection(20, 5);
@@ -243,7 +237,7 @@ TEST_F(HexMouseTest, ShiftClickExtendsFromTheFarEnd) {
 }
 
 TEST_F(HexMouseTest, DragAboveScrollsUpOneRowAndSelectsToTheTopRow) {
-    owner.SetBytes(Bytes(1000));
+    owner.SetBytes(CountingBytes(1000));
     TestCanvas canvas(owner);
     canvas.SetTopLine(10);
     canvas.Layout();
@@ -262,7 +256,7 @@ TEST_F(HexMouseTest, DragAboveScrollsUpOneRowAndSelectsToTheTopRow) {
 using HexMenuTest = CoreFixture;
 
 TEST_F(HexMenuTest, EnablingFollowsSelectionAndWriteability) {
-    owner.SetBytes(Bytes(10));
+    owner.SetBytes(CountingBytes(10));
     TestCanvas canvas(owner);
     auto state = canvas.EnableMenuItems();
     EXPECT_FALSE(state.copy);

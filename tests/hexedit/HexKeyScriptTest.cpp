@@ -9,6 +9,8 @@
 
 namespace {
 
+using hexedit::test::CountingBytes;
+
 using namespace std::string_literals;
 using hexedit::test::BufferOwner;
 using hexedit::test::TestCanvas;
@@ -35,22 +37,14 @@ std::ostream& operator<<(std::ostream& os, const Script& s) {
     return os << s.name;
 }
 
-std::string Count(int n) {
-    std::string bytes;
-    for (int i = 0; i < n; ++i) {
-        bytes.push_back(static_cast<char>(i));
-    }
-    return bytes;
-}
-
 std::string With(std::string bytes, std::size_t at, const std::string& part) {
     return bytes.replace(at, part.size(), part);
 }
 
-const std::string k5 = Count(5);
-const std::string k8 = Count(8);
-const std::string k20 = Count(20);
-const std::string k100 = Count(100);
+const std::string k5 = CountingBytes(5);
+const std::string k8 = CountingBytes(8);
+const std::string k20 = CountingBytes(20);
+const std::string k100 = CountingBytes(100);
 
 class KeyScriptTest : public testing::TestWithParam<Script> {};
 

@@ -7,6 +7,14 @@
 
 namespace hexedit::test {
 
+std::string CountingBytes(int n) {
+    std::string bytes;
+    for (int i = 0; i < n; ++i) {
+        bytes.push_back(static_cast<char>(i % 256));
+    }
+    return bytes;
+}
+
 BufferOwner::BufferOwner() : block(0), data([this] { ++modified; }) {
     data.SetBuffer(block);
 }

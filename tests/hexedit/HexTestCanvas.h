@@ -64,6 +64,9 @@ public:
     void ViewChanged() override { ++viewChanged; }
 };
 
+// n bytes counting up from 0 and wrapping after 255.
+std::string CountingBytes(int n);
+
 class TestCanvas : public HexEditCore {
 public:
     explicit TestCanvas(HexEditOwner& owner, int width = 526, int height = 140);
