@@ -61,10 +61,11 @@ std::string describeArray(CFTypeRef cf) {
                        (array->mutable_object ? "mutable-small" : "immutable") +
                        ", count = " + std::to_string(array->values.size()) + ", values = (\n";
     for (size_t i = 0; i < array->values.size(); ++i) {
-        text += "\t" + std::to_string(i) + " : " +
-                valueDescription(array->callbacks.copyDescription, array->values[i]) + "\n";
+        text.append("\t").append(std::to_string(i)).append(" : ");
+        text.append(valueDescription(array->callbacks.copyDescription, array->values[i]));
+        text.append("\n");
     }
-    return text + ")}";
+    return text.append(")}");
 }
 
 const __CFArray* checked(CFArrayRef array, const char* function) {

@@ -197,12 +197,14 @@ std::string describeDictionary(CFTypeRef cf) {
     CFIndex position = 0;
     for (const Entry& entry : dict->entries) {
         if (entry.live) {
-            text += "\t" + std::to_string(position++) + " : " +
-                    valueDescription(dict->key_callbacks.copyDescription, entry.key) + " = " +
-                    valueDescription(dict->value_callbacks.copyDescription, entry.value) + "\n";
+            text.append("\t").append(std::to_string(position++)).append(" : ");
+            text.append(valueDescription(dict->key_callbacks.copyDescription, entry.key));
+            text.append(" = ");
+            text.append(valueDescription(dict->value_callbacks.copyDescription, entry.value));
+            text.append("\n");
         }
     }
-    return text + "}";
+    return text.append("}");
 }
 
 const __CFDictionary* checked(CFDictionaryRef dict, const char* function) {

@@ -108,10 +108,11 @@ std::string addressText(const void* pointer) {
 std::string descriptionText(CFTypeRef cf) {
     const Object* object = header(cf, "CFCopyDescription");
     const ClassRecord* record = classRecord(object->type_id);
-    std::string text = "<" + std::string(record->name) + " " + addressText(cf) + ">";
+    std::string text = "<";
+    text.append(record->name).append(" ").append(addressText(cf)).append(">");
     if (record->describe != nullptr) {
         if (description_depth >= kMaxDescriptionDepth) {
-            return text + "{...}";
+            return text.append("{...}");
         }
         ++description_depth;
         try {
@@ -127,14 +128,14 @@ std::string descriptionText(CFTypeRef cf) {
 
 std::string valueDescription(CFStringRef (*copy_description)(const void*), const void* value) {
     if (copy_description == nullptr) {
-        return "<" + addressText(value) + ">";
+        return std::string("<").append(addressText(value)).append(">");
     }
     if (copy_description == CFCopyDescription) {
         return descriptionText(value); // the same text without a round trip through a string
     }
     const CFStringRef description = copy_description(value);
     if (description == nullptr) {
-        return "<" + addressText(value) + ">";
+        return std::string("<").append(addressText(value)).append(">");
     }
     std::string text = utf8Text(description);
     CFRelease(description);
