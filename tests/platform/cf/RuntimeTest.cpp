@@ -39,6 +39,12 @@ const std::vector<Maker>& makers() {
          }},
         {"CFError",
          [] { return CFTypeRef(CFErrorCreate(nullptr, kCFErrorDomainPOSIX, 2, nullptr)); }},
+        {"CFLocale", [] { return CFTypeRef(CFLocaleCopyCurrent()); }},
+        {"CFNumberFormatter",
+         [] {
+             return CFTypeRef(
+                 CFNumberFormatterCreate(nullptr, nullptr, kCFNumberFormatterDecimalStyle));
+         }},
     };
     return all;
 }
