@@ -92,6 +92,16 @@ TEST_F(HexLayoutTest, WidthChangeKeepsTopRowOnARowBoundary) {
     EXPECT_LE(canvas.FirstDisplayedOffset(), 80);
 }
 
+TEST_F(HexLayoutTest, SizingAidsForRowWidthAndFullHeight) {
+    owner.SetBytes(CountingBytes(100));
+    TestCanvas canvas(owner, 526, 140);
+    // Two bytes a row first fit at 116 pixels; the answer is one step of 4 beyond.
+    EXPECT_EQ(canvas.AddPixelsForByteColumns(2), 116 + 4 - 526);
+    // 100 bytes at 16 a row are 7 rows of 14 pixels.
+    EXPECT_EQ(canvas.AddPixelsForFullHeight(16), 7 * 14 - 140 + 2);
+    EXPECT_EQ(canvas.AddPixelsForFullHeight(0), 0);
+}
+
 using HexCaretTest = CoreFixture;
 
 TEST_F(HexCaretTest, ResetRaisesSelectionChangedEvenAtOffsetZero) {
