@@ -1,0 +1,9 @@
+#include "corefoundation/FileManager.h"
+
+namespace FileManager {
+
+std::string POSIXPath(const framework::FolderItem& item) {
+    return item.NativePath();
+}
+
+} // namespace FileManager

@@ -1,0 +1,186 @@
+#include "ValueTest.h"
+
+#include "platform/cf/CoreFoundation.h"
+
+#include <gmock/gmock.h>
+
+#include <string>
+
+using namespace CoreFoundation;
+using namespace std::string_literals;
+
+namespace {
+
+std::u16string Characters(const std::shared_ptr<CFString>& text) {
+    const auto str = static_cast<CFStringRef>(text->Reference());
+    std::u16string units(static_cast<std::size_t>(CFStringGetLength(str)), u'\0');
+    CFStringGetCharacters(str, ::CFRangeMake(0, CFStringGetLength(str)),
+                          reinterpret_cast<UniChar*>(units.data()));
+    return units;
+}
+
+// ---- strings -----------------------------------------------------------------------------------
+
+TEST_F(ValueTest, TextSurvivesTheTripThroughAPlatformString) {
+    for (const std::string& text : {""s, "plain"s, "Grüße, déjà vu"s, "日本語のキー"s,
+                                    "emoji 🙂👍"s, "tab\tnew\nline"s}) {
+        SCOPED_TRACE(text);
+        const auto wrapper = MakeCFString(text);
+        EXPECT_FALSE(IsNil(wrapper));
+        EXPECT_EQ(wrapper->StringValue(), text);
+        EXPECT_EQ(wrapper->VariantValue().StringValue(), text);
+    }
+}
+
+TEST_F(ValueTest, ZeroCharactersAreKeptInBothDirections) {
+    const std::string text = "before\0after"s;
+    const auto wrapper = MakeCFString(text);
+    EXPECT_EQ(Characters(wrapper), u"before\0after"s);
+    EXPECT_EQ(wrapper->StringValue(), text);
+
+    const UniChar units[] = {'k', 0, 'y'};
+    const CFString fromPlatform(CFStringCreateWithCharacters(kCFAllocatorDefault, units, 3), true);
+    EXPECT_EQ(fromPlatform.StringValue(), "k\0y"s);
+    EXPECT_EQ(NotRetainedStringValue(fromPlatform.Reference()), "k\0y"s);
+    EXPECT_EQ(RetainedStringValue(fromPlatform.Reference()), "k\0y"s);
+}
+
+TEST_F(ValueTest, KeysThatDifferOnlyAfterAZeroStayApart) {
+    const auto dictionary = std::make_shared<CFMutableDictionary>();
+    dictionary->SetCFValue(MakeCFString("key\0one"s), MakeCFString("1"));
+    dictionary->SetCFValue(MakeCFString("key\0two"s), MakeCFString("2"));
+    EXPECT_EQ(dictionary->Count(), 2);
+    EXPECT_FALSE(dictionary->HasKey(MakeCFString("key")));
+    std::vector<std::string> keys;
+    for (const auto& key : dictionary->Keys()) {
+        keys.push_back(std::dynamic_pointer_cast<CFString>(key)->StringValue());
+    }
+    EXPECT_THAT(keys, ::testing::UnorderedElementsAre("key\0one"s, "key\0two"s));
+}
+
+TEST_F(ValueTest, EmptyTextIsAnEmptyStringNotNil) {
+    const auto wrapper = MakeCFString("");
+    EXPECT_FALSE(IsNil(wrapper));
+    EXPECT_EQ(CFStringGetLength(static_cast<CFStringRef>(wrapper->Reference())), 0);
+    EXPECT_EQ(wrapper->StringValue(), "");
+}
+
+TEST_F(ValueTest, TextInAnotherEncodingComesBackAsTheSameCharactersInUtf8) {
+    const auto latin1 = CFString::FromEncodedText("caf\xE9", kCFStringEncodingISOLatin1);
+    EXPECT_EQ(latin1->StringValue(), "café");
+    const auto macRoman = CFString::FromEncodedText("\x8E\x9F", kCFStringEncodingMacRoman);
+    EXPECT_EQ(macRoman->StringValue(), "éü");
+}
+
+TEST_F(ValueTest, TextWithoutAnEncodingOrNotUtf8GivesANilWrapper) {
+    const auto unmarked = CFString::FromEncodedText("abc", kCFStringEncodingInvalidId);
+    EXPECT_TRUE(IsNil(unmarked));
+    EXPECT_EQ(unmarked->StringValue(), "");
+    EXPECT_TRUE(IsNil(MakeCFString("\xFF\xFE broken")));
+}
+
+TEST_F(ValueTest, ReadingANonStringRaisesWithTheTypeDescription) {
+    const auto number = MakeCFNumber(std::int64_t{4});
+    try {
+        NotRetainedStringValue(number->Reference());
+        ADD_FAILURE() << "no exception";
+    } catch (const framework::TypeMismatchException& e) {
+        const std::string message = e.Message();
+        EXPECT_EQ(message.rfind("CFTypeRef &h", 0), 0u) << message;
+        EXPECT_NE(message.find(" has unexpected type " +
+                               CFType::TypeDescription(CFNumberGetTypeID()) + "."),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(message.back(), '.');
+    }
+    EXPECT_EQ(number->RefCount(), 1);
+}
+
+TEST_F(ValueTest, RetainedStringValueLeavesTheRetainCountAsItWas) {
+    const auto text = MakeCFString("borrowed");
+    EXPECT_EQ(RetainedStringValue(text->Reference()), "borrowed");
+    EXPECT_EQ(text->RefCount(), 1);
+    EXPECT_EQ(RetainedStringValue(nullptr), "");
+    EXPECT_EQ(NotRetainedStringValue(nullptr), "");
+}
+
+TEST_F(ValueTest, MutableStringAppendsAndMapsCase) {
+    CFMutableString text("Déjà");
+    text.Append(" Vu 5");
+    EXPECT_EQ(text.StringValue(), "Déjà Vu 5");
+    text.ToUppercase();
+    EXPECT_EQ(text.StringValue(), "DÉJÀ VU 5");
+    text.ToLowercase();
+    EXPECT_EQ(text.StringValue(), "déjà vu 5");
+    text.Append("\xFF"); // not UTF-8: nothing is appended
+    EXPECT_EQ(text.StringValue(), "déjà vu 5");
+
+    CFMutableString empty(std::int64_t{0});
+    EXPECT_FALSE(IsNil(empty));
+    EXPECT_EQ(empty.StringValue(), "");
+    CFMutableString nil(nullptr, true);
+    nil.Append("ignored");
+    nil.ToUppercase();
+    EXPECT_TRUE(IsNil(nil));
+}
+
+// ---- booleans ----------------------------------------------------------------------------------
+
+TEST_F(ValueTest, BooleansAreTwoSharedObjectsThatMapByValue) {
+    EXPECT_EQ(CFBoolean::GetTrue(), CFBoolean::GetTrue());
+    EXPECT_EQ(MakeCFBoolean(true), CFBoolean::GetTrue());
+    EXPECT_EQ(MakeCFBoolean(false), CFBoolean::GetFalse());
+    EXPECT_NE(CFBoolean::GetTrue(), CFBoolean::GetFalse());
+    EXPECT_EQ(CFBoolean::GetTrue()->Reference(), kCFBooleanTrue);
+    EXPECT_EQ(CFBoolean::GetFalse()->Reference(), kCFBooleanFalse);
+    EXPECT_TRUE(CFBoolean::GetTrue()->BooleanValue());
+    EXPECT_FALSE(CFBoolean::GetFalse()->BooleanValue());
+    EXPECT_EQ(CFBoolean::GetTrue()->VariantValue(), framework::Variant(true));
+    EXPECT_EQ(CFBoolean::GetFalse()->VariantValue(), framework::Variant(false));
+    EXPECT_EQ(CFBoolean::GetTrue()->Operator_Compare(MakeCFBoolean(true)), 0);
+}
+
+TEST_F(ValueTest, ABooleanWrapperHoldingNilIsFalse) {
+    const CFBoolean nil(nullptr, false);
+    EXPECT_FALSE(nil.BooleanValue());
+    EXPECT_EQ(nil.VariantValue(), framework::Variant(false));
+}
+
+// ---- null --------------------------------------------------------------------------------------
+
+TEST_F(ValueTest, NullWrapperAnswersThePlatformNullAndIsNotNil) {
+    const auto null = CFType::NewObject(kCFNull, false, 0);
+    ASSERT_NE(std::dynamic_pointer_cast<CFNull>(null), nullptr);
+    EXPECT_EQ(null->Reference(), kCFNull);
+    EXPECT_TRUE(CFEqual(null->Reference(), kCFNull));
+    EXPECT_FALSE(IsNil(null));
+    EXPECT_TRUE(null->VariantValue().IsNil());
+    EXPECT_EQ(std::dynamic_pointer_cast<CFPropertyList>(null), nullptr);
+    // Whatever the wrapper itself holds, it answers the platform's null.
+    EXPECT_EQ(CFNull(nullptr, false).Reference(), kCFNull);
+}
+
+// ---- errors ------------------------------------------------------------------------------------
+
+TEST_F(ValueTest, ErrorWrapperReadsCodeDomainAndDescription) {
+    const void* keys[] = {kCFErrorDescriptionKey};
+    const void* values[] = {CFSTR("The file is damaged.")};
+    const CFDictionaryRef info =
+        CFDictionaryCreate(kCFAllocatorDefault, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                           &kCFTypeDictionaryValueCallBacks);
+    const CFError error(CFErrorCreate(kCFAllocatorDefault, kCFErrorDomainCocoa, 3840, info), true);
+    CFRelease(info);
+    EXPECT_EQ(error.Code(), 3840);
+    EXPECT_EQ(error.Domain(), RetainedStringValue(kCFErrorDomainCocoa));
+    EXPECT_FALSE(error.Domain().empty());
+    EXPECT_EQ(error.Description(), "The file is damaged.");
+}
+
+TEST_F(ValueTest, ErrorWrapperHoldingNilAnswersNothing) {
+    const CFError nil(nullptr, true);
+    EXPECT_EQ(nil.Code(), 0);
+    EXPECT_EQ(nil.Domain(), "");
+    EXPECT_EQ(nil.Description(), "");
+}
+
+} // namespace
