@@ -36,4 +36,5 @@
 #include "corefoundation/CFType.h"
 #include "corefoundation/FileManager.h"
 #include "corefoundation/PlatformStrings.h"
+#include "corefoundation/PropertyListFunctions.h"
 #include "corefoundation/SystemBundles.h"

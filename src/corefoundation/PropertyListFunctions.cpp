@@ -1,0 +1,59 @@
+#include "corefoundation/PropertyListFunctions.h"
+
+#include "corefoundation/CFData.h"
+#include "corefoundation/CFError.h"
+#include "platform/cf/CFPropertyList.h"
+
+namespace CoreFoundation {
+
+namespace {
+
+std::shared_ptr<CFPropertyList> Adopt(CFPropertyListRef owned, Mutability mutability) {
+    if (owned == nullptr) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<CFPropertyList>(CFType::NewObject(owned, true, mutability));
+}
+
+} // namespace
+
+std::shared_ptr<CFPropertyList> Clone(const std::shared_ptr<const CFPropertyList>& value,
+                                      Mutability mutability) {
+    if (IsNil(value)) {
+        return nullptr;
+    }
+    return Adopt(CFPropertyListCreateDeepCopy(kCFAllocatorDefault, value->Reference(),
+                                              static_cast<CFOptionFlags>(mutability)),
+                 mutability);
+}
+
+std::shared_ptr<CFPropertyList> NewCFPropertyList(const std::shared_ptr<const CFData>& data,
+                                                  Mutability mutability, std::string& message) {
+    if (IsNil(data)) {
+        return nullptr;
+    }
+    CFErrorRef error = nullptr;
+    const CFPropertyListRef parsed =
+        CFPropertyListCreateWithData(kCFAllocatorDefault, static_cast<CFDataRef>(data->Reference()),
+                                     static_cast<CFOptionFlags>(mutability), nullptr, &error);
+    if (error != nullptr) {
+        message = CFError(error, true).Description();
+        CFType::Release(parsed);
+        return nullptr;
+    }
+    if (parsed == nullptr) {
+        return nullptr;
+    }
+    message.clear();
+    return Adopt(parsed, mutability);
+}
+
+std::string XMLValue(const std::shared_ptr<const CFPropertyList>& value) {
+    if (IsNil(value)) {
+        return {};
+    }
+    const CFData xml(CFPropertyListCreateXMLData(kCFAllocatorDefault, value->Reference()), true);
+    return xml.Data().ToString();
+}
+
+} // namespace CoreFoundation
