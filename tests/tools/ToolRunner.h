@@ -1,0 +1,12 @@
+#pragma once
+// Runs a command-line tool for a test: no shell, arguments as given, standard error captured.
+
+#include <string>
+#include <vector>
+
+struct ToolResult {
+    int exit_code = -1; // -1 when the tool could not be started or did not exit normally
+    std::string error_output;
+};
+
+ToolResult runTool(const std::string& path, const std::vector<std::string>& arguments);
