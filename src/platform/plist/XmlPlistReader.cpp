@@ -42,10 +42,11 @@ bool isBlank(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-    if (text.size() > kShownTextLength) {
-        return "\"" + std::string(text.substr(0, kShownTextLength)) + "...\"";
-    }
-    return "\"" + std::string(text) + "\"";
+    const bool cut = text.size() > kShownTextLength;
+    std::string result(1, '"');
+    result.append(text.substr(0, kShownTextLength));
+    result.append(cut ? "...\"" : "\"");
+    return result;
 }
 
 struct ParsedInteger {
