@@ -171,7 +171,7 @@ void BM_DeepCopyImmutable_Vellumark(benchmark::State& state) {
 
 void documents(benchmark::internal::Benchmark* benchmark) {
     benchmark->Arg(10000)->Arg(100000)->Arg(200000)->Arg(kDataDocument);
-    benchmark->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    benchmark->Unit(benchmark::kMillisecond);
 }
 
 BENCHMARK(BM_ReadBinary_Vellumark)->Apply(documents);
@@ -180,7 +180,7 @@ BENCHMARK(BM_ReadXml_Vellumark)->Apply(documents);
 BENCHMARK(BM_ReadXml_Libplist)->Apply(documents);
 BENCHMARK(BM_WriteBinary_Vellumark)->Apply(documents);
 BENCHMARK(BM_WriteBinary_Libplist)->Apply(documents);
-BENCHMARK(BM_DeepCopyImmutable_Vellumark)->Arg(100000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_DeepCopyImmutable_Vellumark)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "platform/plist/PlistBuilder.h"
 #include "platform/plist/PlistError.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -84,10 +85,10 @@ BinaryPlistReader::Read BinaryPlistReader::readObject(std::uint64_t index, int d
         }
     }
     const bool use_cache = !(as_key && builder_.mutableLeaves());
-    if (use_cache && cache_[i]) {
+    if (use_cache && cache_[i] != nullptr) {
         checkNesting(objectOffset(index), depth + cached_height_[i]);
         countProduced(cached_size_[i], objectOffset(index));
-        return {retain(cache_[i].get()), cached_height_[i]};
+        return {retain(cache_[i]), cached_height_[i]};
     }
     if (active_[i] != 0) {
         failAt(objectOffset(index),
@@ -99,7 +100,7 @@ BinaryPlistReader::Read BinaryPlistReader::readObject(std::uint64_t index, int d
     active_[i] = 0;
     const unsigned type = bytes_[objectOffset(index)] >> 4;
     if (use_cache && cacheable(type, as_key)) {
-        cache_[i] = retain(read.value.get());
+        cache_[i] = read.value.get();
         cached_size_[i] = produced_ - before;
         cached_height_[i] = read.height;
     }
@@ -223,10 +224,11 @@ BinaryPlistReader::Read BinaryPlistReader::readString(std::uint64_t offset, unsi
         const std::uint64_t count = readCount(offset, info, 1, pos);
         const std::string_view text(reinterpret_cast<const char*>(bytes_ + pos),
                                     static_cast<std::size_t>(count));
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (static_cast<unsigned char>(text[i]) >= 0x80) {
-                failAt(pos + i, "Byte above 0x7F in an ASCII string");
-            }
+        if (const auto bad =
+                std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+            bad != text.end()) {
+            failAt(pos + static_cast<std::uint64_t>(bad - text.begin()),
+                   "Byte above 0x7F in an ASCII string");
         }
         return {as_key ? builder_.key(text) : builder_.string(text), 0};
     }

@@ -63,7 +63,9 @@ private:
     PlistBuilder& builder_;
     Trailer trailer_;
     std::vector<std::uint8_t> active_;
-    std::vector<OwnedCF> cache_;
+    // Objects already made, for references to them from elsewhere. Not owned: each is held by the
+    // container it was put in until the whole value is done (or the read fails).
+    std::vector<CFTypeRef> cache_;
     std::vector<std::uint64_t> cached_size_;
     std::vector<int> cached_height_;
     std::uint64_t produced_ = 0;

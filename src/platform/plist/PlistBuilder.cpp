@@ -8,16 +8,11 @@
 #include "platform/cf/CFNumber.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
+#include "platform/plist/Utf.h"
 
 namespace plist {
 
 namespace {
-
-OwnedCF immutableString(std::string_view text) {
-    return adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
-                                         static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
-                                         false));
-}
 
 OwnedCF immutableString(const UniChar* units, std::size_t count) {
     return adopt(CFStringCreateWithCharacters(nullptr, units, static_cast<CFIndex>(count)));
@@ -44,16 +39,18 @@ OwnedCF PlistBuilder::leafString(OwnedCF immutable) const {
     return adopt(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(immutable.get())));
 }
 
-OwnedCF PlistBuilder::string(std::string_view text) const {
-    return leafString(immutableString(text));
+OwnedCF PlistBuilder::string(std::string_view text) {
+    utf8ToUtf16(text, units_);
+    return leafString(immutableString(units_.data(), units_.size()));
 }
 
 OwnedCF PlistBuilder::string(const UniChar* units, std::size_t count) const {
     return leafString(immutableString(units, count));
 }
 
-OwnedCF PlistBuilder::key(std::string_view text) const {
-    return immutableString(text);
+OwnedCF PlistBuilder::key(std::string_view text) {
+    utf8ToUtf16(text, units_);
+    return immutableString(units_.data(), units_.size());
 }
 
 OwnedCF PlistBuilder::key(const UniChar* units, std::size_t count) const {

@@ -20,9 +20,9 @@ public:
     bool mutableLeaves() const { return mutable_leaves_; }
 
     // text must be well-formed UTF-8.
-    OwnedCF string(std::string_view text) const;
+    OwnedCF string(std::string_view text);
     OwnedCF string(const UniChar* units, std::size_t count) const;
-    OwnedCF key(std::string_view text) const;
+    OwnedCF key(std::string_view text);
     OwnedCF key(const UniChar* units, std::size_t count) const;
     OwnedCF data(const UInt8* bytes, std::size_t length) const;
     OwnedCF integer(SInt64 value) const;
@@ -43,6 +43,7 @@ private:
     bool mutable_leaves_;
     std::vector<const void*> scratch_keys_;
     std::vector<const void*> scratch_values_;
+    std::vector<UniChar> units_;
 };
 
 } // namespace plist

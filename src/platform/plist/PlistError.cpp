@@ -5,6 +5,7 @@
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 #include "platform/plist/OwnedCF.h"
+#include "platform/plist/Utf.h"
 
 namespace plist {
 
@@ -22,9 +23,14 @@ std::string tooDeepDescription() {
 }
 
 CFErrorRef createError(CFIndex code, const std::string& description) {
+    // The description may quote the document; whatever it quotes, it must become a string.
+    std::string text_utf8 = description;
+    while (const auto bad = findInvalidUtf8(text_utf8)) {
+        text_utf8[*bad] = '?';
+    }
     const OwnedCF text = adopt(CFStringCreateWithBytes(
-        nullptr, reinterpret_cast<const UInt8*>(description.data()),
-        static_cast<CFIndex>(description.size()), kCFStringEncodingUTF8, false));
+        nullptr, reinterpret_cast<const UInt8*>(text_utf8.data()),
+        static_cast<CFIndex>(text_utf8.size()), kCFStringEncodingUTF8, false));
     const void* keys[] = {kCFErrorDescriptionKey, kCFErrorDebugDescriptionKey};
     const void* values[] = {text.get(), text.get()};
     const OwnedCF info =

@@ -79,6 +79,50 @@ void appendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+void utf8ToUtf16(std::string_view text, std::vector<UniChar>& units) {
+    units.resize(text.size());
+    unsigned char any = 0;
+    for (const char c : text) {
+        any |= static_cast<unsigned char>(c);
+    }
+    if (any < 0x80) { // the common case, in loops the compiler can vectorise
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            units[i] = static_cast<unsigned char>(text[i]);
+        }
+        return;
+    }
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            units[count++] = lead;
+            ++i;
+            continue;
+        }
+        const auto next = [&](std::size_t k) {
+            return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]) & 0x3F);
+        };
+        char32_t cp = 0;
+        if (lead < 0xE0) {
+            cp = ((lead & 0x1FU) << 6) | next(1);
+            i += 2;
+        } else if (lead < 0xF0) {
+            cp = ((lead & 0x0FU) << 12) | (next(1) << 6) | next(2);
+            i += 3;
+        } else {
+            cp = ((lead & 0x07U) << 18) | (next(1) << 12) | (next(2) << 6) | next(3);
+            i += 4;
+        }
+        if (cp >= 0x10000) {
+            units[count++] = static_cast<UniChar>(0xD800 + ((cp - 0x10000) >> 10));
+            units[count++] = static_cast<UniChar>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            units[count++] = static_cast<UniChar>(cp);
+        }
+    }
+    units.resize(count);
+}
+
 void appendUtf16AsUtf8(std::string& out, const UniChar* units, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         const char32_t unit = units[i];

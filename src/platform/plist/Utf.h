@@ -17,6 +17,9 @@ std::optional<std::size_t> findInvalidUtf8(std::string_view text);
 
 void appendUtf8(std::string& out, char32_t code_point);
 
+// The UTF-16 units of well-formed UTF-8, into a buffer that is reused between calls.
+void utf8ToUtf16(std::string_view text, std::vector<UniChar>& units);
+
 // Appends the UTF-8 form of UTF-16 units; an unpaired surrogate becomes U+FFFD.
 void appendUtf16AsUtf8(std::string& out, const UniChar* units, std::size_t count);
 

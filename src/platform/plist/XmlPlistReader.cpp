@@ -42,10 +42,13 @@ bool isBlank(std::string_view text) {
 }
 
 std::string quoted(std::string_view text) {
-    const bool cut = text.size() > kShownTextLength;
+    std::size_t shown = std::min(text.size(), kShownTextLength);
+    while (shown < text.size() && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) {
+        --shown; // never cut a character in two
+    }
     std::string result(1, '"');
-    result.append(text.substr(0, kShownTextLength));
-    result.append(cut ? "...\"" : "\"");
+    result.append(text.substr(0, shown));
+    result.append(shown < text.size() ? "...\"" : "\"");
     return result;
 }
 
