@@ -8,9 +8,9 @@ bash scripts/install-deps.sh
 
 build=${VELLUMARK_BENCH_BUILD:-build/bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BENCH=ON -DVELLUMARK_TESTS=OFF
-cmake --build "$build" --target bench_plist
-for program in "$build"/bench/*/bench_*; do
-    [ -x "$program" ] || continue
+cmake --build "$build"
+for program in "$build"/bench/*/*; do
+    [ -f "$program" ] && [ -x "$program" ] || continue
     echo "== $(basename "$program")"
     "$program" "$@"
 done
