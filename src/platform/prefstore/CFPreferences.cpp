@@ -1,0 +1,273 @@
+// The preferences functions: argument checks, the scope of a (user, host) pair and the domain of
+// a name, then the store's domains do the work under the store's lock.
+#include "platform/prefstore/CFPreferences.h"
+
+#include "platform/prefstore/ApplicationList.h"
+#include "platform/prefstore/DomainFile.h"
+#include "platform/prefstore/Store.h"
+#include "platform/prefstore/StoreLayout.h"
+
+#include "platform/cf/CFArray.h"
+#include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFOwned.h"
+#include "platform/cf/CFPropertyList.h"
+#include "platform/cf/CFString.h"
+#include "platform/cf/CFURL.h"
+
+#include "framework/FunctionRegistry.h"
+#include "framework/System.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using prefstore::Domain;
+using prefstore::Scope;
+using prefstore::Store;
+using prefstore::StoreLayout;
+
+void CheckType(CFTypeRef value, CFTypeID type, const char* function, const char* what) {
+    if (value == nullptr || CFGetTypeID(value) != type) {
+        throw std::invalid_argument(std::string(function) + ": " + what + " is NULL or of the " +
+                                    "wrong type");
+    }
+}
+
+void CheckString(CFTypeRef value, const char* function, const char* what) {
+    CheckType(value, CFStringGetTypeID(), function, what);
+}
+
+// The UTF-8 bytes of the string; nothing when it holds an unpaired surrogate.
+std::optional<std::string> StrictUTF8(CFStringRef str) {
+    const CFRange all = CFRangeMake(0, CFStringGetLength(str));
+    CFIndex used = 0;
+    if (CFStringGetBytes(str, all, kCFStringEncodingUTF8, 0, false, nullptr, 0, &used) !=
+        all.length) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<size_t>(used), '\0');
+    CFStringGetBytes(str, all, kCFStringEncodingUTF8, 0, false,
+                     reinterpret_cast<UInt8*>(bytes.data()), used, &used);
+    return bytes;
+}
+
+std::optional<Scope> ScopeOf(CFStringRef user, CFStringRef host, const char* function) {
+    CheckString(user, function, "the user name");
+    CheckString(host, function, "the host name");
+    const bool anyUser = CFEqual(user, kCFPreferencesAnyUser);
+    const bool currentUser = CFEqual(user, kCFPreferencesCurrentUser);
+    const bool anyHost = CFEqual(host, kCFPreferencesAnyHost);
+    const bool currentHost = CFEqual(host, kCFPreferencesCurrentHost);
+    if (currentUser && anyHost) {
+        return Scope::User;
+    }
+    if (anyUser && (currentHost || anyHost)) {
+        return Scope::Host;
+    }
+    return std::nullopt;
+}
+
+// The domain, or nullptr for a refused name or scope. The caller holds the store's lock.
+Domain* DomainFor(CFStringRef application, CFStringRef user, CFStringRef host,
+                  const char* function) {
+    CheckString(application, function, "the application ID");
+    const std::optional<Scope> scope = ScopeOf(user, host, function);
+    const std::optional<std::string> name = StrictUTF8(application);
+    if (!scope || !name) {
+        return nullptr;
+    }
+    const auto location = StoreLayout::Locate(*name, *scope);
+    return location ? &Store::Shared().DomainAt(*location) : nullptr;
+}
+
+// Sets one key to an immutable deep copy of value (NULL removes it); a value that is no property
+// list is left out.
+void SetChecked(Domain& domain, CFStringRef key, CFPropertyListRef value) {
+    if (value == nullptr) {
+        domain.Set(key, nullptr);
+        return;
+    }
+    const cf::Owned<CFPropertyListRef> copy(
+        CFPropertyListIsValid(value, kCFPropertyListBinaryFormat_v1_0)
+            ? CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable)
+            : nullptr);
+    if (!copy) {
+        framework::System::DebugLog("CFPreferences: the value of the key \"" +
+                                    StrictUTF8(key).value_or("?") +
+                                    "\" is not a property list and was not stored");
+        return;
+    }
+    domain.Set(key, copy.get());
+}
+
+cf::Owned<CFStringRef> MakeString(const std::string& utf8) {
+    return cf::Owned<CFStringRef>(
+        CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(utf8.data()),
+                                static_cast<CFIndex>(utf8.size()), kCFStringEncodingUTF8, false));
+}
+
+cf::Owned<CFArrayRef> MakeArray(const std::vector<cf::Owned<CFTypeRef>>& values) {
+    std::vector<const void*> refs;
+    refs.reserve(values.size());
+    for (const auto& value : values) {
+        refs.push_back(value.get());
+    }
+    return cf::Owned<CFArrayRef>(CFArrayCreate(
+        nullptr, refs.data(), static_cast<CFIndex>(refs.size()), &kCFTypeArrayCallBacks));
+}
+
+cf::Owned<CFTypeRef> FolderURL(const std::filesystem::path& folder) {
+    const std::string path = folder.string();
+    return cf::Owned<CFTypeRef>(CFURLCreateFromFileSystemRepresentation(
+        nullptr, reinterpret_cast<const UInt8*>(path.data()), static_cast<CFIndex>(path.size()),
+        true));
+}
+
+} // namespace
+
+CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef application_id) {
+    return CFPreferencesCopyValue(key, application_id, kCFPreferencesCurrentUser,
+                                  kCFPreferencesAnyHost);
+}
+
+CFPropertyListRef CFPreferencesCopyValue(CFStringRef key, CFStringRef application_id,
+                                         CFStringRef user_name, CFStringRef host_name) {
+    CheckString(key, "CFPreferencesCopyValue", "the key");
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain = DomainFor(application_id, user_name, host_name, "CFPreferencesCopyValue");
+    return domain ? domain->CopyValue(key) : nullptr;
+}
+
+void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value,
+                              CFStringRef application_id) {
+    CFPreferencesSetValue(key, value, application_id, kCFPreferencesCurrentUser,
+                          kCFPreferencesAnyHost);
+}
+
+void CFPreferencesSetValue(CFStringRef key, CFPropertyListRef value, CFStringRef application_id,
+                           CFStringRef user_name, CFStringRef host_name) {
+    CheckString(key, "CFPreferencesSetValue", "the key");
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain = DomainFor(application_id, user_name, host_name, "CFPreferencesSetValue");
+    if (domain != nullptr) {
+        SetChecked(*domain, key, value);
+    }
+}
+
+void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_remove,
+                              CFStringRef application_id, CFStringRef user_name,
+                              CFStringRef host_name) {
+    constexpr const char* kFunction = "CFPreferencesSetMultiple";
+    std::vector<const void*> keys;
+    std::vector<const void*> values;
+    if (keys_to_set != nullptr) {
+        CheckType(keys_to_set, CFDictionaryGetTypeID(), kFunction, "the keys to set");
+        keys.resize(static_cast<size_t>(CFDictionaryGetCount(keys_to_set)));
+        values.resize(keys.size());
+        CFDictionaryGetKeysAndValues(keys_to_set, keys.data(), values.data());
+    }
+    std::vector<const void*> removals;
+    if (keys_to_remove != nullptr) {
+        CheckType(keys_to_remove, CFArrayGetTypeID(), kFunction, "the keys to remove");
+        removals.resize(static_cast<size_t>(CFArrayGetCount(keys_to_remove)));
+        CFArrayGetValues(keys_to_remove, CFRangeMake(0, CFArrayGetCount(keys_to_remove)),
+                         removals.data());
+    }
+    // Nothing changes unless every key is a string.
+    for (const auto* list : {&keys, &removals}) {
+        for (const void* key : *list) {
+            CheckString(key, kFunction, "a key");
+        }
+    }
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain = DomainFor(application_id, user_name, host_name, kFunction);
+    if (domain == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < keys.size(); ++i) {
+        SetChecked(*domain, static_cast<CFStringRef>(keys[i]), values[i]);
+    }
+    for (const void* key : removals) {
+        domain->Set(static_cast<CFStringRef>(key), nullptr);
+    }
+}
+
+CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user_name,
+                                    CFStringRef host_name) {
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain = DomainFor(application_id, user_name, host_name, "CFPreferencesCopyKeyList");
+    return domain ? domain->CopyKeyList() : nullptr;
+}
+
+Boolean CFPreferencesSynchronize(CFStringRef application_id, CFStringRef user_name,
+                                 CFStringRef host_name) {
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain = DomainFor(application_id, user_name, host_name, "CFPreferencesSynchronize");
+    return domain != nullptr && domain->Synchronize();
+}
+
+Boolean CFPreferencesAppSynchronize(CFStringRef application_id) {
+    return CFPreferencesSynchronize(application_id, kCFPreferencesCurrentUser,
+                                    kCFPreferencesAnyHost);
+}
+
+CFArrayRef CFPreferencesCopyApplicationList(CFStringRef user_name, CFStringRef host_name) {
+    const std::optional<Scope> scope =
+        ScopeOf(user_name, host_name, "CFPreferencesCopyApplicationList");
+    if (!scope) {
+        return nullptr;
+    }
+    std::vector<cf::Owned<CFTypeRef>> names;
+    for (const auto& [name, folders] : prefstore::ApplicationList::Scan(*scope)) {
+        if (cf::Owned<CFStringRef> string = MakeString(name)) {
+            names.emplace_back(string.release());
+        }
+    }
+    return names.empty() ? nullptr : MakeArray(names).release();
+}
+
+CFDictionaryRef _CFPreferencesCopyApplicationMap(CFStringRef user_name, CFStringRef host_name) {
+    const std::optional<Scope> scope =
+        ScopeOf(user_name, host_name, "_CFPreferencesCopyApplicationMap");
+    if (!scope) {
+        return nullptr;
+    }
+    const cf::Owned<CFMutableDictionaryRef> map(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (const auto& [name, folders] : prefstore::ApplicationList::Scan(*scope)) {
+        const cf::Owned<CFStringRef> key = MakeString(name);
+        std::vector<cf::Owned<CFTypeRef>> urls;
+        for (const auto& folder : folders) {
+            urls.push_back(FolderURL(folder));
+        }
+        if (key) {
+            CFDictionarySetValue(map.get(), key.get(), MakeArray(urls).get());
+        }
+    }
+    if (CFDictionaryGetCount(map.get()) == 0) {
+        return nullptr;
+    }
+    return CFDictionaryCreateCopy(nullptr, map.get());
+}
+
+void _CFPreferencesRegisterRunTimeFunctions() {
+    framework::FunctionRegistry::Register("Carbon.framework", "_CFPreferencesCopyApplicationMap",
+                                          &_CFPreferencesCopyApplicationMap);
+}
+
+void _CFPreferencesSetSynchronizeFailure(_CFPreferencesSynchronizeFailure failure) {
+    using prefstore::WriteFailure;
+    prefstore::DomainFile::SetInjectedFailure(
+        failure == _kCFPreferencesFailBeforeWriting        ? WriteFailure::BeforeWriting
+        : failure == _kCFPreferencesFailAfterTemporaryFile ? WriteFailure::AfterTemporaryFileWritten
+                                                           : WriteFailure::None);
+}
+
+void _CFPreferencesResetForTests() {
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Store::Shared().Reset();
+    prefstore::DomainFile::SetInjectedFailure(prefstore::WriteFailure::None);
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The preferences store: one property-list file per domain, shared with every other process
+// through the files (see StoreLayout.h for where they lie).
+//
+// Domains: a name ("com.example.App"), kCFPreferencesCurrentApplication (the program's own domain,
+// "com.vellumark.Vellumark"), kCFPreferencesAnyApplication (the global domain) or an absolute path
+// without ".plist" (sandbox containers and other folders; only inside the machine root). A name
+// that is empty, ".", "..", holds NUL, or holds "/" without being an absolute path is refused:
+// reads answer nothing, writes are dropped and synchronise fails.
+//
+// Scopes (user, host): (kCFPreferencesCurrentUser, kCFPreferencesAnyHost) is the user's folder;
+// (kCFPreferencesAnyUser, kCFPreferencesCurrentHost) and (kCFPreferencesAnyUser,
+// kCFPreferencesAnyHost) are the host-wide folder; (current user, current host) is not kept here
+// and behaves as a refused domain. The App functions use (current user, any host).
+//
+// Reads see this process's own writes at once. Values are stored as immutable deep copies, so the
+// caller's containers may change afterwards. A value that is not a property list is not stored
+// (one line in the system log). Synchronise writes this process's changes over what the file holds
+// now and reads back what others stored; it is the only call that reports failure.
+//
+// Keys, values and domain names that are NULL or of the wrong type throw std::invalid_argument.
+
+#include "platform/cf/CFBase.h"
+#include "platform/cf/CFPreferencesConstants.h"
+
+CFPropertyListRef CFPreferencesCopyAppValue(CFStringRef key, CFStringRef application_id);
+CFPropertyListRef CFPreferencesCopyValue(CFStringRef key, CFStringRef application_id,
+                                         CFStringRef user_name, CFStringRef host_name);
+// value NULL removes the key.
+void CFPreferencesSetAppValue(CFStringRef key, CFPropertyListRef value, CFStringRef application_id);
+void CFPreferencesSetValue(CFStringRef key, CFPropertyListRef value, CFStringRef application_id,
+                           CFStringRef user_name, CFStringRef host_name);
+// Sets every entry of keys_to_set, then removes every key of keys_to_remove; either may be NULL.
+void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_remove,
+                              CFStringRef application_id, CFStringRef user_name,
+                              CFStringRef host_name);
+// NULL when the domain has no keys.
+CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user_name,
+                                    CFStringRef host_name);
+Boolean CFPreferencesSynchronize(CFStringRef application_id, CFStringRef user_name,
+                                 CFStringRef host_name);
+Boolean CFPreferencesAppSynchronize(CFStringRef application_id);
+// The names of the domains that have a file in the scope's folders, in name order; NULL when
+// there are none.
+CFArrayRef CFPreferencesCopyApplicationList(CFStringRef user_name, CFStringRef host_name);
+
+// Each domain name of the scope to an array of directory URLs of the folders that hold its file;
+// NULL when there are none. Reached through the function registry (below).
+CFDictionaryRef _CFPreferencesCopyApplicationMap(CFStringRef user_name, CFStringRef host_name);
+
+// Registers _CFPreferencesCopyApplicationMap in the framework's function registry under the
+// library "Carbon.framework". Safe to call any number of times.
+void _CFPreferencesRegisterRunTimeFunctions();
+
+// Test hooks.
+enum _CFPreferencesSynchronizeFailure {
+    _kCFPreferencesNoFailure = 0,
+    _kCFPreferencesFailBeforeWriting = 1,
+    _kCFPreferencesFailAfterTemporaryFile = 2, // the new contents are written but never renamed
+};
+void _CFPreferencesSetSynchronizeFailure(_CFPreferencesSynchronizeFailure failure);
+// Forgets every domain of the process, unsynchronised changes included, and any injected failure.
+void _CFPreferencesResetForTests();

@@ -1,0 +1,134 @@
+#include "platform/prefstore/Domain.h"
+
+#include "platform/prefstore/DomainFile.h"
+#include "platform/prefstore/FolderLock.h"
+#include "platform/prefstore/StoreLayout.h"
+
+#include "platform/cf/CFArray.h"
+#include "platform/cf/CFBoolean.h"
+#include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFString.h"
+
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace prefstore {
+
+namespace {
+
+cf::Owned<CFMutableDictionaryRef> EmptyDictionary() {
+    return cf::Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+}
+
+cf::Owned<CFMutableDictionaryRef> MutableCopy(const cf::Owned<CFDictionaryRef>& values) {
+    if (!values) {
+        return EmptyDictionary();
+    }
+    return cf::Owned<CFMutableDictionaryRef>(
+        CFDictionaryCreateMutableCopy(nullptr, 0, values.get()));
+}
+
+} // namespace
+
+Domain::Domain(DomainLocation location)
+    : mLocation(std::move(location)), mValues(EmptyDictionary()), mPending(EmptyDictionary()) {}
+
+void Domain::Load() {
+    if (mLoaded) {
+        return;
+    }
+    mLoaded = true;
+    FileSnapshot snapshot = DomainFile::Read(mLocation.Resolve());
+    if (snapshot.state == FileSnapshot::State::Parsed) {
+        mValues = MutableCopy(snapshot.values);
+    }
+}
+
+CFPropertyListRef Domain::CopyValue(CFStringRef key) {
+    Load();
+    const void* value = CFDictionaryGetValue(mValues.get(), key);
+    return value == nullptr ? nullptr : CFRetain(value);
+}
+
+void Domain::Set(CFStringRef key, CFPropertyListRef value) {
+    Load();
+    // A caller's mutable key could change under the dictionary.
+    const cf::Owned<CFStringRef> ownKey(CFStringCreateCopy(nullptr, key));
+    if (value == nullptr) {
+        CFDictionaryRemoveValue(mValues.get(), ownKey.get());
+        CFDictionarySetValue(mPending.get(), ownKey.get(), kCFNull);
+    } else {
+        CFDictionarySetValue(mValues.get(), ownKey.get(), value);
+        CFDictionarySetValue(mPending.get(), ownKey.get(), value);
+    }
+}
+
+CFArrayRef Domain::CopyKeyList() {
+    Load();
+    const CFIndex count = CFDictionaryGetCount(mValues.get());
+    if (count == 0) {
+        return nullptr;
+    }
+    std::vector<const void*> keys(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(mValues.get(), keys.data(), nullptr);
+    return CFArrayCreate(nullptr, keys.data(), count, &kCFTypeArrayCallBacks);
+}
+
+std::filesystem::path Domain::WriteTarget() const {
+    const std::filesystem::path file = mLocation.Resolve();
+    std::error_code error;
+    if (!std::filesystem::is_symlink(file, error)) {
+        return file;
+    }
+    const std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
+    return !error && StoreLayout::IsInsideRoot(target) ? target : std::filesystem::path();
+}
+
+void Domain::ApplyPending(CFMutableDictionaryRef values) const {
+    const CFIndex count = CFDictionaryGetCount(mPending.get());
+    std::vector<const void*> keys(static_cast<size_t>(count));
+    std::vector<const void*> changes(static_cast<size_t>(count));
+    CFDictionaryGetKeysAndValues(mPending.get(), keys.data(), changes.data());
+    for (CFIndex i = 0; i < count; ++i) {
+        if (changes[i] == kCFNull) {
+            CFDictionaryRemoveValue(values, keys[i]);
+        } else {
+            CFDictionarySetValue(values, keys[i], changes[i]);
+        }
+    }
+}
+
+bool Domain::Synchronize() {
+    Load();
+    const std::filesystem::path file = WriteTarget();
+    if (file.empty()) {
+        return false;
+    }
+    const bool writing = CFDictionaryGetCount(mPending.get()) > 0;
+    const FolderLock lock(file.parent_path(), writing);
+    if (writing && !lock.Held()) {
+        return false;
+    }
+    const FileSnapshot snapshot = DomainFile::Read(file);
+    if (snapshot.state != FileSnapshot::State::Parsed &&
+        snapshot.state != FileSnapshot::State::Missing) {
+        return false;
+    }
+    cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values);
+    if (writing) {
+        ApplyPending(merged.get());
+        const bool nothingToStore = snapshot.state == FileSnapshot::State::Missing &&
+                                    CFDictionaryGetCount(merged.get()) == 0;
+        if (!nothingToStore &&
+            !DomainFile::Write(file, merged.get(), snapshot.format, snapshot.mode)) {
+            return false;
+        }
+        mPending = EmptyDictionary();
+    }
+    mValues = std::move(merged);
+    return true;
+}
+
+} // namespace prefstore

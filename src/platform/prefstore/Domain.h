@@ -1,0 +1,41 @@
+#pragma once
+// One domain of this process: its values in memory, read from the file the first time they are
+// needed, and the keys this process changed since its last synchronise (pending keys).
+//
+// Set and remove change the values at once. Synchronise reads the file again, puts this process's
+// pending keys on top (so keys that other processes wrote meanwhile survive) and writes the result
+// in the file's own format. A file that exists but does not parse gives no values and is never
+// written: synchronise fails until it parses again.
+
+#include "platform/prefstore/DomainLocation.h"
+
+#include "platform/cf/CFOwned.h"
+
+namespace prefstore {
+
+class Domain {
+public:
+    explicit Domain(DomainLocation location);
+
+    // Retained for the caller; NULL when the key is absent.
+    CFPropertyListRef CopyValue(CFStringRef key);
+    // value must be an immutable property list that no one else changes; NULL removes the key.
+    void Set(CFStringRef key, CFPropertyListRef value);
+    // The keys in the domain's order; NULL when it has none.
+    CFArrayRef CopyKeyList();
+    bool Synchronize();
+
+private:
+    void Load();
+    // The file to replace: a link is followed, as long as its target lies inside the root.
+    std::filesystem::path WriteTarget() const;
+    void ApplyPending(CFMutableDictionaryRef values) const;
+
+    DomainLocation mLocation;
+    bool mLoaded = false;
+    cf::Owned<CFMutableDictionaryRef> mValues;
+    // Key to its new value, or to kCFNull for a removal.
+    cf::Owned<CFMutableDictionaryRef> mPending;
+};
+
+} // namespace prefstore
