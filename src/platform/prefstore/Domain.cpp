@@ -100,6 +100,15 @@ void Domain::ApplyPending(CFMutableDictionaryRef values) const {
     }
 }
 
+bool Domain::WriteMerged(const std::filesystem::path& file, const FileSnapshot& snapshot,
+                         CFDictionaryRef merged) {
+    if (CFDictionaryGetCount(merged) > 0) {
+        return DomainFile::Write(file, merged, snapshot.format, snapshot.mode);
+    }
+    // A domain whose last key went has no file, as if it had never been written.
+    return snapshot.state == FileSnapshot::State::Missing || DomainFile::Remove(file);
+}
+
 bool Domain::Synchronize() {
     Load();
     const std::filesystem::path file = WriteTarget();
@@ -119,10 +128,7 @@ bool Domain::Synchronize() {
     cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values);
     if (writing) {
         ApplyPending(merged.get());
-        const bool nothingToStore = snapshot.state == FileSnapshot::State::Missing &&
-                                    CFDictionaryGetCount(merged.get()) == 0;
-        if (!nothingToStore &&
-            !DomainFile::Write(file, merged.get(), snapshot.format, snapshot.mode)) {
+        if (!WriteMerged(file, snapshot, merged.get())) {
             return false;
         }
         mPending = EmptyDictionary();

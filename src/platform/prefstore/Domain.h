@@ -4,9 +4,10 @@
 //
 // Set and remove change the values at once. Synchronise reads the file again, puts this process's
 // pending keys on top (so keys that other processes wrote meanwhile survive) and writes the result
-// in the file's own format. A file that exists but does not parse gives no values and is never
-// written: synchronise fails until it parses again.
+// in the file's own format; a domain left without keys loses its file. A file that exists but does
+// not parse gives no values and is never written: synchronise fails until it parses again.
 
+#include "platform/prefstore/DomainFile.h"
 #include "platform/prefstore/DomainLocation.h"
 
 #include "platform/cf/CFOwned.h"
@@ -30,6 +31,9 @@ private:
     // The file to replace: a link is followed, as long as its target lies inside the root.
     std::filesystem::path WriteTarget() const;
     void ApplyPending(CFMutableDictionaryRef values) const;
+    // Writes the merged values over the file, or removes the file when none are left.
+    static bool WriteMerged(const std::filesystem::path& file, const FileSnapshot& snapshot,
+                            CFDictionaryRef merged);
 
     DomainLocation mLocation;
     bool mLoaded = false;

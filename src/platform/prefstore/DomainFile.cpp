@@ -176,6 +176,17 @@ bool DomainFile::Write(const std::filesystem::path& file, CFDictionaryRef values
     return true;
 }
 
+bool DomainFile::Remove(const std::filesystem::path& file) {
+    if (gInjectedFailure != WriteFailure::None) {
+        return false;
+    }
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+        return false;
+    }
+    SyncFolder(file.parent_path());
+    return true;
+}
+
 void DomainFile::SetInjectedFailure(WriteFailure failure) {
     gInjectedFailure = failure;
 }

@@ -41,6 +41,9 @@ public:
     static bool Write(const std::filesystem::path& file, CFDictionaryRef values,
                       CFPropertyListFormat format, std::optional<mode_t> mode);
 
+    // Removes the file; true when it is gone (or was never there).
+    static bool Remove(const std::filesystem::path& file);
+
     // Process-wide; stays until it is set to None.
     static void SetInjectedFailure(WriteFailure failure);
 };

@@ -74,6 +74,17 @@ TEST_F(SynchronizeTest, OnlyRemovalsInADomainWithoutFileMakeNoFile) {
     EXPECT_FALSE(std::filesystem::exists(File()));
 }
 
+TEST_F(SynchronizeTest, RemovingTheLastKeyRemovesTheFile) {
+    WritePlistFile(File(), Dict({{"k", num(1).get()}}).get());
+    mDomain.Set("k", nullptr);
+    _CFPreferencesSetSynchronizeFailure(_kCFPreferencesFailBeforeWriting);
+    EXPECT_FALSE(mDomain.Sync());
+    EXPECT_TRUE(std::filesystem::exists(File()));
+    _CFPreferencesSetSynchronizeFailure(_kCFPreferencesNoFailure);
+    ASSERT_TRUE(mDomain.Sync());
+    EXPECT_FALSE(std::filesystem::exists(File()));
+}
+
 TEST_F(SynchronizeTest, AFileThatDoesNotParseIsNeverOverwritten) {
     const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
                             "<dict><key>a</key><string>b</string></dict></plist>\n";

@@ -1,0 +1,210 @@
+#include "DefaultsCommand.h"
+
+#include "OldStyleWriter.h"
+#include "ValueArguments.h"
+
+#include "platform/cf/CFArray.h"
+#include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFOwned.h"
+#include "platform/cf/CFString.h"
+#include "platform/prefstore/CFPreferences.h"
+#include "platform/prefstore/StoreLayout.h"
+
+#include <optional>
+#include <stdexcept>
+
+namespace defaults {
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kUsage = 2;
+
+constexpr char kUsageText[] =
+    "usage: defaults domains\n"
+    "       defaults read DOMAIN [KEY]\n"
+    "       defaults write DOMAIN KEY VALUE\n"
+    "       defaults delete DOMAIN [KEY]\n"
+    "DOMAIN: a domain name, an absolute path, or -g for the global domain\n"
+    "VALUE:  -string S | -int N | -float F | -bool YES/NO | -date D | -data HEX |\n"
+    "        -array ELEMENT... | -dict KEY ELEMENT... | property-list text | a plain string\n";
+
+class Failure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+cf::Owned<CFStringRef> MakeString(const std::string& text) {
+    cf::Owned<CFStringRef> str(
+        CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false));
+    if (!str) {
+        throw Failure("Not UTF-8: " + text);
+    }
+    return str;
+}
+
+// One domain of the current user, addressed by the name the user typed.
+class Domain {
+public:
+    explicit Domain(const std::string& word) : mShown(word) {
+        std::string name = word;
+        if (word == "-g" || word == "-globalDomain" || word == "NSGlobalDomain") {
+            name = prefstore::StoreLayout::kAnyApplicationName;
+            mShown = "NSGlobalDomain";
+        } else if (name.starts_with('/') &&
+                   name.ends_with(prefstore::StoreLayout::kFileExtension)) {
+            name.resize(name.size() - prefstore::StoreLayout::kFileExtension.size());
+        }
+        if (!prefstore::StoreLayout::Locate(name, prefstore::Scope::User)) {
+            throw Failure("Not a usable domain name: " + word);
+        }
+        mName = MakeString(name);
+    }
+
+    const std::string& Shown() const { return mShown; }
+
+    cf::Owned<CFArrayRef> Keys() const {
+        return cf::Owned<CFArrayRef>(CFPreferencesCopyKeyList(
+            mName.get(), kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    }
+    cf::Owned<CFPropertyListRef> Value(CFStringRef key) const {
+        return cf::Owned<CFPropertyListRef>(CFPreferencesCopyValue(
+            key, mName.get(), kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    }
+    void Set(CFStringRef key, CFPropertyListRef value) const {
+        CFPreferencesSetValue(key, value, mName.get(), kCFPreferencesCurrentUser,
+                              kCFPreferencesAnyHost);
+    }
+    void RemoveAll(CFArrayRef keys) const {
+        CFPreferencesSetMultiple(nullptr, keys, mName.get(), kCFPreferencesCurrentUser,
+                                 kCFPreferencesAnyHost);
+    }
+    void Synchronize() const {
+        if (!CFPreferencesSynchronize(mName.get(), kCFPreferencesCurrentUser,
+                                      kCFPreferencesAnyHost)) {
+            throw Failure("Could not write the domain " + mShown +
+                          "; its file may be damaged or not writable. Nothing was changed.");
+        }
+    }
+
+private:
+    std::string mShown;
+    cf::Owned<CFStringRef> mName;
+};
+
+cf::Owned<CFArrayRef> ExistingKeys(const Domain& domain) {
+    cf::Owned<CFArrayRef> keys = domain.Keys();
+    if (!keys) {
+        throw Failure("Domain " + domain.Shown() + " does not exist");
+    }
+    return keys;
+}
+
+int Domains(std::ostream& out) {
+    const cf::Owned<CFArrayRef> names(
+        CFPreferencesCopyApplicationList(kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    for (CFIndex i = 0; names && i < CFArrayGetCount(names.get()); ++i) {
+        out << (i == 0 ? "" : ", ")
+            << Utf8Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(names.get(), i)));
+    }
+    out << "\n";
+    return 0;
+}
+
+int Read(const Domain& domain, const std::optional<std::string>& key, std::ostream& out) {
+    if (!key) {
+        const cf::Owned<CFArrayRef> keys = ExistingKeys(domain);
+        const cf::Owned<CFMutableDictionaryRef> all(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        for (CFIndex i = 0; i < CFArrayGetCount(keys.get()); ++i) {
+            const auto name = static_cast<CFStringRef>(CFArrayGetValueAtIndex(keys.get(), i));
+            CFDictionarySetValue(all.get(), name, domain.Value(name).get());
+        }
+        out << WriteOldStyle(all.get()) << "\n";
+        return 0;
+    }
+    const cf::Owned<CFPropertyListRef> value = domain.Value(MakeString(*key).get());
+    if (!value) {
+        throw Failure("The domain/default pair of (" + domain.Shown() + ", " + *key +
+                      ") does not exist");
+    }
+    const bool isString = CFGetTypeID(value.get()) == CFStringGetTypeID();
+    out << (isString ? Utf8Text(static_cast<CFStringRef>(value.get())) : WriteOldStyle(value.get()))
+        << "\n";
+    return 0;
+}
+
+int Write(const Domain& domain, const std::string& key, const std::vector<std::string>& words) {
+    const cf::Owned<CFStringRef> name = MakeString(key);
+    const ValueResult result = ParseValueArguments(words);
+    if (!result.value) {
+        throw Failure(result.error);
+    }
+    domain.Set(name.get(), result.value.get());
+    domain.Synchronize();
+    return 0;
+}
+
+int Delete(const Domain& domain, const std::optional<std::string>& key) {
+    if (!key) {
+        domain.RemoveAll(ExistingKeys(domain).get());
+        domain.Synchronize();
+        return 0;
+    }
+    const cf::Owned<CFStringRef> name = MakeString(*key);
+    if (!domain.Value(name.get())) {
+        throw Failure("The domain/default pair of (" + domain.Shown() + ", " + *key +
+                      ") does not exist; nothing was changed");
+    }
+    domain.Set(name.get(), nullptr);
+    domain.Synchronize();
+    return 0;
+}
+
+std::optional<std::string> OptionalWord(const std::vector<std::string>& words, size_t index) {
+    return index < words.size() ? std::optional<std::string>(words[index]) : std::nullopt;
+}
+
+// The exit status, or nothing when the words are no valid command.
+std::optional<int> Dispatch(const std::vector<std::string>& words, std::ostream& out) {
+    const std::string verb = words.empty() ? "" : words.front();
+    const size_t count = words.size();
+    if (verb == "domains" && count == 1) {
+        return Domains(out);
+    }
+    if (verb == "read" && (count == 2 || count == 3)) {
+        return Read(Domain(words[1]), OptionalWord(words, 2), out);
+    }
+    if (verb == "write" && count >= 4) {
+        return Write(Domain(words[1]), words[2], {words.begin() + 3, words.end()});
+    }
+    if (verb == "delete" && (count == 2 || count == 3)) {
+        return Delete(Domain(words[1]), OptionalWord(words, 2));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+int Run(const std::vector<std::string>& words, std::ostream& out, std::ostream& err) {
+    if (words.size() == 1 && (words[0] == "help" || words[0] == "-h" || words[0] == "--help")) {
+        out << kUsageText;
+        return 0;
+    }
+    try {
+        if (const std::optional<int> status = Dispatch(words, out)) {
+            return *status;
+        }
+        err << kUsageText;
+        return kUsage;
+    } catch (const Failure& failure) {
+        err << failure.what() << "\n";
+        return kFailed;
+    } catch (const std::exception& error) {
+        err << "defaults: " << error.what() << "\n";
+        return kFailed;
+    }
+}
+
+} // namespace defaults
