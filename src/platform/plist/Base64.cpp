@@ -58,14 +58,34 @@ void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t 
     }
 }
 
-std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
-    std::vector<std::uint8_t> result;
-    result.reserve(text.size() / 4 * 3 + 3);
+std::optional<DecodedBytes> decodeBase64(std::string_view text) {
+    DecodedBytes result;
+    // Left uninitialised: a large document would otherwise be written twice.
+    result.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(text.size() / 4 * 3 + 3);
+    std::uint8_t* out = result.bytes.get();
     std::uint32_t bits = 0;
     int pending = 0; // sextets in `bits`
     int padding = 0;
-    for (const char c : text) {
-        const std::uint8_t value = kDecode[static_cast<unsigned char>(c)];
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = in + text.size();
+    while (in < end) {
+        // Whole groups of four alphabet characters, the bulk of any long text, go at once.
+        if (pending == 0 && padding == 0 && end - in >= 4) {
+            const std::uint32_t a = kDecode[in[0]];
+            const std::uint32_t b = kDecode[in[1]];
+            const std::uint32_t c = kDecode[in[2]];
+            const std::uint32_t d = kDecode[in[3]];
+            if ((a | b | c | d) < 64) {
+                const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+                out[0] = static_cast<std::uint8_t>(group >> 16);
+                out[1] = static_cast<std::uint8_t>(group >> 8);
+                out[2] = static_cast<std::uint8_t>(group);
+                out += 3;
+                in += 4;
+                continue;
+            }
+        }
+        const std::uint8_t value = kDecode[*in++];
         if (value == kSpace) {
             continue;
         }
@@ -78,9 +98,10 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
         }
         bits = (bits << 6) | value;
         if (++pending == 4) {
-            result.push_back(static_cast<std::uint8_t>(bits >> 16));
-            result.push_back(static_cast<std::uint8_t>(bits >> 8));
-            result.push_back(static_cast<std::uint8_t>(bits));
+            out[0] = static_cast<std::uint8_t>(bits >> 16);
+            out[1] = static_cast<std::uint8_t>(bits >> 8);
+            out[2] = static_cast<std::uint8_t>(bits);
+            out += 3;
             bits = 0;
             pending = 0;
         }
@@ -89,11 +110,12 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text) {
         return std::nullopt;
     }
     if (pending == 2) {
-        result.push_back(static_cast<std::uint8_t>(bits >> 4));
+        *out++ = static_cast<std::uint8_t>(bits >> 4);
     } else if (pending == 3) {
-        result.push_back(static_cast<std::uint8_t>(bits >> 10));
-        result.push_back(static_cast<std::uint8_t>(bits >> 2));
+        *out++ = static_cast<std::uint8_t>(bits >> 10);
+        *out++ = static_cast<std::uint8_t>(bits >> 2);
     }
+    result.size = static_cast<std::size_t>(out - result.bytes.get());
     return result;
 }
 

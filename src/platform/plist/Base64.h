@@ -2,10 +2,10 @@
 // Base64 for <data> elements.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace plist {
 
@@ -14,8 +14,13 @@ namespace plist {
 void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t length,
                        std::size_t line_length, std::string_view indent);
 
+struct DecodedBytes {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
 // Decodes text in which white space may stand anywhere; padding is optional. Nothing when a
 // character is not of the alphabet, padding stands before the end, or a group is incomplete.
-std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text);
+std::optional<DecodedBytes> decodeBase64(std::string_view text);
 
 } // namespace plist

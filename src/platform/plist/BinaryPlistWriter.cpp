@@ -11,9 +11,31 @@
 #include "platform/plist/Utf.h"
 
 #include <bit>
+#include <cstring>
 #include <limits>
 
 namespace plist {
+
+// Writes into the result's own bytes, sized beforehand.
+class ByteSink {
+public:
+    explicit ByteSink(UInt8* at) : at_(at) {}
+    void push_back(char c) { *at_++ = static_cast<UInt8>(c); }
+    void append(const char* bytes, std::size_t count) {
+        if (count > 0) {
+            std::memcpy(at_, bytes, count);
+            at_ += count;
+        }
+    }
+    void append(std::size_t count, char c) {
+        std::memset(at_, c, count);
+        at_ += count;
+    }
+    const UInt8* position() const { return at_; }
+
+private:
+    UInt8* at_;
+};
 
 namespace {
 
@@ -32,13 +54,13 @@ unsigned widthCode(unsigned width) {
     return static_cast<unsigned>(std::countr_zero(width));
 }
 
-void appendBigEndian(std::string& out, std::uint64_t value, unsigned width) {
+template <class Out> void appendBigEndian(Out& out, std::uint64_t value, unsigned width) {
     for (unsigned i = width; i-- > 0;) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
     }
 }
 
-void appendMarker(std::string& out, unsigned type, std::uint64_t count) {
+template <class Out> void appendMarker(Out& out, unsigned type, std::uint64_t count) {
     if (count < bplist::kCountFollows) {
         out.push_back(static_cast<char>((type << 4) | count));
         return;
@@ -53,31 +75,51 @@ std::uint64_t markerSize(std::uint64_t count) {
     return count < bplist::kCountFollows ? 1 : 2 + widthFor(count);
 }
 
-std::string encodeInteger(SInt64 value) {
-    std::string out;
+void encodeInteger(std::string& out, SInt64 value) {
     const unsigned width = value < 0 ? 8 : widthFor(static_cast<std::uint64_t>(value));
     out.push_back(static_cast<char>((bplist::kInteger << 4) | widthCode(width)));
     appendBigEndian(out, static_cast<std::uint64_t>(value), width);
-    return out;
 }
 
-std::string encodeUnsigned(std::uint64_t value) {
-    std::string out;
+void encodeUnsigned(std::string& out, std::uint64_t value) {
     out.push_back(static_cast<char>((bplist::kInteger << 4) | widthCode(16)));
     appendBigEndian(out, 0, 8);
     appendBigEndian(out, value, 8);
-    return out;
 }
 
-std::string encodeFixed(std::uint8_t marker, std::uint64_t bits, unsigned width) {
-    std::string out(1, static_cast<char>(marker));
+void encodeFixed(std::string& out, std::uint8_t marker, std::uint64_t bits, unsigned width) {
+    out.push_back(static_cast<char>(marker));
     appendBigEndian(out, bits, width);
-    return out;
+}
+
+// FNV-1a over the bytes, finished with a 64-bit mix so that the low bits, which pick the slot,
+// depend on every byte.
+std::uint64_t hashBytes(std::string_view bytes) {
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    }
+    hash ^= hash >> 33;
+    hash *= 0xFF51AFD7ED558CCDULL;
+    hash ^= hash >> 33;
+    hash *= 0xC4CEB9FE1A85EC53ULL;
+    return hash ^ (hash >> 33);
 }
 
 } // namespace
 
-std::string BinaryPlistWriter::write(CFTypeRef root) {
+std::size_t BinaryPlistWriter::DataHash::operator()(std::string_view bytes) const {
+    // Equal data is rare and large data common: hashing the ends and the length is enough to
+    // tell them apart without reading every byte.
+    constexpr std::size_t kEnd = 256;
+    if (bytes.size() <= 2 * kEnd) {
+        return hashBytes(bytes);
+    }
+    return hashBytes(bytes.substr(0, kEnd)) ^ (hashBytes(bytes.substr(bytes.size() - kEnd)) >> 1) ^
+           bytes.size();
+}
+
+OwnedCF BinaryPlistWriter::write(CFTypeRef root) {
     add(root, 0);
     const std::uint64_t last_index = objects_.size() - 1;
     const unsigned ref_size = widthFor(last_index);
@@ -91,10 +133,14 @@ std::string BinaryPlistWriter::write(CFTypeRef root) {
     }
     const std::uint64_t offset_table = total;
     const unsigned offset_size = widthFor(offsets.back());
+    total += offsets.size() * offset_size + bplist::kTrailerSize;
 
-    std::string out;
-    out.reserve(total + offsets.size() * offset_size + bplist::kTrailerSize);
-    out += bplist::kMagic;
+    CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
+    OwnedCF result = adopt(data);
+    CFDataSetLength(data, static_cast<CFIndex>(total));
+    UInt8* const start = CFDataGetMutableBytePtr(data);
+    ByteSink out(start);
+    out.append(bplist::kMagic.data(), bplist::kMagic.size());
     for (const Object& object : objects_) {
         writeObject(out, object, ref_size);
     }
@@ -107,7 +153,17 @@ std::string BinaryPlistWriter::write(CFTypeRef root) {
     appendBigEndian(out, objects_.size(), 8);
     appendBigEndian(out, 0, 8); // the top object is the first one
     appendBigEndian(out, offset_table, 8);
-    return out;
+    if (out.position() != start + total) {
+        throwUnwritable("Internal error: the binary layout came out at the wrong size");
+    }
+    return result;
+}
+
+std::uint32_t BinaryPlistWriter::checkedSize(std::size_t size) {
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        throwUnwritable("A value is too large for the binary format");
+    }
+    return static_cast<std::uint32_t>(size);
 }
 
 std::uint32_t BinaryPlistWriter::newObject(Object object) {
@@ -129,20 +185,60 @@ std::uint32_t BinaryPlistWriter::add(CFTypeRef value, int depth) {
     case PlistKind::Other:
         throwUnwritable("A value of type " + typeName(value) +
                         " cannot be part of a property list");
-    default:
-        return addLeaf(encodeLeaf(value));
+    default: {
+        const std::size_t start = arena_.size();
+        encodeLeaf(value);
+        return addLeaf(start);
+    }
     }
 }
 
-std::uint32_t BinaryPlistWriter::addLeaf(std::string&& encoded) {
-    const auto found = leaves_.find(encoded);
-    if (found != leaves_.end()) {
-        return found->second;
+std::uint32_t BinaryPlistWriter::addLeaf(std::size_t start) {
+    const std::string_view encoded = std::string_view(arena_).substr(start);
+    const auto hash = static_cast<std::uint32_t>(hashBytes(encoded));
+    const std::size_t slot = findSlot(hash, encoded);
+    if (index_[slot].object != 0) {
+        arena_.resize(start); // written before: forget this copy
+        return index_[slot].object - 1;
     }
-    const std::uint32_t index = newObject({});
-    const auto inserted = leaves_.emplace(std::move(encoded), index).first;
-    objects_[index].encoded = &inserted->first;
+    const std::uint32_t index = newObject({start, checkedSize(encoded.size()), ObjectKind::Leaf});
+    index_[slot] = {index + 1, hash};
+    if (++leaf_count_ * 2 > index_.size()) {
+        growIndex();
+    }
     return index;
+}
+
+std::size_t BinaryPlistWriter::findSlot(std::uint32_t hash, std::string_view encoded) const {
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& entry = index_[slot];
+        if (entry.object == 0) {
+            return slot;
+        }
+        if (entry.hash == hash) {
+            const Object& other = objects_[entry.object - 1];
+            if (std::string_view(arena_).substr(other.begin, other.size) == encoded) {
+                return slot;
+            }
+        }
+    }
+}
+
+void BinaryPlistWriter::growIndex() {
+    std::vector<Slot> old = std::move(index_);
+    index_.assign(old.size() * 2, Slot{});
+    const std::size_t mask = index_.size() - 1;
+    for (const Slot& entry : old) {
+        if (entry.object == 0) {
+            continue;
+        }
+        std::size_t slot = entry.hash & mask;
+        while (index_[slot].object != 0) {
+            slot = (slot + 1) & mask;
+        }
+        index_[slot] = entry;
+    }
 }
 
 std::uint32_t BinaryPlistWriter::addData(CFTypeRef data) {
@@ -153,9 +249,8 @@ std::uint32_t BinaryPlistWriter::addData(CFTypeRef data) {
     if (found != data_.end()) {
         return found->second;
     }
-    Object object;
-    object.data = data;
-    const std::uint32_t index = newObject(object);
+    const std::uint32_t index = newObject({data_values_.size(), 0, ObjectKind::Data});
+    data_values_.push_back(data);
     data_.emplace(bytes, index);
     return index;
 }
@@ -169,20 +264,20 @@ std::uint32_t BinaryPlistWriter::addContainer(CFTypeRef value, bool is_dictionar
     } else {
         arrayValues(value, values);
     }
-    Object object;
-    object.container_type = is_dictionary ? bplist::kDictionary : bplist::kArray;
-    object.element_count = values.size();
-    object.ref_count = keys.size() + values.size();
-    object.refs_begin = refs_.size();
-    const std::uint32_t index = newObject(object);
-    refs_.resize(refs_.size() + object.ref_count);
-    std::size_t slot = object.refs_begin;
+    const std::size_t first_ref = refs_.size();
+    const std::uint32_t index =
+        newObject({first_ref, checkedSize(values.size()),
+                   is_dictionary ? ObjectKind::Dictionary : ObjectKind::Array});
+    refs_.resize(first_ref + keys.size() + values.size());
+    std::size_t slot = first_ref;
     for (CFTypeRef key : keys) {
         if (kindOf(key) != PlistKind::String) {
             throwUnwritable("A dictionary key of type " + typeName(key) +
                             " cannot be part of a property list; keys must be strings");
         }
-        refs_[slot++] = addLeaf(encodeString(key));
+        const std::size_t start = arena_.size();
+        encodeString(key);
+        refs_[slot++] = addLeaf(start);
     }
     for (CFTypeRef element : values) {
         const std::uint32_t ref = add(element, depth);
@@ -191,78 +286,91 @@ std::uint32_t BinaryPlistWriter::addContainer(CFTypeRef value, bool is_dictionar
     return index;
 }
 
-std::string BinaryPlistWriter::encodeLeaf(CFTypeRef value) {
+void BinaryPlistWriter::encodeLeaf(CFTypeRef value) {
     switch (kindOf(value)) {
     case PlistKind::String:
-        return encodeString(value);
+        encodeString(value);
+        return;
     case PlistKind::Integer:
-        return encodeInteger(integerValue(value));
+        encodeInteger(arena_, integerValue(value));
+        return;
     case PlistKind::Unsigned:
-        return encodeUnsigned(_CFNumberGetUInt64(static_cast<CFNumberRef>(value)));
+        encodeUnsigned(arena_, _CFNumberGetUInt64(static_cast<CFNumberRef>(value)));
+        return;
     case PlistKind::Real32:
-        return encodeFixed(bplist::kReal32Marker, std::bit_cast<std::uint32_t>(real32Value(value)),
-                           4);
+        encodeFixed(arena_, bplist::kReal32Marker, std::bit_cast<std::uint32_t>(real32Value(value)),
+                    4);
+        return;
     case PlistKind::Real64:
-        return encodeFixed(bplist::kReal64Marker, std::bit_cast<std::uint64_t>(realValue(value)),
-                           8);
+        encodeFixed(arena_, bplist::kReal64Marker, std::bit_cast<std::uint64_t>(realValue(value)),
+                    8);
+        return;
     case PlistKind::Date:
-        return encodeFixed(
-            bplist::kDateMarker,
+        encodeFixed(
+            arena_, bplist::kDateMarker,
             std::bit_cast<std::uint64_t>(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value))), 8);
+        return;
     case PlistKind::Boolean:
-        return std::string(1, static_cast<char>(CFBooleanGetValue(static_cast<CFBooleanRef>(value))
-                                                    ? bplist::kTrue
-                                                    : bplist::kFalse));
+        arena_.push_back(static_cast<char>(
+            CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? bplist::kTrue : bplist::kFalse));
+        return;
     default:
         throwUnwritable("A value of type " + typeName(value) + " is not a simple value");
     }
 }
 
-std::string BinaryPlistWriter::encodeString(CFTypeRef str) {
+void BinaryPlistWriter::encodeString(CFTypeRef str) {
     copyCharacters(static_cast<CFStringRef>(str), units_);
-    std::string out;
     if (isAscii(units_.data(), units_.size())) {
-        appendMarker(out, bplist::kAsciiString, units_.size());
-        out.append(units_.begin(), units_.end());
-        return out;
+        appendMarker(arena_, bplist::kAsciiString, units_.size());
+        arena_.append(units_.begin(), units_.end());
+        return;
     }
-    appendMarker(out, bplist::kUtf16String, units_.size());
-    out.reserve(out.size() + 2 * units_.size());
+    appendMarker(arena_, bplist::kUtf16String, units_.size());
     for (const UniChar unit : units_) {
-        out.push_back(static_cast<char>(unit >> 8));
-        out.push_back(static_cast<char>(unit & 0xFF));
+        arena_.push_back(static_cast<char>(unit >> 8));
+        arena_.push_back(static_cast<char>(unit & 0xFF));
     }
-    return out;
+}
+
+std::uint64_t BinaryPlistWriter::refCount(const Object& object) const {
+    return object.kind == ObjectKind::Dictionary ? 2ULL * object.size : object.size;
 }
 
 std::uint64_t BinaryPlistWriter::objectSize(const Object& object, unsigned ref_size) const {
-    if (object.encoded != nullptr) {
-        return object.encoded->size();
-    }
-    if (object.data != nullptr) {
-        const auto length =
-            static_cast<std::uint64_t>(CFDataGetLength(static_cast<CFDataRef>(object.data)));
+    switch (object.kind) {
+    case ObjectKind::Leaf:
+        return object.size;
+    case ObjectKind::Data: {
+        const auto length = static_cast<std::uint64_t>(
+            CFDataGetLength(static_cast<CFDataRef>(data_values_[object.begin])));
         return markerSize(length) + length;
     }
-    return markerSize(object.element_count) + object.ref_count * ref_size;
+    default:
+        return markerSize(object.size) + refCount(object) * ref_size;
+    }
 }
 
-void BinaryPlistWriter::writeObject(std::string& out, const Object& object,
-                                    unsigned ref_size) const {
-    if (object.encoded != nullptr) {
-        out += *object.encoded;
+void BinaryPlistWriter::writeObject(ByteSink& out, const Object& object, unsigned ref_size) const {
+    switch (object.kind) {
+    case ObjectKind::Leaf:
+        out.append(arena_.data() + object.begin, object.size);
         return;
-    }
-    if (object.data != nullptr) {
-        const auto ref = static_cast<CFDataRef>(object.data);
+    case ObjectKind::Data: {
+        const auto ref = static_cast<CFDataRef>(data_values_[object.begin]);
         const auto length = static_cast<std::size_t>(CFDataGetLength(ref));
         appendMarker(out, bplist::kData, length);
         out.append(reinterpret_cast<const char*>(CFDataGetBytePtr(ref)), length);
         return;
     }
-    appendMarker(out, object.container_type, object.element_count);
-    for (std::size_t i = 0; i < object.ref_count; ++i) {
-        appendBigEndian(out, refs_[object.refs_begin + i], ref_size);
+    default:
+        appendMarker(out,
+                     object.kind == ObjectKind::Dictionary ? bplist::kDictionary : bplist::kArray,
+                     object.size);
+        const std::uint64_t count = refCount(object);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            appendBigEndian(out, refs_[object.begin + i], ref_size);
+        }
     }
 }
 

@@ -46,12 +46,17 @@ OwnedCF readAny(CFDataRef data, CFOptionFlags options, CFPropertyListFormat* for
     return result;
 }
 
-std::string writeAny(CFPropertyListRef plist, CFPropertyListFormat format) {
+CFDataRef createData(const std::string& bytes) {
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
+                        static_cast<CFIndex>(bytes.size()));
+}
+
+OwnedCF writeAny(CFPropertyListRef plist, CFPropertyListFormat format) {
     if (plist == nullptr) {
         plist::throwUnwritable("There is no property list to write");
     }
     if (format == kCFPropertyListXMLFormat_v1_0) {
-        return plist::XmlPlistWriter().write(plist);
+        return plist::adopt(createData(plist::XmlPlistWriter().write(plist)));
     }
     if (format == kCFPropertyListBinaryFormat_v1_0) {
         return plist::BinaryPlistWriter().write(plist);
@@ -63,11 +68,6 @@ void report(const plist::PlistError& failure, CFErrorRef* error) {
     if (error != nullptr) {
         *error = plist::createError(failure.code(), failure.what());
     }
-}
-
-CFDataRef createData(const std::string& bytes) {
-    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                        static_cast<CFIndex>(bytes.size()));
 }
 
 } // namespace
@@ -92,7 +92,7 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist,
         *error = nullptr;
     }
     try {
-        return createData(writeAny(plist, format));
+        return static_cast<CFDataRef>(writeAny(plist, format).release());
     } catch (const plist::PlistError& failure) {
         report(failure, error);
         return nullptr;

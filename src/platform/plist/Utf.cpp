@@ -2,6 +2,9 @@
 
 #include "platform/cf/CFString.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace plist {
 
 namespace {
@@ -48,6 +51,14 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 std::optional<std::size_t> findInvalidUtf8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
+        if (text.size() - i >= 8) { // eight ASCII bytes at a time
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, 8);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;

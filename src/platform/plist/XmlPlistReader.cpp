@@ -263,7 +263,7 @@ OwnedCF XmlPlistReader::readLeaf(pugi::xml_node node, std::string_view name) {
         if (!bytes) {
             fail(node, "Invalid base64 inside <data>");
         }
-        return builder_.data(bytes->data(), bytes->size());
+        return builder_.data(bytes->bytes.get(), bytes->size);
     }
     if (name == "key") {
         fail(node, "Encountered <key> outside a dictionary");
