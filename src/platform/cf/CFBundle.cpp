@@ -3,6 +3,8 @@
 // Core Foundation, so both answer every name of the table. Functions come from a registry.
 #include "platform/cf/CFBundle.h"
 
+#include "platform/cf/CFBundleInternal.h"
+
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFDate.h"
@@ -18,12 +20,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-
-struct __CFBundle : cf::Object {
-    constexpr explicit __CFBundle(CFStringRef id)
-        : Object(cf::kBundleTypeID, false, true), identifier(id) {}
-    CFStringRef identifier;
-};
 
 namespace cf {
 namespace {
@@ -83,7 +79,8 @@ Registry& registry() {
 }
 
 std::string describeBundle(CFTypeRef cf) {
-    return "{identifier = " + utf8Text(static_cast<const __CFBundle*>(cf)->identifier) + "}";
+    const CFStringRef id = static_cast<const __CFBundle*>(cf)->identifier;
+    return "{identifier = " + (id ? utf8Text(id) : std::string("(null)")) + "}";
 }
 
 const __CFBundle* checked(CFBundleRef bundle, const char* function) {
@@ -98,9 +95,31 @@ bool isHidden(const std::string& name) {
 
 } // namespace
 
-// Bundles of applications come later; the built-in ones are immortal and never finalized.
-constinit const ClassRecord kBundleClass = {"CFBundle", destroy<__CFBundle>, nullptr, nullptr,
+// Only bundles made from folders are ever finalized: the built-in ones are immortal.
+constinit const ClassRecord kBundleClass = {"CFBundle", destroy<FolderBundle>, nullptr, nullptr,
                                             describeBundle};
+
+FolderBundle::FolderBundle(CFURLRef folder_url, CFDictionaryRef info_dictionary, CFStringRef id)
+    : __CFBundle(id, false), url(folder_url), info(info_dictionary) {
+    for (const CFTypeRef held : {CFTypeRef(url), CFTypeRef(info), CFTypeRef(identifier)}) {
+        if (held != nullptr) {
+            CFRetain(held);
+        }
+    }
+}
+
+FolderBundle::~FolderBundle() {
+    for (const CFTypeRef held : {CFTypeRef(url), CFTypeRef(info), CFTypeRef(identifier)}) {
+        if (held != nullptr) {
+            CFRelease(held);
+        }
+    }
+}
+
+const FolderBundle* folderBundle(CFBundleRef bundle, const char* function) {
+    const __CFBundle* b = as<__CFBundle>(bundle, kBundleTypeID, function);
+    return b->immortal ? nullptr : static_cast<const FolderBundle*>(b);
+}
 
 } // namespace cf
 
@@ -125,7 +144,9 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
 }
 
 void* CFBundleGetDataPointerForName(CFBundleRef bundle, CFStringRef symbol_name) {
-    checked(bundle, "CFBundleGetDataPointerForName");
+    if (folderBundle(bundle, "CFBundleGetDataPointerForName") != nullptr) {
+        return nullptr; // a folder's bundle exports no constants here
+    }
     const std::string name = toUTF8(stringChars(symbol_name, "CFBundleGetDataPointerForName"));
     const auto& table = exportedData();
     const auto found = table.find(name);
@@ -138,7 +159,7 @@ void* CFBundleGetFunctionPointerForName(CFBundleRef bundle, CFStringRef function
         toUTF8(stringChars(function_name, "CFBundleGetFunctionPointerForName"));
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
-    if (r.hidden.count(name) != 0) {
+    if (r.hidden.count(name) != 0 || b->identifier == nullptr) {
         return nullptr;
     }
     const auto found = r.functions.find({utf8Text(b->identifier), name});

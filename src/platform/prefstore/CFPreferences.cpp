@@ -8,6 +8,7 @@
 #include "platform/prefstore/StoreLayout.h"
 
 #include "platform/cf/CFArray.h"
+#include "platform/cf/CFBundle.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFPropertyList.h"
@@ -256,6 +257,9 @@ CFDictionaryRef _CFPreferencesCopyApplicationMap(CFStringRef user_name, CFString
 void _CFPreferencesRegisterRunTimeFunctions() {
     framework::FunctionRegistry::Register("Carbon.framework", "_CFPreferencesCopyApplicationMap",
                                           &_CFPreferencesCopyApplicationMap);
+    framework::FunctionRegistry::Register("Carbon.framework",
+                                          "CFBundleLoadExecutableAndReturnError",
+                                          &CFBundleLoadExecutableAndReturnError);
 }
 
 void _CFPreferencesSetSynchronizeFailure(_CFPreferencesSynchronizeFailure failure) {

@@ -48,8 +48,9 @@ CFArrayRef CFPreferencesCopyApplicationList(CFStringRef user_name, CFStringRef h
 // NULL when there are none. Reached through the function registry (below).
 CFDictionaryRef _CFPreferencesCopyApplicationMap(CFStringRef user_name, CFStringRef host_name);
 
-// Registers _CFPreferencesCopyApplicationMap in the framework's function registry under the
-// library "Carbon.framework". Safe to call any number of times.
+// Registers the functions that are looked up by name at run time in the framework's function
+// registry, under the library "Carbon.framework": _CFPreferencesCopyApplicationMap and
+// CFBundleLoadExecutableAndReturnError. Safe to call any number of times.
 void _CFPreferencesRegisterRunTimeFunctions();
 
 // Test hooks.
