@@ -12,6 +12,7 @@
 #include "corefoundation/CFMutableString.h"
 #include "corefoundation/CFNull.h"
 #include "corefoundation/CFNumber.h"
+#include "corefoundation/CFURL.h"
 #include "corefoundation/Detail.h"
 #include "platform/cf/CFBoolean.h"
 
@@ -74,6 +75,7 @@ const std::array kClasses{
     ClassEntry{&CFNumber::ClassID, &Always<CFNumber>},
     ClassEntry{&CFString::ClassID, &Leaf<CFString, CFMutableString>},
     ClassEntry{&CFNull::ClassID, &Always<CFNull>},
+    ClassEntry{&CFURL::ClassID, &Always<CFURL>},
 };
 
 } // namespace

@@ -1,0 +1,289 @@
+#include "corefoundation/CFPreferences.h"
+
+#include "corefoundation/ArrayFunctions.h"
+#include "corefoundation/CFString.h"
+#include "corefoundation/Detail.h"
+#include "corefoundation/StoreFunctions.h"
+#include "corefoundation/SystemBundles.h"
+#include "framework/FunctionRegistry.h"
+#include "framework/RuntimeException.h"
+#include "platform/prefstore/CFPreferences.h"
+
+namespace CoreFoundation {
+
+namespace {
+
+// A scope constant: marked read before the read, so a read that fails is never repeated.
+struct CachedConstant {
+    bool read = false;
+    CFTypeRef ref = nullptr;
+};
+
+CFTypeRef Cached(CachedConstant& constant, CFTypeRef (*reader)()) {
+    if (!constant.read) {
+        constant.read = true;
+        constant.ref = reader();
+    }
+    return constant.ref;
+}
+
+CFTypeRef ExportedReference(const char* name) {
+    const auto bundle = Carbon::Bundle();
+    const void* const address = bundle->DataPointerNotRetained(name);
+    return address == nullptr ? nullptr : *static_cast<const CFTypeRef*>(address);
+}
+
+CFStringRef StringRef(CFTypeRef ref) {
+    return detail::As<CFStringRef>(ref);
+}
+
+std::shared_ptr<CFPropertyList> WrapValue(CFPropertyListRef copied, Mutability mutability) {
+    if (copied == nullptr) {
+        return nullptr;
+    }
+    // A value of a type without a property-list class reads as absent; its wrapper releases it.
+    return std::dynamic_pointer_cast<CFPropertyList>(CFType::NewObject(copied, true, mutability));
+}
+
+CFTypeRef ReferenceOf(const std::shared_ptr<CFPropertyList>& value) {
+    return value ? value->Reference() : nullptr;
+}
+
+// The domain's scope, or nothing when a constant of it is missing.
+bool Scope(bool allUsers, CFTypeRef& user, CFTypeRef& host) {
+    CFPreferences::getUserAndHost(allUsers, user, host);
+    return user != nullptr && host != nullptr;
+}
+
+constexpr const char* kMapLibrary = "Carbon.framework";
+
+CFDictionaryRef CallMapFunction(const char* name, CFTypeRef user, CFTypeRef host) {
+    using MapFunction = CFDictionaryRef(CFStringRef, CFStringRef);
+    MapFunction* const function = framework::FunctionRegistry::Find<MapFunction>(name, kMapLibrary);
+    if (function == nullptr) {
+        throw framework::FunctionNotFoundException(std::string(name) + " in " + kMapLibrary);
+    }
+    return function(StringRef(user), StringRef(host));
+}
+
+} // namespace
+
+CFTypeRef CFPreferences::GetAnyHost() {
+    return ExportedReference("kCFPreferencesAnyHost");
+}
+
+CFTypeRef CFPreferences::GetCurrentApplication() {
+    return ExportedReference("kCFPreferencesCurrentApplication");
+}
+
+CFTypeRef CFPreferences::GetCurrentUser() {
+    return ExportedReference("kCFPreferencesCurrentUser");
+}
+
+CFTypeRef CFPreferences::GetCurrentHost() {
+    return ExportedReference("kCFPreferencesCurrentHost");
+}
+
+CFTypeRef CFPreferences::GetAnyUser() {
+    return ExportedReference("kCFPreferencesAnyUser");
+}
+
+CFTypeRef CFPreferences::AnyHost() {
+    static CachedConstant constant;
+    return Cached(constant, &GetAnyHost);
+}
+
+CFTypeRef CFPreferences::CurrentApplication() {
+    static CachedConstant constant;
+    return Cached(constant, &GetCurrentApplication);
+}
+
+CFTypeRef CFPreferences::CurrentUser() {
+    static CachedConstant constant;
+    return Cached(constant, &GetCurrentUser);
+}
+
+CFTypeRef CFPreferences::CurrentHost() {
+    static CachedConstant constant;
+    return Cached(constant, &GetCurrentHost);
+}
+
+CFTypeRef CFPreferences::AnyUser() {
+    static CachedConstant constant;
+    return Cached(constant, &GetAnyUser);
+}
+
+void CFPreferences::getUserAndHost(bool allUsers, CFTypeRef& user, CFTypeRef& host) {
+    if (allUsers) {
+        user = AnyUser();
+        host = CurrentHost();
+    } else {
+        user = CurrentUser();
+        host = AnyHost();
+    }
+}
+
+std::shared_ptr<CFPropertyList> CFPreferences::Value(const std::string& key,
+                                                     Mutability mutability) {
+    const CFTypeRef application = CurrentApplication();
+    const CFString name(key);
+    if (application == nullptr || IsNil(name)) {
+        return nullptr;
+    }
+    return WrapValue(CFPreferencesCopyAppValue(StringRef(name.Reference()), StringRef(application)),
+                     mutability);
+}
+
+void CFPreferences::SetValue(const std::string& key, const std::shared_ptr<CFPropertyList>& value) {
+    const CFTypeRef reference = ReferenceOf(value);
+    const CFTypeRef application = CurrentApplication();
+    const CFString name(key);
+    if (application == nullptr || IsNil(name)) {
+        return;
+    }
+    CFPreferencesSetAppValue(StringRef(name.Reference()), reference, StringRef(application));
+}
+
+std::vector<std::string> CFPreferences::Keys() {
+    std::vector<std::string> keys;
+    const CFTypeRef application = CurrentApplication();
+    const CFTypeRef user = CurrentUser();
+    const CFTypeRef host = AnyHost();
+    if (application == nullptr || user == nullptr || host == nullptr) {
+        return keys;
+    }
+    const auto list = std::make_shared<CFArray>(
+        CFPreferencesCopyKeyList(StringRef(application), StringRef(user), StringRef(host)), true);
+    for (std::int64_t i = 0; i < list->Count(); ++i) {
+        keys.push_back(CFStringRefValue(list, i)->StringValue());
+    }
+    return keys;
+}
+
+bool CFPreferences::Sync() {
+    const CFTypeRef application = CurrentApplication();
+    return application != nullptr && CFPreferencesAppSynchronize(StringRef(application)) != 0;
+}
+
+std::shared_ptr<CFPropertyList> CFPreferences::ValueForApp(const std::string& key,
+                                                           const std::string& applicationID,
+                                                           bool allUsers, Mutability mutability) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString name(key);
+    const CFString domain(applicationID);
+    if (!Scope(allUsers, user, host) || IsNil(name) || IsNil(domain)) {
+        return nullptr;
+    }
+    return WrapValue(CFPreferencesCopyValue(StringRef(name.Reference()),
+                                            StringRef(domain.Reference()), StringRef(user),
+                                            StringRef(host)),
+                     mutability);
+}
+
+void CFPreferences::SetValueForApp(const std::string& key, const std::string& applicationID,
+                                   bool allUsers, const std::shared_ptr<CFPropertyList>& value) {
+    const CFTypeRef reference = ReferenceOf(value);
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString name(key);
+    const CFString domain(applicationID);
+    if (!Scope(allUsers, user, host) || IsNil(name) || IsNil(domain)) {
+        return;
+    }
+    CFPreferencesSetValue(StringRef(name.Reference()), reference, StringRef(domain.Reference()),
+                          StringRef(user), StringRef(host));
+}
+
+std::vector<std::string> CFPreferences::KeysForApp(const std::string& applicationID,
+                                                   bool allUsers) {
+    std::vector<std::string> keys;
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString domain(applicationID);
+    if (!Scope(allUsers, user, host) || IsNil(domain)) {
+        return keys;
+    }
+    const auto list = std::make_shared<CFArray>(
+        CFPreferencesCopyKeyList(StringRef(domain.Reference()), StringRef(user), StringRef(host)),
+        true);
+    for (std::int64_t i = 0; i < list->Count(); ++i) {
+        const auto key = std::dynamic_pointer_cast<CFString>(CFValue(list, i, kImmutable));
+        if (!key) {
+            throw framework::IllegalCastException();
+        }
+        keys.push_back(key->StringValue());
+    }
+    return keys;
+}
+
+bool CFPreferences::SyncForApp(const std::string& applicationID, bool allUsers) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString domain(applicationID);
+    return Scope(allUsers, user, host) && !IsNil(domain) &&
+           CFPreferencesSynchronize(StringRef(domain.Reference()), StringRef(user),
+                                    StringRef(host)) != 0;
+}
+
+void CFPreferences::RemoveAll(const std::string& applicationID, bool allUsers) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString domain(applicationID);
+    if (!Scope(allUsers, user, host) || IsNil(domain)) {
+        return;
+    }
+    const CFArray keys(
+        CFPreferencesCopyKeyList(StringRef(domain.Reference()), StringRef(user), StringRef(host)),
+        true);
+    CFPreferencesSetMultiple(nullptr, detail::As<CFArrayRef>(keys.Reference()),
+                             StringRef(domain.Reference()), StringRef(user), StringRef(host));
+}
+
+void CFPreferences::SetMultiple(const std::string& applicationID, bool allUsers,
+                                const std::shared_ptr<const CFDictionary>& values) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const bool scoped = Scope(allUsers, user, host);
+    if (IsNil(values)) {
+        throw framework::NilObjectException();
+    }
+    const CFString domain(applicationID);
+    if (!scoped || IsNil(domain)) {
+        return;
+    }
+    CFPreferencesSetMultiple(detail::As<CFDictionaryRef>(values->Reference()), nullptr,
+                             StringRef(domain.Reference()), StringRef(user), StringRef(host));
+}
+
+std::shared_ptr<CFArray> CFPreferences::AllApplications(bool allUsers) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    if (!Scope(allUsers, user, host)) {
+        return nullptr;
+    }
+    const CFArrayRef list = CFPreferencesCopyApplicationList(StringRef(user), StringRef(host));
+    return list == nullptr ? nullptr : std::make_shared<CFArray>(list, true);
+}
+
+std::shared_ptr<CFDictionary> CFPreferences::ApplicationMap(bool allUsers) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    if (!Scope(allUsers, user, host)) {
+        return nullptr;
+    }
+    detail::EnsureStoreFunctionsRegistered();
+    CFDictionaryRef map = nullptr;
+    try {
+        map = CallMapFunction("_CFPreferencesCopyApplicationMap", user, host);
+    } catch (const framework::FunctionNotFoundException&) {
+        try {
+            map = CallMapFunction("CFPreferencesCopyApplicationMap", user, host);
+        } catch (const framework::FunctionNotFoundException&) {
+            return nullptr;
+        }
+    }
+    return map == nullptr ? nullptr : std::make_shared<CFDictionary>(map, true);
+}
+
+} // namespace CoreFoundation
