@@ -1,0 +1,42 @@
+#include "domains/DomainStore.h"
+
+#include "corefoundation/CFPreferences.h"
+
+namespace {
+
+// The preferences store itself.
+class SystemStore final : public DomainStore {
+public:
+    std::vector<std::string> KeysForApp(const std::string& domain, bool allUsers) override {
+        return CoreFoundation::CFPreferences::KeysForApp(domain, allUsers);
+    }
+    std::shared_ptr<CoreFoundation::CFPropertyList>
+    ValueForApp(const std::string& key, const std::string& domain, bool allUsers,
+                CoreFoundation::Mutability mutability) override {
+        return CoreFoundation::CFPreferences::ValueForApp(key, domain, allUsers, mutability);
+    }
+    void
+    SetValueForApp(const std::string& key, const std::string& domain, bool allUsers,
+                   const std::shared_ptr<const CoreFoundation::CFPropertyList>& value) override {
+        // The store only reads the value.
+        CoreFoundation::CFPreferences::SetValueForApp(
+            key, domain, allUsers, std::const_pointer_cast<CoreFoundation::CFPropertyList>(value));
+    }
+    void RemoveAll(const std::string& domain, bool allUsers) override {
+        CoreFoundation::CFPreferences::RemoveAll(domain, allUsers);
+    }
+    void SetMultiple(const std::string& domain, bool allUsers,
+                     const std::shared_ptr<const CoreFoundation::CFDictionary>& values) override {
+        CoreFoundation::CFPreferences::SetMultiple(domain, allUsers, values);
+    }
+    bool SyncForApp(const std::string& domain, bool allUsers) override {
+        return CoreFoundation::CFPreferences::SyncForApp(domain, allUsers);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<DomainStore> DomainStore::System() {
+    static const std::shared_ptr<DomainStore> store = std::make_shared<SystemStore>();
+    return store;
+}

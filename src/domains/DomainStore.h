@@ -1,0 +1,41 @@
+#pragma once
+// The store operations that a loaded domain uses, for one named domain in the scope that the
+// all-users flag picks (true: all users of this host; false: the current user on any host).
+// System() answers the preferences store itself (CoreFoundation::CFPreferences); a test puts a
+// recorder in front of it to see which calls a change makes, in order.
+
+#include "corefoundation/CFDictionary.h"
+#include "corefoundation/CFPropertyList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class DomainStore {
+public:
+    virtual ~DomainStore() = default;
+
+    // The domain's keys; empty when it has none.
+    virtual std::vector<std::string> KeysForApp(const std::string& domain, bool allUsers) = 0;
+    // nil when the key is absent or its value is no property list.
+    virtual std::shared_ptr<CoreFoundation::CFPropertyList>
+    ValueForApp(const std::string& key, const std::string& domain, bool allUsers,
+                CoreFoundation::Mutability mutability) = 0;
+    // nil removes the key.
+    virtual void
+    SetValueForApp(const std::string& key, const std::string& domain, bool allUsers,
+                   const std::shared_ptr<const CoreFoundation::CFPropertyList>& value) = 0;
+    virtual void RemoveAll(const std::string& domain, bool allUsers) = 0;
+    // Writes every entry of the dictionary; removes nothing.
+    virtual void SetMultiple(const std::string& domain, bool allUsers,
+                             const std::shared_ptr<const CoreFoundation::CFDictionary>& values) = 0;
+    // False when the synchronisation failed.
+    virtual bool SyncForApp(const std::string& domain, bool allUsers) = 0;
+
+    static std::shared_ptr<DomainStore> System();
+
+protected:
+    DomainStore() = default;
+    DomainStore(const DomainStore&) = default;
+    DomainStore& operator=(const DomainStore&) = default;
+};

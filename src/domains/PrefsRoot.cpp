@@ -1,0 +1,185 @@
+#include "domains/PrefsRoot.h"
+
+#include "corefoundation/CFString.h"
+#include "corefoundation/PropertyListFunctions.h"
+#include "domains/PrefsOwner.h"
+#include "domains/SmartPreferences.h"
+#include "framework/System.h"
+
+namespace {
+
+using CoreFoundation::CFPropertyList;
+using CoreFoundation::CFType;
+using CoreFoundation::IsNil;
+
+// A top-level key's text; the key must be a string.
+std::string KeyText(const std::shared_ptr<const CFType>& key) {
+    if (!key) {
+        throw framework::NilObjectException();
+    }
+    return framework::Cast<const CoreFoundation::CFString>(key)->StringValue();
+}
+
+std::shared_ptr<const CFPropertyList> AsPropertyList(const std::shared_ptr<const CFType>& value) {
+    return framework::Cast<const CFPropertyList>(value);
+}
+
+template <class Container> const Container& Required(const std::shared_ptr<Container>& container) {
+    if (IsNil(container)) {
+        throw framework::NilObjectException();
+    }
+    return *container;
+}
+
+} // namespace
+
+PrefsRoot::PrefsRoot(const PrefsID& id, std::shared_ptr<DomainStore> store)
+    : mBundleID(id.FullID()), mIsHost(id.IsHost()), mStore(std::move(store)) {
+    Reload();
+}
+
+void PrefsRoot::Remove(const std::shared_ptr<const CFType>& key) {
+    const std::string name = KeyText(key);
+    CFMutableDictionary::Remove(key);
+    mStore->SetValueForApp(name, mBundleID, mIsHost, nullptr);
+    mDirty = true;
+}
+
+void PrefsRoot::SetCFValue(const std::shared_ptr<const CFType>& key,
+                           const std::shared_ptr<const CFType>& value) {
+    if (IsNil(value)) {
+        Remove(key);
+        return;
+    }
+    const std::string name = KeyText(key);
+    const auto stored = AsPropertyList(value);
+    CFMutableDictionary::SetCFValue(key, value);
+    mStore->SetValueForApp(name, mBundleID, mIsHost, stored);
+    mDirty = true;
+}
+
+bool PrefsRoot::Sync() {
+    const bool replaceAll =
+        PrefsOwner::Current().Prefs().Value(kReplaceAllKeysSetting, false, false).BooleanValue();
+    if (replaceAll) {
+        mStore->RemoveAll(mBundleID, mIsHost);
+        mStore->SetMultiple(mBundleID, mIsHost,
+                            std::make_shared<CoreFoundation::CFDictionary>(Reference(), false));
+    }
+    if (!mStore->SyncForApp(mBundleID, mIsHost)) {
+        framework::System::DebugLog("Prefs Sync failed for " + mBundleID);
+        return false;
+    }
+    if (mDirty) {
+        mDirty = false;
+        PrefsOwner::Current().FlushPrefs();
+    }
+    return true;
+}
+
+void PrefsRoot::Reload() {
+    Clear();
+    for (const std::string& key : mStore->KeysForApp(mBundleID, mIsHost)) {
+        const auto value = mStore->ValueForApp(key, mBundleID, mIsHost, CoreFoundation::kImmutable);
+        if (!value) {
+            continue;
+        }
+        const auto copy = CoreFoundation::Clone(value, CoreFoundation::kMutableContainersAndLeaves);
+        if (const auto wrapper = std::dynamic_pointer_cast<const CFType>(copy); !IsNil(wrapper)) {
+            CFMutableDictionary::SetCFValue(CoreFoundation::MakeCFString(key), wrapper);
+        }
+    }
+}
+
+void PrefsRoot::Close() {
+    Clear();
+}
+
+void PrefsRoot::ReplaceAllValues(
+    const std::shared_ptr<const CoreFoundation::CFDictionary>& values) {
+    // Checked before anything is removed, so a missing snapshot never empties the domain.
+    Required(values);
+    mStore->RemoveAll(mBundleID, mIsHost);
+    mStore->SetMultiple(mBundleID, mIsHost, values);
+    mDirty = true;
+    Reload();
+}
+
+void PrefsRoot::RemoveDictItem(const std::shared_ptr<CFMutableDictionary>& dictionary,
+                               const std::string& key, const std::string& rootKey) {
+    const auto name = CoreFoundation::MakeCFString(key);
+    if (IsThisDictionary(Required(dictionary))) {
+        Remove(name);
+        return;
+    }
+    dictionary->Remove(name);
+    RootUpdate(rootKey);
+}
+
+void PrefsRoot::RemoveArrayItem(const std::shared_ptr<CoreFoundation::CFMutableArray>& array,
+                                std::int64_t index, const std::string& rootKey) {
+    Required(array);
+    array->Remove(index);
+    RootUpdate(rootKey);
+}
+
+void PrefsRoot::Rename(const std::shared_ptr<CFMutableDictionary>& dictionary,
+                       const std::string& oldKey, const std::string& newKey,
+                       const std::string& rootKey) {
+    const bool atTop = IsThisDictionary(Required(dictionary));
+    if (oldKey == newKey) {
+        // Setting the value under the new key and removing the old one would delete it.
+        return;
+    }
+    const auto oldName = CoreFoundation::MakeCFString(oldKey);
+    const auto newName = CoreFoundation::MakeCFString(newKey);
+    const auto value = dictionary->CFValue(oldName, CoreFoundation::kMutableContainersAndLeaves);
+    if (atTop) {
+        SetCFValue(newName, value);
+        Remove(oldName);
+        return;
+    }
+    dictionary->SetCFValue(newName, value);
+    dictionary->Remove(oldName);
+    RootUpdate(rootKey);
+}
+
+void PrefsRoot::SetValue(const std::shared_ptr<CFMutableDictionary>& dictionary,
+                         const std::string& key, const std::shared_ptr<CFType>& value,
+                         const std::string& rootKey) {
+    const auto name = CoreFoundation::MakeCFString(key);
+    if (IsThisDictionary(Required(dictionary))) {
+        SetCFValue(name, value);
+        return;
+    }
+    dictionary->SetCFValue(name, value);
+    RootUpdate(rootKey);
+}
+
+void PrefsRoot::SetValue(const std::shared_ptr<CoreFoundation::CFMutableArray>& array,
+                         std::int64_t index, const std::shared_ptr<CFType>& value,
+                         const std::string& rootKey) {
+    Required(array);
+    array->SetValue(index, value);
+    RootUpdate(rootKey);
+}
+
+void PrefsRoot::InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArray>& array,
+                              std::int64_t index, const std::shared_ptr<CFType>& value,
+                              const std::string& rootKey) {
+    Required(array);
+    array->Insert(value, index);
+    RootUpdate(rootKey);
+}
+
+void PrefsRoot::RootUpdate(const std::string& rootKey) {
+    const auto value = CFValue(CoreFoundation::MakeCFString(rootKey), CoreFoundation::kImmutable);
+    mStore->SetValueForApp(rootKey, mBundleID, mIsHost, nullptr);
+    mStore->SetValueForApp(rootKey, mBundleID, mIsHost,
+                           IsNil(value) ? nullptr : AsPropertyList(value));
+    mDirty = true;
+}
+
+bool PrefsRoot::IsThisDictionary(const CFType& dictionary) const {
+    return dictionary.Reference() == Reference();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The loaded contents of one preference domain: a mutable dictionary of deep mutable copies of
+// the domain's top-level values, which writes every change through to the store before it
+// returns. Only Sync synchronises.
+//
+// Changes go through the operations below, never through the dictionary's own setters:
+// - top level: Remove and SetCFValue (or the container operations with the PrefsRoot itself, or
+//   any wrapper of the same object, as the dictionary) write the key through;
+// - below the top level: the container operations change the nested container and then write the
+//   whole top-level value under rootKey again (the store sees it removed, then written).
+//
+// Create it with std::make_shared: rows (RowInfo) keep a weak reference to it.
+
+#include "corefoundation/CFMutableArray.h"
+#include "corefoundation/CFMutableDictionary.h"
+#include "domains/DomainStore.h"
+#include "domains/PrefsID.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class PrefsRoot : public CoreFoundation::CFMutableDictionary {
+public:
+    // The setting that makes every Sync replace the whole domain by the loaded keys.
+    static constexpr const char* kReplaceAllKeysSetting = "Replace all keys when changing value";
+
+    // Takes the domain name and scope of the identity and loads the domain.
+    explicit PrefsRoot(const PrefsID& id,
+                       std::shared_ptr<DomainStore> store = DomainStore::System());
+
+    // Top level. The key must be a string; a nil value (or a wrapper holding nil) removes.
+    void Remove(const std::shared_ptr<const CoreFoundation::CFType>& key);
+    void SetCFValue(const std::shared_ptr<const CoreFoundation::CFType>& key,
+                    const std::shared_ptr<const CoreFoundation::CFType>& value);
+
+    // Synchronises the domain; true on success. After a successful synchronisation of written
+    // changes the application's FlushPrefs records it; a failure logs "Prefs Sync failed for "
+    // and the domain name and keeps the changes marked as unsynchronised.
+    bool Sync();
+    // Empties the dictionary and reads every key again; writes nothing.
+    void Reload();
+    // Empties the dictionary; the store keeps everything.
+    void Close();
+    // Makes the domain hold exactly the dictionary's entries (undo and redo), then reloads.
+    void ReplaceAllValues(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
+
+    // Container operations. A nil container raises framework::NilObjectException and an index
+    // outside the array framework::OutOfBoundsException, both before anything changes.
+    void RemoveDictItem(const std::shared_ptr<CoreFoundation::CFMutableDictionary>& dictionary,
+                        const std::string& key, const std::string& rootKey);
+    void RemoveArrayItem(const std::shared_ptr<CoreFoundation::CFMutableArray>& array,
+                         std::int64_t index, const std::string& rootKey);
+    // Moves the value to newKey; the caller makes sure newKey is free. Renaming a key to itself
+    // changes nothing.
+    void Rename(const std::shared_ptr<CoreFoundation::CFMutableDictionary>& dictionary,
+                const std::string& oldKey, const std::string& newKey, const std::string& rootKey);
+    void SetValue(const std::shared_ptr<CoreFoundation::CFMutableDictionary>& dictionary,
+                  const std::string& key, const std::shared_ptr<CoreFoundation::CFType>& value,
+                  const std::string& rootKey);
+    void SetValue(const std::shared_ptr<CoreFoundation::CFMutableArray>& array, std::int64_t index,
+                  const std::shared_ptr<CoreFoundation::CFType>& value, const std::string& rootKey);
+    // index from 0 to the count (the count appends).
+    void InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArray>& array,
+                       std::int64_t index, const std::shared_ptr<CoreFoundation::CFType>& value,
+                       const std::string& rootKey);
+
+    // The domain name handed to the store (PrefsID::FullID) and its scope.
+    const std::string& BundleID() const { return mBundleID; }
+    bool IsHost() const { return mIsHost; }
+    // True while written changes wait for a successful Sync.
+    bool Dirty() const { return mDirty; }
+
+private:
+    // Writes the whole top-level value under rootKey again.
+    void RootUpdate(const std::string& rootKey);
+    bool IsThisDictionary(const CoreFoundation::CFType& dictionary) const;
+
+    std::string mBundleID;
+    bool mDirty = false;
+    bool mIsHost = false;
+    std::shared_ptr<DomainStore> mStore;
+};

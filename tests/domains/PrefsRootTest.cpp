@@ -1,0 +1,245 @@
+#include "PrefsRootTestSupport.h"
+#include "corefoundation/ArrayFunctions.h"
+#include "framework/DebugLogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using CoreFoundation::CFMutableArray;
+using CoreFoundation::CFMutableDictionary;
+using Location = PrefsID::Location;
+using Calls = std::vector<std::string>;
+
+const PrefsID& Domain() {
+    static const PrefsID id("com.example.App", Location::User, "/unused");
+    return id;
+}
+
+template <class T> std::shared_ptr<T> At(const PrefsRoot& root, const std::string& key) {
+    return std::dynamic_pointer_cast<T>(
+        root.CFValue(Str(key), CoreFoundation::kMutableContainersAndLeaves));
+}
+
+TEST_F(PrefsRootTest, LoadsEveryKeyAsAMutableDeepCopy) {
+    Seed(Domain(), {{"list", Arr({Str("a"), Str("b")})},
+                    {"nested", Dict({{"inner", Dict({{"leaf", Str("v")}})}})},
+                    {"text", Str("t")}});
+    const auto root = Load(Domain());
+    EXPECT_EQ(root->Count(), 3);
+    const auto inner = std::dynamic_pointer_cast<CFMutableDictionary>(
+        At<CFMutableDictionary>(*root, "nested")->CFValue(Str("inner"), 2));
+    ASSERT_TRUE(inner);
+    inner->SetCFValue(Str("leaf"), Str("changed in memory"));
+    At<CFMutableArray>(*root, "list")->Append(Str("c"));
+    EXPECT_TRUE(store->calls.empty());
+    EXPECT_TRUE(Stored(Domain(), "list")->Equals(Arr({Str("a"), Str("b")})));
+    EXPECT_FALSE(root->Dirty());
+}
+
+TEST_F(PrefsRootTest, EmptyDomainLoadsEmptyAndSyncsWithoutFlush) {
+    const auto root = Load(Domain());
+    EXPECT_EQ(root->Count(), 0);
+    EXPECT_TRUE(root->Sync());
+    EXPECT_EQ(owner.flushes, 0);
+}
+
+TEST_F(PrefsRootTest, TopLevelSetAndRemoveWriteThrough) {
+    Seed(Domain(), {{"old", Str("x")}});
+    const auto root = Load(Domain());
+    root->SetCFValue(Str("new"), Num(5));
+    EXPECT_TRUE(Stored(Domain(), "new")->Equals(Num(5)));
+    root->Remove(Str("old"));
+    EXPECT_FALSE(Stored(Domain(), "old"));
+    root->SetCFValue(Str("new"), nullptr);
+    EXPECT_FALSE(Stored(Domain(), "new"));
+    EXPECT_FALSE(root->HasKey(Str("new")));
+    EXPECT_EQ(store->Writes(), (Calls{"set new", "remove old", "remove new"}));
+    EXPECT_TRUE(root->Dirty());
+}
+
+TEST_F(PrefsRootTest, KeyThatIsNoStringChangesNothing) {
+    const auto root = Load(Domain());
+    EXPECT_THROW(root->SetCFValue(Num(1), Str("v")), framework::IllegalCastException);
+    EXPECT_EQ(root->Count(), 0);
+    EXPECT_TRUE(store->calls.empty());
+}
+
+TEST_F(PrefsRootTest, ChangeBelowTheTopRewritesTheWholeTopLevelValue) {
+    Seed(Domain(), {{"K", Arr({Str("a"), Str("b"), Str("c")})},
+                    {"D", Dict({{"x", Num(1)}, {"y", Num(2)}})},
+                    {"other", Str("untouched")}});
+    const auto root = Load(Domain());
+    const auto array = At<CFMutableArray>(*root, "K");
+    const auto dictionary = At<CFMutableDictionary>(*root, "D");
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const char* rootKey;
+        CFTypePtr expected;
+    };
+    const Step steps[] = {
+        {"replace element", [&] { root->SetValue(array, 2, Str("C"), "K"); }, "K",
+         Arr({Str("a"), Str("b"), Str("C")})},
+        {"insert element", [&] { root->InsertElement(array, 0, Str("z"), "K"); }, "K",
+         Arr({Str("z"), Str("a"), Str("b"), Str("C")})},
+        {"remove element", [&] { root->RemoveArrayItem(array, 1, "K"); }, "K",
+         Arr({Str("z"), Str("b"), Str("C")})},
+        {"remove entry", [&] { root->RemoveDictItem(dictionary, "x", "D"); }, "D",
+         Dict({{"y", Num(2)}})},
+        {"set entry", [&] { root->SetValue(dictionary, "w", Num(3), "D"); }, "D",
+         Dict({{"y", Num(2)}, {"w", Num(3)}})},
+        {"rename entry", [&] { root->Rename(dictionary, "w", "v", "D"); }, "D",
+         Dict({{"y", Num(2)}, {"v", Num(3)}})},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        store->Clear();
+        step.change();
+        EXPECT_EQ(store->Writes(), (Calls{std::string("remove ") + step.rootKey,
+                                          std::string("set ") + step.rootKey}));
+        EXPECT_TRUE(Stored(Domain(), step.rootKey)->Equals(step.expected));
+    }
+    EXPECT_TRUE(Stored(Domain(), "other")->Equals(Str("untouched")));
+}
+
+TEST_F(PrefsRootTest, TheDomainItselfAsContainerWritesOnlyTheTopLevelKey) {
+    Seed(Domain(), {{"A", Str("a")}, {"B", Str("b")}});
+    const auto root = Load(Domain());
+    // Any wrapper of the loaded dictionary counts as the domain itself.
+    const auto sameObject = std::dynamic_pointer_cast<CFMutableDictionary>(
+        CoreFoundation::CFType::NewObject(root->Reference(), false, 2));
+    root->RemoveDictItem(root, "A", "A");
+    root->SetValue(sameObject, "C", Str("c"), "C");
+    root->Rename(root, "C", "D", "C");
+    EXPECT_EQ(store->Writes(), (Calls{"remove A", "set C", "set D", "remove C"}));
+    EXPECT_FALSE(Stored(Domain(), "C"));
+    EXPECT_TRUE(Stored(Domain(), "D")->Equals(Str("c")));
+    EXPECT_TRUE(root->HasKey(Str("D")));
+    EXPECT_FALSE(root->HasKey(Str("C")));
+}
+
+TEST_F(PrefsRootTest, RenameToItselfChangesNothing) {
+    Seed(Domain(), {{"A", Str("a")}, {"D", Dict({{"x", Num(1)}})}});
+    const auto root = Load(Domain());
+    root->Rename(root, "A", "A", "A");
+    root->Rename(At<CFMutableDictionary>(*root, "D"), "x", "x", "D");
+    EXPECT_TRUE(store->calls.empty());
+    EXPECT_FALSE(root->Dirty());
+    EXPECT_TRUE(root->CFValue(Str("A"), 0)->Equals(Str("a")));
+    EXPECT_TRUE(Stored(Domain(), "A")->Equals(Str("a")));
+    EXPECT_TRUE(Stored(Domain(), "D")->Equals(Dict({{"x", Num(1)}})));
+}
+
+TEST_F(PrefsRootTest, BadContainersFailBeforeAnythingChanges) {
+    Seed(Domain(), {{"K", Arr({Str("a")})}});
+    const auto root = Load(Domain());
+    const auto array = At<CFMutableArray>(*root, "K");
+    EXPECT_THROW(root->SetValue(array, 1, Str("x"), "K"), framework::OutOfBoundsException);
+    EXPECT_THROW(root->RemoveArrayItem(array, -1, "K"), framework::OutOfBoundsException);
+    EXPECT_THROW(root->InsertElement(array, 2, Str("x"), "K"), framework::OutOfBoundsException);
+    EXPECT_THROW(root->SetValue(std::shared_ptr<CFMutableArray>(), 0, Str("x"), "K"),
+                 framework::NilObjectException);
+    EXPECT_THROW(root->RemoveDictItem(nullptr, "x", "K"), framework::NilObjectException);
+    EXPECT_TRUE(store->calls.empty());
+    EXPECT_FALSE(root->Dirty());
+}
+
+TEST_F(PrefsRootTest, ReloadWritesNothingAndSeesOtherWriters) {
+    Seed(Domain(), {{"A", Str("a")}});
+    const auto root = Load(Domain());
+    DomainStore::System()->SetValueForApp("B", Domain().FullID(), false,
+                                          CoreFoundation::MakeCFString("from elsewhere"));
+    root->Reload();
+    EXPECT_TRUE(store->Writes().empty());
+    EXPECT_TRUE(root->HasKey(Str("B")));
+    EXPECT_FALSE(root->Dirty());
+}
+
+TEST_F(PrefsRootTest, SuccessfulSyncRecordsTheWriteOnce) {
+    const auto root = Load(Domain());
+    root->SetCFValue(Str("A"), Str("a"));
+    EXPECT_TRUE(root->Sync());
+    EXPECT_EQ(owner.flushes, 1);
+    EXPECT_FALSE(root->Dirty());
+    EXPECT_TRUE(root->Sync());
+    EXPECT_EQ(owner.flushes, 1);
+    EXPECT_EQ(store->Writes(), (Calls{"set A", "sync", "sync"}));
+}
+
+TEST_F(PrefsRootTest, FailedSyncLogsAndKeepsTheDirtyMark) {
+    const PrefsID global("", Location::User, "");
+    for (const PrefsID* id : {&Domain(), &global}) {
+        SCOPED_TRACE(id->FullID());
+        framework::DebugLogCapture log;
+        const auto root = Load(*id);
+        root->SetCFValue(Str("A"), Str("a"));
+        _CFPreferencesSetSynchronizeFailure(_kCFPreferencesFailBeforeWriting);
+        EXPECT_FALSE(root->Sync());
+        EXPECT_EQ(log.Lines(), Calls{"Prefs Sync failed for " + id->FullID()});
+        EXPECT_TRUE(root->Dirty());
+        EXPECT_EQ(owner.flushes, 0);
+        _CFPreferencesSetSynchronizeFailure(_kCFPreferencesNoFailure);
+        EXPECT_TRUE(root->Sync());
+        EXPECT_EQ(owner.flushes, 1);
+        owner.flushes = 0;
+    }
+}
+
+TEST_F(PrefsRootTest, ReplaceAllKeysSettingMakesTheStoreHoldExactlyTheLoadedKeys) {
+    Seed(Domain(), {{"A", Str("a")}});
+    const auto root = Load(Domain());
+    DomainStore::System()->SetValueForApp("added by another", Domain().FullID(), false,
+                                          CoreFoundation::MakeCFString("x"));
+    owner.prefs.SetValue(PrefsRoot::kReplaceAllKeysSetting, true);
+    EXPECT_TRUE(root->Sync());
+    EXPECT_EQ(store->Writes(), (Calls{"removeAll", "setMultiple", "sync"}));
+    EXPECT_EQ(owner.flushes, 0) << "rewriting the loaded keys is no change of the domain";
+    EXPECT_EQ(DomainStore::System()->KeysForApp(Domain().FullID(), false), Calls{"A"});
+
+    owner.prefs.SetValue(PrefsRoot::kReplaceAllKeysSetting, false);
+    store->Clear();
+    EXPECT_TRUE(root->Sync());
+    EXPECT_EQ(store->Writes(), Calls{"sync"});
+}
+
+TEST_F(PrefsRootTest, HostDomainUsesTheAllUsersScopeForEveryCall) {
+    const PrefsID host("com.example.App", Location::Host, "");
+    const auto root = std::make_shared<PrefsRoot>(host, store);
+    root->SetCFValue(Str("K"), Arr({Str("a")}));
+    root->SetValue(At<CFMutableArray>(*root, "K"), 0, Str("b"), "K");
+    owner.prefs.SetValue(PrefsRoot::kReplaceAllKeysSetting, true);
+    EXPECT_TRUE(root->Sync());
+    root->ReplaceAllValues(Dict({{"Z", Num(1)}}));
+    ASSERT_FALSE(store->hostFlags.empty());
+    for (std::size_t i = 0; i < store->calls.size(); ++i) {
+        EXPECT_TRUE(store->hostFlags[i]) << store->calls[i];
+    }
+    EXPECT_FALSE(Stored(Domain(), "Z")) << "the user's domain of the same name is untouched";
+    EXPECT_TRUE(Stored(host, "Z"));
+}
+
+TEST_F(PrefsRootTest, ReplaceAllValuesMakesStoreAndMemoryEqualTheSnapshot) {
+    Seed(Domain(), {{"A", Str("a")}, {"B", Str("b")}});
+    const auto root = Load(Domain());
+    root->ReplaceAllValues(Dict({{"B", Str("b2")}, {"C", Num(3)}}));
+    EXPECT_FALSE(Stored(Domain(), "A"));
+    EXPECT_TRUE(Stored(Domain(), "B")->Equals(Str("b2")));
+    EXPECT_TRUE(root->Equals(Dict({{"B", Str("b2")}, {"C", Num(3)}})));
+    EXPECT_TRUE(root->Dirty());
+
+    EXPECT_THROW(root->ReplaceAllValues(nullptr), framework::NilObjectException);
+    EXPECT_EQ(DomainStore::System()->KeysForApp(Domain().FullID(), false).size(), 2u)
+        << "a missing snapshot never empties the domain";
+}
+
+TEST_F(PrefsRootTest, CloseEmptiesMemoryOnly) {
+    Seed(Domain(), {{"A", Str("a")}});
+    const auto root = Load(Domain());
+    root->Close();
+    EXPECT_EQ(root->Count(), 0);
+    EXPECT_TRUE(store->calls.empty());
+    EXPECT_TRUE(Stored(Domain(), "A"));
+}
+
+} // namespace
