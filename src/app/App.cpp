@@ -1,12 +1,51 @@
 #include "app/App.h"
 
 #include "app/MenuBar1.h"
+#include "corefoundation/CFDictionary.h"
+#include "corefoundation/CFPreferences.h"
+#include "domains/PrefsFileSearch.h"
+#include "domains/PrefsID.h"
+#include "domains/PrefsRoot.h"
+#include "domains/SmartPreferences.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/Services.h"
+#include "framework/ui/Shell.h"
 
 #include <QApplication>
 #include <QUrl>
 #include <QWidget>
+
+#include <chrono>
+
+namespace {
+
+struct Option {
+    const char* item;
+    const char* key;
+    bool defaultValue;
+};
+
+// In the order of their check marks.
+const Option kOptions[] = {
+    {"OptionsRememberWindowsPositions", App::kRestoreWindowPositionsKey, true},
+    {"OptionsKeepDomainsWindowOpen", App::kKeepDomainsWindowOpenKey, true},
+    {"OptionsKillcfprefsd", App::kKillPrefsDaemonKey, false},
+    {"OptionsUpdatesAllEntriesOnEdit", PrefsRoot::kReplaceAllKeysSetting, false},
+};
+
+const Option& OptionOf(std::string_view item) {
+    for (const Option& option : kOptions) {
+        if (option.item == item) {
+            return option;
+        }
+    }
+    throw framework::KeyNotFoundException(std::string(item));
+}
+
+// The daemon restart blocks the event loop; it never takes long, and never longer than this.
+constexpr std::chrono::seconds kKillTimeLimit{10};
+
+} // namespace
 
 App::App() {
     QCoreApplication::setApplicationName(QStringLiteral("Vellumark"));
@@ -17,6 +56,8 @@ App::App() {
 }
 
 App::~App() {
+    // The settings synchronise now, while the store is certainly still there.
+    mPrefs.reset();
     SetMenuBar(nullptr);
 }
 
@@ -30,6 +71,38 @@ App& App::Instance() {
 
 void App::BindMenuHandlers() {
     AddMenuHandler("HelpVisitWebSite", [this] { return _HelpVisitWebSite_Action(); });
+    AddMenuHandler("OptionsKillcfprefsd", [this] { return _OptionsKillcfprefsd_Action(); });
+    AddMenuHandler("OptionsKeepDomainsWindowOpen",
+                   [this] { return _OptionsKeepDomainsWindowOpen_Action(); });
+    AddMenuHandler("OptionsRememberWindowsPositions",
+                   [this] { return _OptionsRememberWindowsPositions_Action(); });
+    AddMenuHandler("OptionsUpdatesAllEntriesOnEdit",
+                   [this] { return _OptionsUpdatesAllEntriesOnEdit_Action(); });
+}
+
+SmartPreferences& App::Prefs() {
+    if (!mPrefs) {
+        mPrefs = std::make_unique<SmartPreferences>();
+    }
+    return *mPrefs;
+}
+
+void App::FlushPrefs() {
+    mHadDirtyPrefs = true;
+}
+
+std::vector<std::shared_ptr<PrefsID>> App::PrefIDsForBundleID(const std::string& bundleID,
+                                                              bool firstOnly) {
+    if (CoreFoundation::IsNil(mAppDict)) {
+        mAppDict = CoreFoundation::CFPreferences::ApplicationMap(false);
+    }
+    return PrefsFileSearch::Find(bundleID, firstOnly, mAppDict);
+}
+
+void App::Event_Deactivate() {
+    // The map is read afresh after the user has been in another program.
+    mAppDict = nullptr;
+    flushPrefsIfNecessary();
 }
 
 bool App::Event_CancelClose() {
@@ -40,12 +113,24 @@ bool App::Event_CancelClose() {
     return false;
 }
 
+void App::Event_Close() {
+    // Storing the recent list under kRecentItemsKey comes first here once App keeps one.
+    Prefs().Sync(false);
+    flushPrefsIfNecessary();
+}
+
 bool App::Event_UnhandledException(const framework::RuntimeException&) {
     framework::Services::MessageBox(QString::fromUtf8(kOopsMessage));
     return true;
 }
 
 void App::Event_EnableMenuItems() {
+    // Rebuilding the Open Recent submenu comes first here once App keeps the recent list.
+    for (const Option& option : kOptions) {
+        if (framework::MenuItem* const item = framework::FindMenuItem(option.item)) {
+            item->SetChecked(Prefs().Value(option.key, option.defaultValue).BooleanValue());
+        }
+    }
     if (framework::MenuItem* const updates = framework::FindMenuItem("FileCheckForUpdates")) {
         updates->SetEnabled(mSparkleReady);
     }
@@ -54,4 +139,50 @@ void App::Event_EnableMenuItems() {
 bool App::_HelpVisitWebSite_Action() {
     framework::Services::OpenUrl(QUrl(QString::fromUtf8(kWebPage)));
     return true;
+}
+
+bool App::_OptionsRememberWindowsPositions_Action() {
+    return ToggleOption("OptionsRememberWindowsPositions");
+}
+
+bool App::_OptionsKeepDomainsWindowOpen_Action() {
+    ToggleOption("OptionsKeepDomainsWindowOpen");
+    // Open domain choosers show or hide their Cancel button here once the chooser exists
+    // (DomainChooser::OptionsChanged).
+    return true;
+}
+
+bool App::_OptionsUpdatesAllEntriesOnEdit_Action() {
+    return ToggleOption("OptionsUpdatesAllEntriesOnEdit");
+}
+
+bool App::_OptionsKillcfprefsd_Action() {
+    return ToggleOption("OptionsKillcfprefsd");
+}
+
+bool App::ToggleOption(std::string_view item) {
+    const Option& option = OptionOf(item);
+    const bool on = Prefs().Value(option.key, option.defaultValue).BooleanValue();
+    Prefs().SetValue(option.key, !on);
+    return true;
+}
+
+void App::flushPrefsIfNecessary() {
+    if (!mHadDirtyPrefs) {
+        return;
+    }
+    // Cleared whatever the option says: a write followed by a deactivation with the option off
+    // never causes a later restart.
+    mHadDirtyPrefs = false;
+    if (Prefs().Value(kKillPrefsDaemonKey, false).BooleanValue()) {
+        KillPrefsDaemon();
+    }
+}
+
+void App::KillPrefsDaemon() {
+    framework::ShellOptions options;
+    options.timeLimit = kKillTimeLimit;
+    framework::Shell shell(options);
+    // The program and its one argument, never a command line for a shell.
+    shell.Execute(QStringLiteral("killall"), {QStringLiteral("cfprefsd")});
 }

@@ -1,3 +1,4 @@
+#include "TemporaryStoreRoot.h"
 #include "app/App.h"
 #include "app/MenuBar1.h"
 #include "framework/ui/DocumentWindow.h"
@@ -36,6 +37,8 @@ protected:
         return FindMenuItem(name)->Enabled();
     }
 
+    // The settings live under an empty root of their own.
+    TemporaryStoreRoot root;
     framework::ScopedServices fake;
     QStringList boxes;
     QStringList logLines;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <typeinfo>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -133,7 +134,10 @@ TEST(MenuBar1Test, HoldsTheWholeTreeInDisplayOrder) {
         EXPECT_EQ(item.KeySequence(), want.keys);
         EXPECT_EQ(item.AutoEnabled(), want.autoEnabled);
         EXPECT_TRUE(item.Visible());
-        EXPECT_FALSE(item.Checked());
+        // The four options get their check marks from the settings in every enabling pass.
+        if (std::string_view(want.parent) != "FileOptions") {
+            EXPECT_FALSE(item.Checked());
+        }
         EXPECT_TRUE(want.isClass(&item)) << typeid(item).name();
     }
 }

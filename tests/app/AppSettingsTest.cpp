@@ -1,0 +1,207 @@
+#include "TemporaryStoreRoot.h"
+#include "app/App.h"
+#include "corefoundation/CFString.h"
+#include "domains/PrefsFileSearch.h"
+#include "domains/PrefsID.h"
+#include "domains/PrefsRoot.h"
+#include "domains/SmartPreferences.h"
+#include "framework/DebugLogCapture.h"
+#include "framework/FunctionRegistry.h"
+#include "framework/ui/MenuLayer.h"
+#include "framework/ui/Services.h"
+#include "platform/cf/CoreFoundation.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using framework::MenuLayer;
+using Location = PrefsID::Location;
+
+constexpr const char* kDomain = "com.example.Edited";
+constexpr const char* kMapFunction = "_CFPreferencesCopyApplicationMap";
+constexpr const char* kOtherMapFunction = "CFPreferencesCopyApplicationMap";
+
+struct ProgramRun {
+    QString program;
+    QStringList args;
+    std::chrono::milliseconds timeLimit;
+    bool settingsWaiting;
+};
+
+// Stands in for the system's application map: kDomain in one extra folder.
+int gMapReads = 0;
+std::string gMapFolder;
+
+CFDictionaryRef FakeApplicationMap(CFStringRef, CFStringRef) {
+    ++gMapReads;
+    const auto path = CoreFoundation::MakeCFString(gMapFolder);
+    const void* url = CFURLCreateWithFileSystemPath(
+        nullptr, static_cast<CFStringRef>(path->Reference()), kCFURLPOSIXPathStyle, true);
+    const void* folders = CFArrayCreate(nullptr, &url, 1, &kCFTypeArrayCallBacks);
+    const auto key = CoreFoundation::MakeCFString(kDomain);
+    const void* keys[] = {key->Reference()};
+    const CFDictionaryRef map =
+        CFDictionaryCreate(nullptr, keys, &folders, 1, &kCFTypeDictionaryKeyCallBacks,
+                           &kCFTypeDictionaryValueCallBacks);
+    CFRelease(folders);
+    CFRelease(url);
+    return map;
+}
+
+class AppSettingsTest : public ::testing::Test {
+protected:
+    AppSettingsTest() {
+        PrefsFileSearch::ResetForTests();
+        fake->runProgram = [this](const QString& program, const QStringList& args,
+                                  const framework::ShellOptions& options) {
+            runs.push_back({program, args, options.timeLimit, app.Prefs().Dirty()});
+            return framework::ShellResult{};
+        };
+    }
+    ~AppSettingsTest() override { PrefsFileSearch::ResetForTests(); }
+
+    // Edits a domain as a domain window does: a change, then a synchronisation.
+    void WriteADomain() {
+        const auto domain = std::make_shared<PrefsRoot>(PrefsID(kDomain, Location::User, ""));
+        domain->SetCFValue(CoreFoundation::MakeCFString("key"),
+                           CoreFoundation::MakeCFString("value"));
+        ASSERT_TRUE(domain->Sync());
+    }
+
+    bool CheckedAfterPass(std::string_view item) {
+        MenuLayer::Instance().Refresh(nullptr);
+        return framework::FindMenuItem(item)->Checked();
+    }
+
+    TemporaryStoreRoot root;
+    framework::ScopedServices fake;
+    std::vector<ProgramRun> runs;
+    App app;
+};
+
+TEST_F(AppSettingsTest, OneSettingsObjectMadeOnFirstUse) {
+    SmartPreferences& prefs = app.Prefs();
+    EXPECT_EQ(&App::Instance().Prefs(), &prefs);
+    EXPECT_EQ(&PrefsOwner::Current().Prefs(), &prefs);
+}
+
+TEST_F(AppSettingsTest, KillsTheDaemonOnceAfterAWrite) {
+    ASSERT_TRUE(MenuLayer::Instance().Perform("OptionsKillcfprefsd"));
+    WriteADomain();
+    app.Event_Deactivate();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].program, "killall");
+    EXPECT_EQ(runs[0].args, QStringList{"cfprefsd"});
+    EXPECT_GT(runs[0].timeLimit.count(), 0);
+    app.Event_Deactivate();
+    EXPECT_EQ(runs.size(), 1u) << "no new write, no new restart";
+}
+
+TEST_F(AppSettingsTest, NeverKillsWithTheOptionOff) {
+    WriteADomain();
+    app.Event_Deactivate();
+    MenuLayer::Instance().Perform("OptionsKillcfprefsd");
+    app.Event_Deactivate();
+    EXPECT_TRUE(runs.empty()) << "the first deactivation used up the write";
+}
+
+TEST_F(AppSettingsTest, OptionIsReadAtDeactivationNotAtTheWrite) {
+    WriteADomain();
+    MenuLayer::Instance().Perform("OptionsKillcfprefsd");
+    app.Event_Deactivate();
+    EXPECT_EQ(runs.size(), 1u);
+}
+
+TEST_F(AppSettingsTest, QuitSynchronisesTheSettingsThenKills) {
+    MenuLayer::Instance().Perform("OptionsKillcfprefsd");
+    WriteADomain();
+    EXPECT_TRUE(app.Prefs().Dirty());
+    app.Event_Close();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_FALSE(runs[0].settingsWaiting);
+    EXPECT_FALSE(app.Prefs().Dirty());
+}
+
+TEST_F(AppSettingsTest, OptionsShowTheirSettingsAndToggle) {
+    struct Case {
+        const char* item;
+        const char* key;
+        bool byDefault;
+    };
+    const Case cases[] = {
+        {"OptionsRememberWindowsPositions", App::kRestoreWindowPositionsKey, true},
+        {"OptionsKeepDomainsWindowOpen", App::kKeepDomainsWindowOpenKey, true},
+        {"OptionsUpdatesAllEntriesOnEdit", PrefsRoot::kReplaceAllKeysSetting, false},
+        {"OptionsKillcfprefsd", App::kKillPrefsDaemonKey, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckedAfterPass(c.item), c.byDefault) << c.item;
+    }
+    EXPECT_TRUE(app.Prefs().Keys().empty()) << "reading an option writes nothing";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        ASSERT_TRUE(MenuLayer::Instance().Perform(c.item));
+        EXPECT_EQ(CheckedAfterPass(c.item), !c.byDefault);
+        EXPECT_EQ(app.Prefs().Value(c.key, framework::Variant()), framework::Variant(!c.byDefault));
+        MenuLayer::Instance().Perform(c.item);
+        EXPECT_EQ(CheckedAfterPass(c.item), c.byDefault);
+        EXPECT_EQ(app.Prefs().Value(c.key, framework::Variant()), framework::Variant(c.byDefault))
+            << "stored explicitly now";
+    }
+}
+
+TEST_F(AppSettingsTest, ApplicationMapIsReadOncePerActivation) {
+    const framework::FunctionRegistry::Hidden hidden(kMapFunction);
+    framework::FunctionRegistry::Register("Carbon.framework", kOtherMapFunction,
+                                          &FakeApplicationMap);
+    gMapReads = 0;
+    gMapFolder = (root.Root() / "Elsewhere").string();
+    std::filesystem::create_directories(gMapFolder);
+    std::ofstream(gMapFolder + "/" + kDomain + ".plist").put('\n');
+
+    const auto found = app.PrefIDsForBundleID(kDomain, false);
+    app.PrefIDsForBundleID("com.example.Else", true);
+    EXPECT_EQ(gMapReads, 1);
+    app.Event_Deactivate();
+    app.PrefIDsForBundleID(kDomain, true);
+    EXPECT_EQ(gMapReads, 2);
+    framework::FunctionRegistry::Unregister("Carbon.framework", kOtherMapFunction);
+
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->Where(), Location::Other);
+    EXPECT_EQ(found[0]->FullID(), gMapFolder + "/" + kDomain);
+}
+
+TEST_F(AppSettingsTest, WithoutAnApplicationMapTheStandardFoldersAreSearched) {
+    const framework::FunctionRegistry::Hidden first(kMapFunction);
+    const framework::FunctionRegistry::Hidden second(kOtherMapFunction);
+    std::filesystem::create_directories(root.UserPreferences());
+    std::ofstream(root.UserPreferences() / (std::string(kDomain) + ".plist")).put('\n');
+    const auto found = app.PrefIDsForBundleID(kDomain, false);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->Where(), Location::User);
+    EXPECT_TRUE(app.PrefIDsForBundleID("../Escaped", false).empty());
+}
+
+TEST(AppShutDownTest, SettingsAreSynchronisedWhenTheApplicationGoes) {
+    TemporaryStoreRoot root;
+    framework::DebugLogCapture log;
+    {
+        App app;
+        app.Prefs().SetValue("saved", 1);
+    }
+    _CFPreferencesResetForTests();
+    EXPECT_TRUE(SmartPreferences().HasKey("saved"));
+
+    {
+        App app;
+        app.Prefs().SetValue("unsaved", 2);
+        _CFPreferencesSetSynchronizeFailure(_kCFPreferencesFailBeforeWriting);
+    }
+    EXPECT_EQ(log.Lines(), std::vector<std::string>{"App's prefs sync failed"});
+}
+
+} // namespace
