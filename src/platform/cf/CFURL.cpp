@@ -127,12 +127,16 @@ CFURLRef fileURL(const std::string& path, bool is_directory) {
         text += '/';
     }
     if (path.front() == '/') {
-        return makeURL("file://" + text, nullptr);
+        return makeURL(std::string("file://").append(text), nullptr);
     }
     // A ":" in a relative reference would read as the end of a scheme.
     std::string relative;
     for (const char c : text) {
-        relative += c == ':' ? std::string("%3A") : std::string(1, c);
+        if (c == ':') {
+            relative.append("%3A");
+        } else {
+            relative.push_back(c);
+        }
     }
     const Owned<CFURLRef> base(currentFolderURL());
     return makeURL(relative, base.get());
@@ -142,7 +146,7 @@ CFURLRef currentFolderURL() {
     std::error_code error;
     std::string folder = std::filesystem::current_path(error).string();
     if (error || folder.empty()) {
-        folder = "/";
+        folder.assign(1, '/');
     }
     return fileURL(folder, true);
 }
@@ -265,7 +269,7 @@ CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef url,
     if (!parts.path.empty() && !parts.path.ends_with('/')) {
         parts.path += '/';
     } else if (parts.path.empty() && parts.authority) {
-        parts.path = "/";
+        parts.path.push_back('/');
     }
     parts.path += url::escapePath(component);
     if (is_directory && !parts.path.ends_with('/')) {

@@ -18,6 +18,7 @@
 #include "framework/FunctionRegistry.h"
 #include "framework/System.h"
 
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -71,17 +72,43 @@ std::optional<Scope> ScopeOf(CFStringRef user, CFStringRef host, const char* fun
     return std::nullopt;
 }
 
+// What a name resolves to: the name, the scope, and where the root and the home are (read from
+// the environment at every call, as StoreRoot does).
+std::string ResolutionRequest(CFStringRef application, Scope scope) {
+    std::string request(1, scope == Scope::User ? 'u' : 'h');
+    for (const char* variable : {"VELLUMARK_ROOT", "HOME"}) {
+        const char* value = std::getenv(variable);
+        request += value == nullptr ? "" : value;
+        request += '\0';
+    }
+    std::vector<UniChar> units(static_cast<size_t>(CFStringGetLength(application)));
+    CFStringGetCharacters(application, CFRangeMake(0, static_cast<CFIndex>(units.size())),
+                          units.data());
+    request.append(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(UniChar));
+    return request;
+}
+
 // The domain, or nullptr for a refused name or scope. The caller holds the store's lock.
 Domain* DomainFor(CFStringRef application, CFStringRef user, CFStringRef host,
                   const char* function) {
     CheckString(application, function, "the application ID");
     const std::optional<Scope> scope = ScopeOf(user, host, function);
-    const std::optional<std::string> name = StrictUTF8(application);
-    if (!scope || !name) {
+    if (!scope) {
         return nullptr;
     }
-    const auto location = StoreLayout::Locate(*name, *scope);
-    return location ? &Store::Shared().DomainAt(*location) : nullptr;
+    Store& store = Store::Shared();
+    std::string request = ResolutionRequest(application, *scope);
+    if (const std::optional<Domain*> known = store.Resolved(request)) {
+        return *known;
+    }
+    Domain* domain = nullptr;
+    if (const std::optional<std::string> name = StrictUTF8(application)) {
+        if (const auto location = StoreLayout::Locate(*name, *scope)) {
+            domain = &store.DomainAt(*location);
+        }
+    }
+    store.RememberResolved(std::move(request), domain);
+    return domain;
 }
 
 // Sets one key to an immutable deep copy of value (NULL removes it); a value that is no property

@@ -22,28 +22,43 @@ cf::Owned<CFMutableDictionaryRef> EmptyDictionary() {
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
 }
 
-cf::Owned<CFMutableDictionaryRef> MutableCopy(const cf::Owned<CFDictionaryRef>& values) {
-    if (!values) {
+cf::Owned<CFMutableDictionaryRef> MutableCopy(CFDictionaryRef values) {
+    if (values == nullptr) {
         return EmptyDictionary();
     }
-    return cf::Owned<CFMutableDictionaryRef>(
-        CFDictionaryCreateMutableCopy(nullptr, 0, values.get()));
+    return cf::Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutableCopy(nullptr, 0, values));
+}
+
+// The values of a file as the domain keeps them until its first change: shared, not copied.
+cf::Owned<CFDictionaryRef> ValuesOf(const FileSnapshot& snapshot) {
+    if (snapshot.values) {
+        return snapshot.values;
+    }
+    return cf::Owned<CFDictionaryRef>(EmptyDictionary().release());
 }
 
 } // namespace
 
 Domain::Domain(DomainLocation location)
-    : mLocation(std::move(location)), mValues(EmptyDictionary()), mPending(EmptyDictionary()) {}
+    : mLocation(std::move(location)), mValues(EmptyDictionary().release()),
+      mPending(EmptyDictionary()) {}
 
 void Domain::Load() {
     if (mLoaded) {
         return;
     }
     mLoaded = true;
-    FileSnapshot snapshot = DomainFile::Read(mLocation.Resolve());
-    if (snapshot.state == FileSnapshot::State::Parsed) {
-        mValues = MutableCopy(snapshot.values);
+    mValues = ValuesOf(DomainFile::Read(mLocation.Resolve()));
+    mValuesMutable = false;
+}
+
+CFMutableDictionaryRef Domain::MutableValues() {
+    if (!mValuesMutable) {
+        cf::Owned<CFMutableDictionaryRef> copy = MutableCopy(mValues.get());
+        mValues = cf::Owned<CFDictionaryRef>(copy.release());
+        mValuesMutable = true;
     }
+    return const_cast<CFMutableDictionaryRef>(mValues.get());
 }
 
 CFPropertyListRef Domain::CopyValue(CFStringRef key) {
@@ -57,10 +72,10 @@ void Domain::Set(CFStringRef key, CFPropertyListRef value) {
     // A caller's mutable key could change under the dictionary.
     const cf::Owned<CFStringRef> ownKey(CFStringCreateCopy(nullptr, key));
     if (value == nullptr) {
-        CFDictionaryRemoveValue(mValues.get(), ownKey.get());
+        CFDictionaryRemoveValue(MutableValues(), ownKey.get());
         CFDictionarySetValue(mPending.get(), ownKey.get(), kCFNull);
     } else {
-        CFDictionarySetValue(mValues.get(), ownKey.get(), value);
+        CFDictionarySetValue(MutableValues(), ownKey.get(), value);
         CFDictionarySetValue(mPending.get(), ownKey.get(), value);
     }
 }
@@ -78,6 +93,10 @@ CFArrayRef Domain::CopyKeyList() {
 
 std::filesystem::path Domain::WriteTarget() const {
     const std::filesystem::path file = mLocation.Resolve();
+    // Checked again here: the folders may have changed since the name was first resolved.
+    if (mLocation.insideRootOnly && !StoreLayout::IsInsideRoot(file)) {
+        return {};
+    }
     std::error_code error;
     if (!std::filesystem::is_symlink(file, error)) {
         return file;
@@ -125,15 +144,19 @@ bool Domain::Synchronize() {
         snapshot.state != FileSnapshot::State::Missing) {
         return false;
     }
-    cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values);
-    if (writing) {
-        ApplyPending(merged.get());
-        if (!WriteMerged(file, snapshot, merged.get())) {
-            return false;
-        }
-        mPending = EmptyDictionary();
+    if (!writing) {
+        mValues = ValuesOf(snapshot);
+        mValuesMutable = false;
+        return true;
     }
-    mValues = std::move(merged);
+    cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values.get());
+    ApplyPending(merged.get());
+    if (!WriteMerged(file, snapshot, merged.get())) {
+        return false;
+    }
+    mPending = EmptyDictionary();
+    mValues = cf::Owned<CFDictionaryRef>(merged.release());
+    mValuesMutable = true;
     return true;
 }
 

@@ -28,6 +28,8 @@ public:
 
 private:
     void Load();
+    // The values, copied into a mutable dictionary before their first change.
+    CFMutableDictionaryRef MutableValues();
     // The file to replace: a link is followed, as long as its target lies inside the root.
     std::filesystem::path WriteTarget() const;
     void ApplyPending(CFMutableDictionaryRef values) const;
@@ -37,7 +39,9 @@ private:
 
     DomainLocation mLocation;
     bool mLoaded = false;
-    cf::Owned<CFMutableDictionaryRef> mValues;
+    // As read from the file (immutable, shared with no one) until the first change.
+    cf::Owned<CFDictionaryRef> mValues;
+    bool mValuesMutable = true;
     // Key to its new value, or to kCFNull for a removal.
     cf::Owned<CFMutableDictionaryRef> mPending;
 };

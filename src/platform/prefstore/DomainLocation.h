@@ -11,6 +11,8 @@ namespace prefstore {
 struct DomainLocation {
     std::filesystem::path folder;
     std::string fileName;
+    // Named by an absolute path, which must stay inside the machine root.
+    bool insideRootOnly = false;
 
     std::filesystem::path Requested() const { return folder / fileName; }
     // Looked up anew at every call, so a file created meanwhile under another case is found.

@@ -78,7 +78,7 @@ std::optional<DomainLocation> StoreLayout::Locate(std::string_view domain, Scope
     if (!IsInsideRoot(file)) {
         return std::nullopt;
     }
-    return DomainLocation{file.parent_path(), file.filename().string()};
+    return DomainLocation{file.parent_path(), file.filename().string(), true};
 }
 
 bool StoreLayout::IsInsideRoot(const path& file) {

@@ -105,6 +105,32 @@ TEST_F(LayoutTest, RefusedNamesReadNothingAndWriteNothing) {
     std::filesystem::remove_all(outside);
 }
 
+TEST_F(LayoutTest, MovingTheRootMovesTheDomain) {
+    const TestDomain domain("com.example.App");
+    domain.Set("k", num(1).get());
+    ASSERT_TRUE(domain.Sync());
+    const TemporaryStoreRoot other; // the same name now names a file under another root
+    EXPECT_EQ(domain.Copy("k").get(), nullptr);
+    domain.Set("k", num(2).get());
+    ASSERT_TRUE(domain.Sync());
+    EXPECT_TRUE(
+        HasKey(ReadPlistFile(other.UserPreferences() / "com.example.App.plist").get(), "k"));
+}
+
+TEST_F(LayoutTest, APathThatLeavesTheRootLaterIsNotWritten) {
+    const std::filesystem::path outside = mRoot.Root().string() + "-elsewhere";
+    std::filesystem::create_directories(outside);
+    const std::filesystem::path folder = mRoot.Root() / "Folder";
+    std::filesystem::create_directories(folder);
+    const TestDomain domain((folder / "dom").string());
+    domain.Set("k", num(1).get());
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory_symlink(outside, folder);
+    EXPECT_FALSE(domain.Sync());
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(LayoutTest, CurrentUserOnTheCurrentHostIsNotKept) {
     const auto key = str("k");
     const auto domain = str("com.example.App");
