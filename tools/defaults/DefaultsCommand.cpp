@@ -8,8 +8,10 @@
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFString.h"
 #include "platform/prefstore/CFPreferences.h"
+#include "platform/prefstore/DomainFile.h"
 #include "platform/prefstore/StoreLayout.h"
 
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -56,10 +58,24 @@ public:
                    name.ends_with(prefstore::StoreLayout::kFileExtension)) {
             name.resize(name.size() - prefstore::StoreLayout::kFileExtension.size());
         }
-        if (!prefstore::StoreLayout::Locate(name, prefstore::Scope::User)) {
+        std::optional<prefstore::DomainLocation> location =
+            prefstore::StoreLayout::Locate(name, prefstore::Scope::User);
+        if (!location) {
             throw Failure("Not a usable domain name: " + word);
         }
+        mLocation = std::move(*location);
         mName = MakeString(name);
+    }
+
+    // Throws when the domain's file exists but cannot be read, so that a damaged file is not
+    // reported as a missing domain.
+    void CheckReadable() const {
+        const std::filesystem::path file = mLocation.Resolve();
+        const auto state = prefstore::DomainFile::Read(file).state;
+        if (state == prefstore::FileSnapshot::State::Unparseable ||
+            state == prefstore::FileSnapshot::State::Unreadable) {
+            throw Failure("The file of domain " + mShown + " cannot be read: " + file.string());
+        }
     }
 
     const std::string& Shown() const { return mShown; }
@@ -90,12 +106,14 @@ public:
 
 private:
     std::string mShown;
+    prefstore::DomainLocation mLocation;
     cf::Owned<CFStringRef> mName;
 };
 
 cf::Owned<CFArrayRef> ExistingKeys(const Domain& domain) {
     cf::Owned<CFArrayRef> keys = domain.Keys();
     if (!keys) {
+        domain.CheckReadable();
         throw Failure("Domain " + domain.Shown() + " does not exist");
     }
     return keys;
@@ -126,6 +144,7 @@ int Read(const Domain& domain, const std::optional<std::string>& key, std::ostre
     }
     const cf::Owned<CFPropertyListRef> value = domain.Value(MakeString(*key).get());
     if (!value) {
+        domain.CheckReadable();
         throw Failure("The domain/default pair of (" + domain.Shown() + ", " + *key +
                       ") does not exist");
     }

@@ -264,6 +264,25 @@ TEST_F(DefaultsToolTest, ADamagedFileIsLeftAlone) {
     EXPECT_EQ(run.status, 1);
     EXPECT_THAT(run.err, testing::HasSubstr("Could not write"));
     EXPECT_EQ(FileBytes(File()), "damaged");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"read", "com.example.App"},
+          std::vector<std::string>{"read", "com.example.App", "k"}}) {
+        const ProgramRun read = Defaults(words);
+        EXPECT_EQ(read.status, 1);
+        EXPECT_THAT(read.err, testing::HasSubstr("cannot be read"));
+    }
+}
+
+TEST_F(DefaultsToolTest, CommandsCopiedFromTheEditorReadBack) {
+    // The argument forms the editor's "Copy as Command" produces for containers and data.
+    ASSERT_EQ(Defaults({"write", "com.example.App", "list",
+                        "(1,'a b','it\\'s \\\\ here',<0102ABCD 0E0F>,{'k k'=v;})"})
+                  .status,
+              0);
+    ASSERT_EQ(Defaults({"write", "com.example.App", "bytes", "-data", "0102ABCD 0E0F"}).status, 0);
+    EXPECT_EQ(Defaults({"read", "com.example.App", "list"}).out,
+              "(\n    1,\n    \"a b\",\n    \"it's \\\\ here\",\n    <0102abcd0e0f>,\n    {\n"
+              "        \"k k\" = v;\n    }\n)\n");
 }
 
 } // namespace
