@@ -16,19 +16,6 @@ constexpr std::size_t kHeaderSize = 4;
 
 } // namespace
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 std::string DataToHex(const std::string& bytes) {
     std::string hex;
     hex.reserve(bytes.size() * 2);

@@ -2,6 +2,8 @@
 // Shared functions of the hex editor: hexadecimal text, the single-byte text encoding of the text
 // column, the private clipboard flavour, and the choice of a fixed-pitch font.
 
+#include "framework/HexDigits.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,8 +16,7 @@ namespace hexedit::HexEditCanvasStatics {
 // Name of the private clipboard type that carries bytes exactly.
 inline constexpr char kHexDataFlavour[] = "Quoddle_HexData";
 
-// The value of a hexadecimal digit (either case), or -1 for any other character.
-int HexDigitValue(char c);
+using framework::HexDigitValue;
 
 // Two uppercase hexadecimal digits per byte, no separators: 00 0F A0 gives "000FA0".
 std::string DataToHex(const std::string& bytes);
