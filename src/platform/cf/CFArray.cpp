@@ -1,7 +1,11 @@
 // Arrays, immutable and mutable, holding values through their callbacks.
 #include "platform/cf/CFArray.h"
 
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFRuntime.h"
+
+#include <algorithm>
+#include <span>
 
 #include <vector>
 
@@ -130,6 +134,30 @@ CFArrayRef CFArrayCreate(CFAllocatorRef, const void** values, CFIndex count,
         throwInvalid("CFArrayCreate", "bad value buffer");
     }
     return makeArray(callbacks, false, std::vector<const void*>(values, values + count));
+}
+
+CFArrayRef _CFArrayCreateAdopting(const void** values, CFIndex count, Boolean is_mutable) {
+    if (count < 0 || (values == nullptr && count > 0)) {
+        throwInvalid("_CFArrayCreateAdopting", "bad value buffer");
+    }
+    const auto taken = std::span(values, static_cast<size_t>(count));
+    Owned<CFArrayRef> array;
+    try {
+        if (std::find(taken.begin(), taken.end(), nullptr) != taken.end()) {
+            throwInvalid("_CFArrayCreateAdopting", "NULL value");
+        }
+        array = Owned<CFArrayRef>(create<__CFArray>(&kCFTypeArrayCallBacks, is_mutable != 0));
+        const_cast<__CFArray*>(array.get())->values.reserve(taken.size());
+    } catch (...) {
+        for (const void* value : taken) {
+            if (value != nullptr) {
+                CFRelease(value);
+            }
+        }
+        throw;
+    }
+    const_cast<__CFArray*>(array.get())->values.assign(taken.begin(), taken.end());
+    return array.release();
 }
 
 CFArrayRef CFArrayCreateCopy(CFAllocatorRef, CFArrayRef array) {

@@ -20,6 +20,10 @@ CFTypeID CFArrayGetTypeID();
 // callbacks NULL: the values are neither retained nor compared by value.
 CFArrayRef CFArrayCreate(CFAllocatorRef alloc, const void** values, CFIndex count,
                          const CFArrayCallBacks* callbacks);
+// Stand-in extension for readers that build values in bulk: as CFArrayCreate (or, with
+// is_mutable, CFArrayCreateMutable) with kCFTypeArrayCallBacks, but takes over the caller's retain
+// of every value instead of adding one.
+CFArrayRef _CFArrayCreateAdopting(const void** values, CFIndex count, Boolean is_mutable);
 CFArrayRef CFArrayCreateCopy(CFAllocatorRef alloc, CFArrayRef array);
 CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
                                        const CFArrayCallBacks* callbacks);

@@ -8,6 +8,7 @@
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
 
+#include <limits>
 #include <vector>
 
 namespace {
@@ -15,12 +16,23 @@ namespace {
 struct Entry {
     const void* key;
     const void* value;
-    std::uint64_t hash;
+    std::uint32_t hash; // the key's mixed hash, cut to the bits an index can use
     bool live;
 };
 
-constexpr std::int64_t kEmptySlot = -1;
-constexpr std::int64_t kRemovedSlot = -2;
+constexpr std::int32_t kEmptySlot = -1;
+constexpr std::int32_t kRemovedSlot = -2;
+// Entry indexes live in 32-bit slots.
+constexpr std::size_t kMaxEntries = std::numeric_limits<std::int32_t>::max() - 1;
+
+// The smallest power of two (8 at least) that is at least `slots`.
+std::size_t indexSize(std::size_t slots) {
+    std::size_t size = 8;
+    while (size < slots) {
+        size *= 2;
+    }
+    return size;
+}
 
 } // namespace
 
@@ -41,11 +53,11 @@ struct __CFDictionary : cf::Object {
     __CFDictionary(const __CFDictionary&) = delete;
     __CFDictionary& operator=(const __CFDictionary&) = delete;
 
-    std::uint64_t hashKey(const void* key) const {
+    std::uint32_t hashKey(const void* key) const {
         const std::uint64_t h = key_callbacks.hash != nullptr
                                     ? key_callbacks.hash(key)
                                     : reinterpret_cast<std::uintptr_t>(key);
-        return cf::mixHash(h);
+        return static_cast<std::uint32_t>(cf::mixHash(h));
     }
     bool sameKey(const void* a, const void* b) const {
         return a == b || (key_callbacks.equal != nullptr && key_callbacks.equal(a, b));
@@ -79,10 +91,17 @@ struct __CFDictionary : cf::Object {
         if (slots.empty() || !acceptsKey(key)) {
             return -1;
         }
-        const std::uint64_t h = hashKey(key);
+        return findHashed(key, hashKey(key));
+    }
+
+    // As find, with the key's hash already known.
+    std::int64_t findHashed(const void* key, std::uint32_t h) const {
+        if (slots.empty()) {
+            return -1;
+        }
         const size_t mask = slots.size() - 1;
         for (size_t i = h & mask;; i = (i + 1) & mask) {
-            const std::int64_t slot = slots[i];
+            const std::int32_t slot = slots[i];
             if (slot == kEmptySlot) {
                 return -1;
             }
@@ -92,22 +111,36 @@ struct __CFDictionary : cf::Object {
         }
     }
 
-    // Adds an entry for a key known to be absent; takes over the retains of key and value.
-    void addNew(const void* key, const void* value) { addHashed(key, value, hashKey(key)); }
-
-    // As addNew, with the key's mixed hash already known.
-    void addHashed(const void* key, const void* value, std::uint64_t h) {
+    // Adds an entry for a key known to be absent, whose hash is h; takes over the retains of key
+    // and value.
+    void addHashed(const void* key, const void* value, std::uint32_t h) {
         if ((entries.size() + 1) * 2 > slots.size()) {
-            rebuild();
+            if (entries.size() >= kMaxEntries) {
+                cf::throwCapacity("CFDictionarySetValue", static_cast<CFIndex>(kMaxEntries));
+            }
+            // A quarter full after growing, so that it grows again only at twice the size.
+            reindex(indexSize((static_cast<size_t>(live) + 2) * 4));
         }
         const size_t mask = slots.size() - 1;
         size_t i = h & mask;
         while (slots[i] >= 0) {
             i = (i + 1) & mask;
         }
-        slots[i] = static_cast<std::int64_t>(entries.size());
+        slots[i] = static_cast<std::int32_t>(entries.size());
         entries.push_back(Entry{key, value, h, true});
         ++live;
+    }
+
+    // Makes room for `count` entries in all, so adding them grows nothing.
+    void reserve(size_t count) {
+        if (count > kMaxEntries) {
+            cf::throwCapacity("CFDictionaryCreate", static_cast<CFIndex>(kMaxEntries));
+        }
+        entries.reserve(count);
+        const size_t needed = indexSize((count + 1) * 2);
+        if (slots.size() < needed) {
+            reindex(needed);
+        }
     }
 
     // Takes an entry out and answers it, so the caller releases key and value after the table is
@@ -127,40 +160,38 @@ struct __CFDictionary : cf::Object {
             entries.clear();
             slots.clear();
         } else if (entries.size() > 16 && static_cast<size_t>(live) * 2 < entries.size()) {
-            rebuild();
+            reindex(indexSize((static_cast<size_t>(live) + 1) * 4));
         }
         return removed;
     }
 
-    // Drops removed entries and sizes the index for twice the live entries.
-    void rebuild() {
-        std::vector<Entry> kept;
-        kept.reserve(static_cast<size_t>(live) + 1);
-        for (const Entry& entry : entries) {
-            if (entry.live) {
-                kept.push_back(entry);
+    // Drops removed entries and rebuilds the index with index_size slots (a power of two).
+    void reindex(size_t index_size) {
+        if (static_cast<size_t>(live) != entries.size()) {
+            std::vector<Entry> kept;
+            kept.reserve(static_cast<size_t>(live) + 1);
+            for (const Entry& entry : entries) {
+                if (entry.live) {
+                    kept.push_back(entry);
+                }
             }
+            entries.swap(kept);
         }
-        size_t size = 8;
-        while (size < (kept.size() + 1) * 4) {
-            size *= 2;
-        }
-        slots.assign(size, kEmptySlot);
-        const size_t mask = size - 1;
-        for (size_t k = 0; k < kept.size(); ++k) {
-            size_t i = kept[k].hash & mask;
+        slots.assign(index_size, kEmptySlot);
+        const size_t mask = slots.size() - 1;
+        for (size_t k = 0; k < entries.size(); ++k) {
+            size_t i = entries[k].hash & mask;
             while (slots[i] != kEmptySlot) {
                 i = (i + 1) & mask;
             }
-            slots[i] = static_cast<std::int64_t>(k);
+            slots[i] = static_cast<std::int32_t>(k);
         }
-        entries.swap(kept);
     }
 
     CFDictionaryKeyCallBacks key_callbacks;
     CFDictionaryValueCallBacks value_callbacks;
     std::vector<Entry> entries; // insertion order; removed ones have live false
-    std::vector<std::int64_t> slots;
+    std::vector<std::int32_t> slots;
     CFIndex live = 0;
 };
 
@@ -227,7 +258,8 @@ enum class Store { kAdd, kSet, kReplace };
 void store(__CFDictionary* dict, const void* key, const void* value, Store mode,
            const char* function) {
     checkKey(dict, key, function);
-    const std::int64_t index = dict->find(key);
+    const std::uint32_t h = dict->hashKey(key);
+    const std::int64_t index = dict->findHashed(key, h);
     if (index >= 0) {
         if (mode == Store::kAdd) {
             return;
@@ -241,15 +273,17 @@ void store(__CFDictionary* dict, const void* key, const void* value, Store mode,
         return;
     }
     const void* stored_key = dict->retainKey(key);
-    dict->addNew(stored_key, dict->retainValue(value));
+    dict->addHashed(stored_key, dict->retainValue(value), h);
 }
 
 __CFDictionary* makeCopy(const __CFDictionary* source, bool is_mutable) {
     __CFDictionary* dict =
         create<__CFDictionary>(&source->key_callbacks, &source->value_callbacks, is_mutable);
+    dict->reserve(static_cast<size_t>(source->live));
     for (const Entry& entry : source->entries) {
         if (entry.live) {
-            dict->addNew(dict->retainKey(entry.key), dict->retainValue(entry.value));
+            // The same callbacks: the key hashes as it did there.
+            dict->addHashed(dict->retainKey(entry.key), dict->retainValue(entry.value), entry.hash);
         }
     }
     return dict;
@@ -268,7 +302,7 @@ CFDictionaryRef copyDictionaryEntries(CFDictionaryRef source, bool is_mutable,
     // they do: the copies go in without another lookup or hash.
     const bool by_value =
         from->key_callbacks.hash == CFHash && from->key_callbacks.equal == CFEqual;
-    to->entries.reserve(static_cast<size_t>(from->live));
+    to->reserve(static_cast<size_t>(from->live));
     for (size_t i = 0; i < from->entries.size(); ++i) {
         const Entry entry = from->entries[i];
         if (!entry.live) {
@@ -329,6 +363,7 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void
     }
     __CFDictionary* dict = create<__CFDictionary>(key_callbacks, value_callbacks, true);
     try {
+        dict->reserve(static_cast<size_t>(count));
         // A key given twice keeps its first place and takes the later value.
         for (CFIndex i = 0; i < count; ++i) {
             store(dict, keys[i], values[i], Store::kSet, "CFDictionaryCreate");
@@ -339,6 +374,48 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void** keys, const void
     }
     freeze(dict);
     return dict;
+}
+
+CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** values, CFIndex count,
+                                            Boolean is_mutable) {
+    if (count < 0 || (count > 0 && (keys == nullptr || values == nullptr))) {
+        throwInvalid("_CFDictionaryCreateAdopting", "bad key or value buffer");
+    }
+    CFIndex placed = 0; // pairs from here on are still the caller's
+    try {
+        Owned<CFDictionaryRef> result(create<__CFDictionary>(
+            &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks, is_mutable != 0));
+        __CFDictionary* dict = const_cast<__CFDictionary*>(result.get());
+        dict->reserve(static_cast<size_t>(count));
+        for (; placed < count; ++placed) {
+            const void* key = keys[placed];
+            const void* value = values[placed];
+            checkKey(dict, key, "_CFDictionaryCreateAdopting");
+            if (value == nullptr) {
+                throwInvalid("_CFDictionaryCreateAdopting", "NULL value");
+            }
+            const std::uint32_t h = dict->hashKey(key);
+            const std::int64_t index = dict->findHashed(key, h);
+            if (index < 0) {
+                dict->addHashed(key, value, h);
+                continue;
+            }
+            // A key given twice keeps its first place and key object, and takes the later value.
+            const void* old = std::exchange(dict->entries[index].value, value);
+            CFRelease(key);
+            CFRelease(old);
+        }
+        return result.release();
+    } catch (...) {
+        for (CFIndex i = placed; i < count; ++i) {
+            for (const void* owned : {keys[i], values[i]}) {
+                if (owned != nullptr) {
+                    CFRelease(owned);
+                }
+            }
+        }
+        throw;
+    }
 }
 
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef dict) {

@@ -32,6 +32,12 @@ CFTypeID CFDictionaryGetTypeID();
 CFDictionaryRef CFDictionaryCreate(CFAllocatorRef alloc, const void** keys, const void** values,
                                    CFIndex count, const CFDictionaryKeyCallBacks* key_callbacks,
                                    const CFDictionaryValueCallBacks* value_callbacks);
+// Stand-in extension for readers that build values in bulk: as CFDictionaryCreate (or, with
+// is_mutable, CFDictionaryCreateMutable and CFDictionarySetValue for each pair) with the CFType
+// callbacks, but takes over the caller's retain of every key and value instead of adding one.
+// They are taken over (released where not kept) even when it throws.
+CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** values, CFIndex count,
+                                            Boolean is_mutable);
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef alloc, CFDictionaryRef dict);
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
                                                  const CFDictionaryKeyCallBacks* key_callbacks,

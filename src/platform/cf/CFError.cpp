@@ -68,7 +68,7 @@ CFTypeID CFErrorGetTypeID() {
 
 CFErrorRef CFErrorCreate(CFAllocatorRef, CFStringRef domain, CFIndex code,
                          CFDictionaryRef user_info) {
-    stringChars(domain, "CFErrorCreate");
+    checkedString(domain, "CFErrorCreate");
     // A copy, so later changes to the caller's dictionary do not reach the error.
     Owned<CFDictionaryRef> info(user_info != nullptr
                                     ? CFDictionaryCreateCopy(nullptr, user_info)

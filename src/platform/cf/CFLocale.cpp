@@ -66,7 +66,7 @@ CFLocaleRef CFLocaleCopyCurrent() {
 }
 
 CFLocaleRef CFLocaleCreate(CFAllocatorRef, CFStringRef identifier) {
-    cf::stringChars(identifier, "CFLocaleCreate");
+    cf::checkedString(identifier, "CFLocaleCreate");
     return cf::create<__CFLocale>(cf::Owned<CFStringRef>(CFStringCreateCopy(nullptr, identifier)));
 }
 

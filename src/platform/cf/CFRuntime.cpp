@@ -5,6 +5,7 @@
 #include "platform/cf/CFStringInternal.h"
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -13,7 +14,7 @@ namespace cf {
 
 namespace {
 
-std::atomic<CFIndex> live_objects{0};
+CFIndex live_objects = 0;
 
 const std::array<const ClassRecord*, kTypeIDLimit>& classTable() {
     static const std::array<const ClassRecord*, kTypeIDLimit> table = [] {
@@ -92,10 +93,10 @@ const Object* header(CFTypeRef cf, const char* function) {
 }
 
 void noteCreated() {
-    live_objects.fetch_add(1, std::memory_order_relaxed);
+    ++live_objects;
 }
 void noteFinalized() {
-    live_objects.fetch_sub(1, std::memory_order_relaxed);
+    --live_objects;
 }
 
 std::string addressText(const void* pointer) {
@@ -147,19 +148,26 @@ std::string valueDescription(CFStringRef (*copy_description)(const void*), const
 using namespace cf;
 
 CFTypeRef CFRetain(CFTypeRef cf) {
-    header(cf, "CFRetain")->retain_count.fetch_add(1, std::memory_order_relaxed);
+    const Object* object = header(cf, "CFRetain");
+    if (object->immortal) {
+        std::atomic_ref(object->retain_count).fetch_add(1, std::memory_order_relaxed);
+    } else {
+        ++object->retain_count;
+    }
     return cf;
 }
 
 void CFRelease(CFTypeRef cf) {
     const Object* object = header(cf, "CFRelease");
-    const CFIndex before = object->retain_count.fetch_sub(1, std::memory_order_acq_rel);
     if (object->immortal) {
+        const CFIndex before =
+            std::atomic_ref(object->retain_count).fetch_sub(1, std::memory_order_relaxed);
         if (before <= 1) {
             die("CFRelease", "a constant object was released more often than retained");
         }
         return;
     }
+    const CFIndex before = object->retain_count--;
     if (before <= 0) {
         die("CFRelease", "retain count underflow");
     }
@@ -169,7 +177,11 @@ void CFRelease(CFTypeRef cf) {
 }
 
 CFIndex CFGetRetainCount(CFTypeRef cf) {
-    return header(cf, "CFGetRetainCount")->retain_count.load(std::memory_order_relaxed);
+    const Object* object = header(cf, "CFGetRetainCount");
+    if (object->immortal) {
+        return std::atomic_ref(object->retain_count).load(std::memory_order_relaxed);
+    }
+    return object->retain_count;
 }
 
 CFTypeID CFGetTypeID(CFTypeRef cf) {
@@ -222,5 +234,5 @@ void CFShow(CFTypeRef cf) {
 }
 
 CFIndex _CFGetLiveObjectCount() {
-    return live_objects.load(std::memory_order_relaxed);
+    return live_objects;
 }

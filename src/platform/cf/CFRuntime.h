@@ -4,8 +4,8 @@
 // platform/cf uses the public headers only.
 
 #include "platform/cf/CFBase.h"
+#include "platform/cf/CFObjectPool.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
@@ -68,16 +68,19 @@ inline constexpr std::uint32_t kDeadMagic = 0xDEADCF00u;
 // one below it means the count was lost.
 inline constexpr CFIndex kImmortalRetainCount = CFIndex{1} << 40;
 
+// Ordinary objects belong to one thread at a time, so their retain counts are plain integers;
+// only the immortal ones, which any thread may share, count atomically.
 struct Object {
     constexpr Object(CFTypeID type, bool is_mutable, bool is_immortal)
-        : retain_count(is_immortal ? kImmortalRetainCount : 1), type_id(type),
-          mutable_object(is_mutable), immortal(is_immortal) {}
+        : retain_count(is_immortal ? kImmortalRetainCount : 1),
+          type_id(static_cast<std::uint16_t>(type)), mutable_object(is_mutable),
+          immortal(is_immortal) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
-    mutable std::atomic<CFIndex> retain_count;
+    mutable CFIndex retain_count;
     mutable std::uint32_t magic = kLiveMagic;
-    CFTypeID type_id;
+    std::uint16_t type_id;
     bool mutable_object;
     bool immortal;
 };
@@ -129,7 +132,15 @@ void noteFinalized();
 
 // A new object with one retain, owned by the caller.
 template <class T, class... Args> T* create(Args&&... args) {
-    T* object = std::make_unique<T>(std::forward<Args>(args)...).release();
+    static_assert(alignof(T) <= ObjectPool::kGranule);
+    void* memory = allocateObject(sizeof(T));
+    T* object = nullptr;
+    try {
+        object = ::new (memory) T(std::forward<Args>(args)...);
+    } catch (...) {
+        freeObject(memory, sizeof(T));
+        throw;
+    }
     noteCreated();
     return object;
 }
@@ -138,8 +149,8 @@ template <class T, class... Args> T* create(Args&&... args) {
 template <class T> void destroy(CFTypeRef cf) {
     T* object = static_cast<T*>(const_cast<Object*>(static_cast<const Object*>(cf)));
     object->magic = kDeadMagic;
-    std::unique_ptr<T> owner(object);
-    owner.reset();
+    object->~T();
+    freeObject(object, sizeof(T));
     noteFinalized();
 }
 

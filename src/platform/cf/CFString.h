@@ -59,6 +59,14 @@ Boolean CFStringGetCString(CFStringRef str, char* buffer, CFIndex buffer_size,
 CFIndex CFStringGetBytes(CFStringRef str, CFRange range, CFStringEncoding encoding, UInt8 loss_byte,
                          Boolean is_external_representation, UInt8* buffer, CFIndex max_buf_len,
                          CFIndex* used_buf_len);
+// The characters, followed by a zero byte, when the string keeps them in 8 bits and those bytes
+// are already the encoding (ISO Latin-1; ASCII, UTF-8, MacRoman or Windows Latin-1 when every
+// character is ASCII); NULL otherwise. A U+0000 inside is a zero byte: CFStringGetLength tells
+// where the characters end. Valid as long as the string.
+const char* CFStringGetCStringPtr(CFStringRef str, CFStringEncoding encoding);
+// The UTF-16 units when the string keeps them so; NULL otherwise. Valid as long as the string
+// (a mutable one: until it changes).
+const UniChar* CFStringGetCharactersPtr(CFStringRef str);
 // Literal comparison by UTF-16 units; kCFCompareCaseInsensitive folds case as CFStringLowercase,
 // kCFCompareNumerically compares runs of ASCII digits by value. Other flags are ignored.
 CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFStringCompareFlags flags);

@@ -1,33 +1,84 @@
 #pragma once
 // Internal: the string object and the helpers other type files use to make and read strings.
+//
+// An immutable string keeps its characters in the same allocation as the object: one byte per
+// character when every character is U+0000..U+00FF (Latin-1, the common case), UTF-16 units
+// otherwise. Lengths and indexes count UTF-16 units either way. A mutable string keeps UTF-16
+// units in a buffer of its own; a constant one points at its literal.
 
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
 
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+
+namespace cf {
+
+// What a string keeps outside its own allocation, made only when needed.
+struct StringExtra {
+    // A mutable string's characters; for an 8-bit one, their UTF-16 form once asked for.
+    std::u16string units;
+    CFIndex max_length = 0; // mutable strings: 0 or the most characters it may hold
+};
+
+} // namespace cf
 
 struct __CFString : cf::Object {
     // An immortal string over characters that live as long as the process.
     constexpr explicit __CFString(std::u16string_view constant)
-        : Object(cf::kStringTypeID, false, true), literal(constant) {}
-    __CFString(std::u16string chars, bool is_mutable, CFIndex limit)
-        : Object(cf::kStringTypeID, is_mutable, false), storage(std::move(chars)),
-          max_length(limit) {}
+        : Object(cf::kStringTypeID, false, true), length(static_cast<CFIndex>(constant.size())),
+          chars(constant.data()) {}
+    // An ordinary string; made through cf::makeString and friends only.
+    __CFString(bool is_mutable, CFIndex char_count, const void* characters, bool is_narrow,
+               bool is_ascii)
+        : Object(cf::kStringTypeID, is_mutable, false), length(char_count), chars(characters),
+          narrow(is_narrow), ascii(is_ascii) {}
 
-    std::u16string_view text() const { return immortal ? literal : std::u16string_view(storage); }
+    // The characters as UTF-16 units. An 8-bit string makes its UTF-16 form on the first call
+    // and keeps it, so the view lasts as long as the string (or, when mutable, its next change).
+    std::u16string_view text() const;
+    CFIndex size() const {
+        return mutable_object ? static_cast<CFIndex>(extra->units.size()) : length;
+    }
+    bool isNarrow() const { return narrow && !mutable_object; }
+    std::span<const UInt8> narrowUnits() const {
+        return {static_cast<const UInt8*>(chars), static_cast<std::size_t>(length)};
+    }
+    std::span<const char16_t> wideUnits() const {
+        if (mutable_object) {
+            return {extra->units.data(), extra->units.size()};
+        }
+        return {static_cast<const char16_t*>(chars), static_cast<std::size_t>(length)};
+    }
 
-    std::u16string storage;      // the characters of an ordinary string
-    std::u16string_view literal; // the characters of an immortal one
-    CFIndex max_length = 0;      // mutable strings: 0 or the most characters it may hold
+    CFIndex length = 0;               // immutable strings: UTF-16 units
+    const void* chars = nullptr;      // immutable strings: the characters
+    mutable CFHashCode hash_code = 0; // ordinary immutable strings: the hash once computed, or 0
+    mutable std::unique_ptr<cf::StringExtra> extra;
+    bool narrow = false; // chars holds one byte per character (and a zero byte after them)
+    bool ascii = false;  // narrow, and every character is below U+0080
 };
 
 namespace cf {
 
-// New immutable strings, owned by the caller.
-CFStringRef makeString(std::u16string chars);
-CFStringRef makeStringFromUTF8(std::string_view utf8);
+// Calls f with the characters as a span of 8-bit or of UTF-16 units.
+template <class F> decltype(auto) visitUnits(const __CFString* str, F&& f) {
+    if (str->isNarrow()) {
+        return f(str->narrowUnits());
+    }
+    return f(str->wideUnits());
+}
 
+// New immutable strings, owned by the caller.
+CFStringRef makeString(std::u16string_view chars);
+CFStringRef makeStringFromUTF8(std::string_view utf8);
+// Each byte is one character, U+0000..U+00FF.
+CFStringRef makeStringFromLatin1(std::string_view latin1);
+
+// The string object; throws on NULL or another type.
+const __CFString* checkedString(CFStringRef str, const char* function);
 // The characters of a string; throws on NULL or another type.
 std::u16string_view stringChars(CFStringRef str, const char* function);
 // The string as UTF-8 (an unpaired surrogate becomes U+FFFD), for the stand-in's own texts.

@@ -20,6 +20,22 @@ namespace {
 constexpr std::uint64_t kExpansionPerByte = 8;
 constexpr std::uint64_t kExpansionAllowance = 100'000;
 
+// The big-endian unsigned integer of sizeof(T) bytes at `at`.
+template <class T> std::uint64_t bigEndian(const UInt8* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof(T) == 2) {
+            value = __builtin_bswap16(value);
+        } else if constexpr (sizeof(T) == 4) {
+            value = __builtin_bswap32(value);
+        } else {
+            value = __builtin_bswap64(value);
+        }
+    }
+    return value;
+}
+
 std::string hex(unsigned value) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     return std::string("0x") + kDigits[(value >> 4) & 0xF] + kDigits[value & 0xF];
@@ -32,11 +48,7 @@ BinaryPlistReader::BinaryPlistReader(const UInt8* bytes, std::size_t length, Pli
 
 OwnedCF BinaryPlistReader::read() {
     readTrailer();
-    const auto count = static_cast<std::size_t>(trailer_.object_count);
-    active_.assign(count, 0);
-    cache_.resize(count);
-    cached_size_.assign(count, 0);
-    cached_height_.assign(count, 0);
+    objects_.assign(static_cast<std::size_t>(trailer_.object_count), ObjectState{});
     produced_limit_ = length_ * kExpansionPerByte + kExpansionAllowance;
     return readObject(trailer_.top_object, 0, false).value;
 }
@@ -76,33 +88,29 @@ void BinaryPlistReader::readTrailer() {
 }
 
 BinaryPlistReader::Read BinaryPlistReader::readObject(std::uint64_t index, int depth, bool as_key) {
-    const auto i = static_cast<std::size_t>(index);
-    if (as_key) {
-        const std::uint64_t offset = objectOffset(index);
-        const unsigned type = bytes_[offset] >> 4;
-        if (type != bplist::kAsciiString && type != bplist::kUtf16String) {
-            failAt(offset, "A dictionary key is not a string (marker " + hex(bytes_[offset]) + ")");
-        }
+    const std::uint64_t offset = objectOffset(index);
+    const unsigned type = bytes_[offset] >> 4;
+    if (as_key && type != bplist::kAsciiString && type != bplist::kUtf16String) {
+        failAt(offset, "A dictionary key is not a string (marker " + hex(bytes_[offset]) + ")");
     }
+    ObjectState& state = objects_[static_cast<std::size_t>(index)];
     const bool use_cache = !(as_key && builder_.mutableLeaves());
-    if (use_cache && cache_[i] != nullptr) {
-        checkNesting(objectOffset(index), depth + cached_height_[i]);
-        countProduced(cached_size_[i], objectOffset(index));
-        return {retain(cache_[i]), cached_height_[i]};
+    if (use_cache && state.cached != nullptr) {
+        checkNesting(offset, depth + state.height);
+        countProduced(state.size, offset);
+        return {retain(state.cached), state.height};
     }
-    if (active_[i] != 0) {
-        failAt(objectOffset(index),
-               "Object " + std::to_string(index) + " contains itself (a reference cycle)");
+    if (state.active) {
+        failAt(offset, "Object " + std::to_string(index) + " contains itself (a reference cycle)");
     }
-    active_[i] = 1;
+    state.active = true;
     const std::uint64_t before = produced_;
-    Read read = readFresh(index, depth, as_key);
-    active_[i] = 0;
-    const unsigned type = bytes_[objectOffset(index)] >> 4;
+    Read read = readFresh(offset, depth, as_key);
+    state.active = false;
     if (use_cache && cacheable(type, as_key)) {
-        cache_[i] = read.value.get();
-        cached_size_[i] = produced_ - before;
-        cached_height_[i] = read.height;
+        state.cached = read.value.get();
+        state.size = produced_ - before;
+        state.height = read.height;
     }
     return read;
 }
@@ -131,8 +139,7 @@ void BinaryPlistReader::countProduced(std::uint64_t values, std::uint64_t offset
     }
 }
 
-BinaryPlistReader::Read BinaryPlistReader::readFresh(std::uint64_t index, int depth, bool as_key) {
-    const std::uint64_t offset = objectOffset(index);
+BinaryPlistReader::Read BinaryPlistReader::readFresh(std::uint64_t offset, int depth, bool as_key) {
     countProduced(1, offset);
     const unsigned marker = bytes_[offset];
     const unsigned type = marker >> 4;
@@ -323,11 +330,24 @@ std::uint64_t BinaryPlistReader::readRef(std::uint64_t pos) const {
 
 std::uint64_t BinaryPlistReader::readUnsigned(std::uint64_t pos, unsigned width) const {
     require(pos, width, length_, "number");
-    std::uint64_t value = 0;
-    for (unsigned i = 0; i < width; ++i) {
-        value = (value << 8) | bytes_[pos + i];
+    const UInt8* at = bytes_ + pos;
+    switch (width) {
+    case 1:
+        return at[0];
+    case 2:
+        return bigEndian<std::uint16_t>(at);
+    case 4:
+        return bigEndian<std::uint32_t>(at);
+    case 8:
+        return bigEndian<std::uint64_t>(at);
+    default: {
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < width; ++i) {
+            value = (value << 8) | at[i];
+        }
+        return value;
     }
-    return value;
+    }
 }
 
 void BinaryPlistReader::require(std::uint64_t pos, std::uint64_t size, std::uint64_t end,

@@ -39,7 +39,8 @@ private:
 
     void readTrailer();
     Read readObject(std::uint64_t index, int depth, bool as_key);
-    Read readFresh(std::uint64_t index, int depth, bool as_key);
+    // The object whose marker is at offset, made anew.
+    Read readFresh(std::uint64_t offset, int depth, bool as_key);
     Read readInteger(std::uint64_t offset, unsigned info);
     Read readReal(std::uint64_t offset, unsigned info);
     Read readString(std::uint64_t offset, unsigned type, unsigned info, bool as_key);
@@ -62,12 +63,16 @@ private:
     std::uint64_t length_;
     PlistBuilder& builder_;
     Trailer trailer_;
-    std::vector<std::uint8_t> active_;
-    // Objects already made, for references to them from elsewhere. Not owned: each is held by the
-    // container it was put in until the whole value is done (or the read fails).
-    std::vector<CFTypeRef> cache_;
-    std::vector<std::uint64_t> cached_size_;
-    std::vector<int> cached_height_;
+    struct ObjectState {
+        // The object once made, for references to it from elsewhere. Not owned: it is held by the
+        // container it was put in until the whole value is done (or the read fails).
+        CFTypeRef cached = nullptr;
+        std::uint64_t size = 0; // values the object stands for, itself included
+        int height = 0;
+        bool active = false; // being read: a reference to it now is a cycle
+    };
+
+    std::vector<ObjectState> objects_;
     std::uint64_t produced_ = 0;
     std::uint64_t produced_limit_ = 0;
     std::vector<UniChar> units_;

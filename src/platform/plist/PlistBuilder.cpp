@@ -14,16 +14,26 @@ namespace plist {
 
 namespace {
 
-OwnedCF immutableString(const UniChar* units, std::size_t count) {
+OwnedCF stringFromUnits(const UniChar* units, std::size_t count) {
     return adopt(CFStringCreateWithCharacters(nullptr, units, static_cast<CFIndex>(count)));
 }
 
-void collect(std::vector<OwnedCF>& owned, std::vector<const void*>& raw) {
+bool isAsciiText(std::string_view text) {
+    unsigned char any = 0;
+    for (const char c : text) {
+        any |= static_cast<unsigned char>(c);
+    }
+    return any < 0x80;
+}
+
+// Hands the retains of owned over to raw, for the functions that adopt them.
+void handOver(std::vector<OwnedCF>& owned, std::vector<const void*>& raw) {
     raw.clear();
     raw.reserve(owned.size());
-    for (const OwnedCF& value : owned) {
-        raw.push_back(value.get());
+    for (OwnedCF& value : owned) {
+        raw.push_back(value.release());
     }
+    owned.clear();
 }
 
 } // namespace
@@ -39,22 +49,30 @@ OwnedCF PlistBuilder::leafString(OwnedCF immutable) const {
     return adopt(CFStringCreateMutableCopy(nullptr, 0, static_cast<CFStringRef>(immutable.get())));
 }
 
-OwnedCF PlistBuilder::string(std::string_view text) {
+OwnedCF PlistBuilder::immutableString(std::string_view text) {
+    if (isAsciiText(text)) {
+        return adopt(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                             static_cast<CFIndex>(text.size()),
+                                             kCFStringEncodingISOLatin1, false));
+    }
     utf8ToUtf16(text, units_);
-    return leafString(immutableString(units_.data(), units_.size()));
+    return stringFromUnits(units_.data(), units_.size());
+}
+
+OwnedCF PlistBuilder::string(std::string_view text) {
+    return leafString(immutableString(text));
 }
 
 OwnedCF PlistBuilder::string(const UniChar* units, std::size_t count) const {
-    return leafString(immutableString(units, count));
+    return leafString(stringFromUnits(units, count));
 }
 
 OwnedCF PlistBuilder::key(std::string_view text) {
-    utf8ToUtf16(text, units_);
-    return immutableString(units_.data(), units_.size());
+    return immutableString(text);
 }
 
 OwnedCF PlistBuilder::key(const UniChar* units, std::size_t count) const {
-    return immutableString(units, count);
+    return stringFromUnits(units, count);
 }
 
 OwnedCF PlistBuilder::data(const UInt8* bytes, std::size_t length) const {
@@ -96,37 +114,18 @@ OwnedCF PlistBuilder::null() const {
 }
 
 OwnedCF PlistBuilder::array(std::vector<OwnedCF>& values) {
-    collect(values, scratch_values_);
-    const auto count = static_cast<CFIndex>(scratch_values_.size());
-    if (!mutable_containers_) {
-        return adopt(CFArrayCreate(nullptr, scratch_values_.data(), count, &kCFTypeArrayCallBacks));
-    }
-    CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-    OwnedCF owned = adopt(array);
-    for (const void* value : scratch_values_) {
-        CFArrayAppendValue(array, value);
-    }
-    return owned;
+    handOver(values, scratch_values_);
+    return adopt(_CFArrayCreateAdopting(
+        scratch_values_.data(), static_cast<CFIndex>(scratch_values_.size()), mutable_containers_));
 }
 
 OwnedCF PlistBuilder::dictionary(std::vector<OwnedCF>& keys, std::vector<OwnedCF>& values) {
-    collect(keys, scratch_keys_);
-    collect(values, scratch_values_);
-    const auto count = static_cast<CFIndex>(scratch_keys_.size());
-    if (!mutable_containers_) {
-        // A repeated key keeps the later value, as with CFDictionarySetValue below.
-        return adopt(CFDictionaryCreate(nullptr, scratch_keys_.data(), scratch_values_.data(),
-                                        count, &kCFTypeDictionaryKeyCallBacks,
-                                        &kCFTypeDictionaryValueCallBacks));
-    }
-    CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    OwnedCF owned = adopt(dict);
-    for (CFIndex i = 0; i < count; ++i) {
-        CFDictionarySetValue(dict, scratch_keys_[static_cast<std::size_t>(i)],
-                             scratch_values_[static_cast<std::size_t>(i)]);
-    }
-    return owned;
+    handOver(keys, scratch_keys_);
+    handOver(values, scratch_values_);
+    // A repeated key keeps the later value.
+    return adopt(_CFDictionaryCreateAdopting(scratch_keys_.data(), scratch_values_.data(),
+                                             static_cast<CFIndex>(scratch_keys_.size()),
+                                             mutable_containers_));
 }
 
 } // namespace plist

@@ -32,12 +32,15 @@ public:
     OwnedCF date(Float64 seconds_since_2001) const;
     OwnedCF boolean(bool value) const;
     OwnedCF null() const;
-    // Takes the values over. Later duplicates of a key replace earlier ones.
+    // Takes the values over (and leaves the vectors empty). Later duplicates of a key replace
+    // earlier ones.
     OwnedCF array(std::vector<OwnedCF>& values);
     OwnedCF dictionary(std::vector<OwnedCF>& keys, std::vector<OwnedCF>& values);
 
 private:
     OwnedCF leafString(OwnedCF immutable) const;
+    // text must be well-formed UTF-8.
+    OwnedCF immutableString(std::string_view text);
 
     bool mutable_containers_;
     bool mutable_leaves_;

@@ -26,6 +26,29 @@ TEST_F(ArrayTest, TypeCallbacksHoldOneRetainPerElement) {
     EXPECT_EQ(CFGetRetainCount(value.get()), 1);
 }
 
+TEST_F(ArrayTest, AdoptingCreateTakesOverEachRetain) {
+    const auto value = str("v");
+    for (const bool is_mutable : {false, true}) {
+        const void* values[] = {CFRetain(value.get()), CFRetain(value.get())};
+        const Owned<CFArrayRef> array(_CFArrayCreateAdopting(values, 2, is_mutable));
+        EXPECT_EQ(CFArrayGetCount(array.get()), 2);
+        EXPECT_EQ(CFArrayGetValueAtIndex(array.get(), 1), value.get());
+        EXPECT_EQ(CFGetRetainCount(value.get()), 3);
+        auto* as_mutable = reinterpret_cast<CFMutableArrayRef>(
+            const_cast<void*>(static_cast<const void*>(array.get())));
+        if (is_mutable) {
+            CFArrayRemoveValueAtIndex(as_mutable, 0);
+            EXPECT_EQ(CFGetRetainCount(value.get()), 2);
+        } else {
+            EXPECT_THROW(CFArrayRemoveValueAtIndex(as_mutable, 0), std::logic_error);
+        }
+    }
+    EXPECT_EQ(CFGetRetainCount(value.get()), 1);
+    const void* with_null[] = {CFRetain(value.get()), nullptr};
+    EXPECT_THROW(_CFArrayCreateAdopting(with_null, 2, false), std::invalid_argument);
+    EXPECT_EQ(CFGetRetainCount(value.get()), 1);
+}
+
 TEST_F(ArrayTest, NullCallbacksNeitherRetainNorCompareByValue) {
     const auto a = str("same");
     const auto b = str("same");

@@ -78,6 +78,54 @@ TEST_F(DictionaryTest, CreateWithARepeatedKeyKeepsTheLaterValue) {
     EXPECT_THROW(CFDictionarySetValue(as_mutable, a.get(), first.get()), std::logic_error);
 }
 
+// Readers hand their retains over instead of adding one and dropping theirs.
+TEST_F(DictionaryTest, AdoptingCreateTakesOverEachRetainAndKeepsTheRules) {
+    const auto a = str("a");
+    const auto b = str("b");
+    const auto first = num(1);
+    const auto second = num(2);
+    for (const bool is_mutable : {false, true}) {
+        SCOPED_TRACE(is_mutable ? "mutable" : "immutable");
+        const Owned<CFStringRef> a_again(
+            CFStringCreateWithCString(nullptr, "a", kCFStringEncodingUTF8));
+        const void* keys[] = {CFRetain(a.get()), CFRetain(b.get()), CFRetain(a_again.get())};
+        const void* values[] = {CFRetain(first.get()), CFRetain(first.get()),
+                                CFRetain(second.get())};
+        const Owned<CFDictionaryRef> dict(_CFDictionaryCreateAdopting(keys, values, 3, is_mutable));
+        EXPECT_EQ(CFDictionaryGetCount(dict.get()), 2);
+        // The repeated key keeps its first key object and place and takes the later value.
+        EXPECT_EQ(CFDictionaryGetValue(dict.get(), a.get()), second.get());
+        std::vector<const void*> stored(2);
+        CFDictionaryGetKeysAndValues(dict.get(), stored.data(), nullptr);
+        EXPECT_EQ(stored[0], a.get());
+        EXPECT_EQ(stored[1], b.get());
+        EXPECT_EQ(CFGetRetainCount(a.get()), 2);
+        EXPECT_EQ(CFGetRetainCount(a_again.get()), 1);
+        EXPECT_EQ(CFGetRetainCount(first.get()), 2);
+        EXPECT_EQ(CFGetRetainCount(second.get()), 2);
+        auto* as_mutable = reinterpret_cast<CFMutableDictionaryRef>(
+            const_cast<void*>(static_cast<const void*>(dict.get())));
+        if (is_mutable) {
+            CFDictionarySetValue(as_mutable, str("c").get(), first.get());
+            EXPECT_EQ(CFDictionaryGetCount(dict.get()), 3);
+        } else {
+            EXPECT_THROW(CFDictionarySetValue(as_mutable, a.get(), first.get()), std::logic_error);
+        }
+    }
+    EXPECT_EQ(CFGetRetainCount(first.get()), 1);
+    EXPECT_EQ(CFGetRetainCount(second.get()), 1);
+}
+
+TEST_F(DictionaryTest, AdoptingCreateReleasesEverythingItWasGivenWhenItFails) {
+    const auto key = str("k");
+    const auto value = num(1);
+    const void* keys[] = {CFRetain(key.get()), nullptr, CFRetain(key.get())};
+    const void* values[] = {CFRetain(value.get()), CFRetain(value.get()), CFRetain(value.get())};
+    EXPECT_THROW(_CFDictionaryCreateAdopting(keys, values, 3, false), std::invalid_argument);
+    EXPECT_EQ(CFGetRetainCount(key.get()), 1);
+    EXPECT_EQ(CFGetRetainCount(value.get()), 1);
+}
+
 TEST_F(DictionaryTest, EnumerationFollowsFirstInsertion) {
     const auto dict = mutableDict();
     for (const char* key : {"zeta", "alpha", "mid", "beta"}) {

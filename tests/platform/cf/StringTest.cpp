@@ -273,4 +273,115 @@ TEST_F(StringTest, ConstantStringsAreInternedAndImmortal) {
     EXPECT_EQ(CFHash(a), CFHash(str("constant \xc3\xa9").get()));
 }
 
+// Strings of the same text made through different paths (8-bit and UTF-16 storage, mutable and
+// constant ones) must agree on everything.
+struct Representation {
+    const char* name;
+    std::u16string units;
+};
+
+std::vector<Owned<CFStringRef>> madeEveryWay(const std::u16string& units) {
+    std::vector<Owned<CFStringRef>> made;
+    const auto* chars = reinterpret_cast<const UniChar*>(units.data());
+    const auto length = static_cast<CFIndex>(units.size());
+    made.emplace_back(CFStringCreateWithCharacters(nullptr, chars, length));
+    const Owned<CFMutableStringRef> mutable_copy(
+        CFStringCreateMutableCopy(nullptr, 0, made.front().get()));
+    made.emplace_back(CFStringCreateCopy(nullptr, mutable_copy.get()));
+    made.push_back(Owned<CFStringRef>::retain(mutable_copy.get()));
+    std::string utf16be;
+    for (const char16_t unit : units) {
+        utf16be.push_back(static_cast<char>(unit >> 8));
+        utf16be.push_back(static_cast<char>(unit & 0xFF));
+    }
+    made.push_back(fromBytes(utf16be, kCFStringEncodingUTF16BE));
+    return made;
+}
+
+TEST_F(StringTest, EveryStorageOfATextAgrees) {
+    const std::vector<Representation> cases = {
+        {"empty", u""},
+        {"ascii", u"plain"},
+        {"latin-1 above ascii", u"caf\u00e9 \u00ff\u0080"},
+        {"U+0000 inside", std::u16string(u"a\0b\u00e9", 4)},
+        {"beyond latin-1", u"\u0100x"},
+        {"surrogate pair", u"a\U0001F600"},
+        {"lone surrogate", std::u16string(1, char16_t{0xD800})},
+    };
+    for (const Representation& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = madeEveryWay(c.units);
+        const auto length = static_cast<CFIndex>(c.units.size());
+        for (const auto& s : made) {
+            EXPECT_EQ(CFStringGetLength(s.get()), length);
+            std::u16string read(c.units.size(), u'\0');
+            CFStringGetCharacters(s.get(), CFRangeMake(0, length),
+                                  reinterpret_cast<UniChar*>(read.data()));
+            EXPECT_EQ(read, c.units);
+            for (CFIndex i = 0; i < length; ++i) {
+                EXPECT_EQ(CFStringGetCharacterAtIndex(s.get(), i), c.units[i]);
+            }
+            EXPECT_TRUE(CFEqual(s.get(), made.front().get()));
+            EXPECT_EQ(CFHash(s.get()), CFHash(made.front().get()));
+            EXPECT_EQ(CFStringCompare(s.get(), made.front().get(), 0), kCFCompareEqualTo);
+            EXPECT_EQ(toBytes(s.get(), kCFStringEncodingUTF8, false, '?'),
+                      toBytes(made.front().get(), kCFStringEncodingUTF8, false, '?'));
+            EXPECT_EQ(toBytes(s.get(), kCFStringEncodingISOLatin1, false, '?'),
+                      toBytes(made.front().get(), kCFStringEncodingISOLatin1, false, '?'));
+            EXPECT_EQ(
+                description(s.get()).substr(description(s.get()).find('{')),
+                description(made.front().get()).substr(description(made.front().get()).find('{')));
+            // Whichever direct pointer a string offers holds exactly its characters.
+            const UniChar* wide = CFStringGetCharactersPtr(s.get());
+            const char* latin1 = CFStringGetCStringPtr(s.get(), kCFStringEncodingISOLatin1);
+            if (wide != nullptr) {
+                EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(wide), c.units.size()),
+                          c.units);
+            }
+            if (latin1 != nullptr) {
+                EXPECT_EQ(std::string(latin1, c.units.size()),
+                          toBytes(s.get(), kCFStringEncodingISOLatin1));
+                EXPECT_EQ(latin1[c.units.size()], '\0');
+            }
+        }
+        // An immutable string offers one of the two.
+        EXPECT_TRUE(CFStringGetCharactersPtr(made.front().get()) != nullptr ||
+                    CFStringGetCStringPtr(made.front().get(), kCFStringEncodingISOLatin1) !=
+                        nullptr);
+    }
+}
+
+TEST_F(StringTest, DirectCStringPointerOnlyWhereTheBytesAreTheEncoding) {
+    const auto ascii = str("plain");
+    const auto latin1 = str("caf\xc3\xa9");
+    const auto wide = str("\xc4\x80");
+    EXPECT_STREQ(CFStringGetCStringPtr(ascii.get(), kCFStringEncodingASCII), "plain");
+    EXPECT_STREQ(CFStringGetCStringPtr(ascii.get(), kCFStringEncodingUTF8), "plain");
+    EXPECT_EQ(CFStringGetCStringPtr(latin1.get(), kCFStringEncodingUTF8), nullptr);
+    EXPECT_EQ(CFStringGetCStringPtr(latin1.get(), kCFStringEncodingASCII), nullptr);
+    EXPECT_EQ(CFStringGetCStringPtr(ascii.get(), kCFStringEncodingUTF16), nullptr);
+    EXPECT_EQ(CFStringGetCStringPtr(wide.get(), kCFStringEncodingISOLatin1), nullptr);
+    EXPECT_THROW(CFStringGetCStringPtr(nullptr, kCFStringEncodingUTF8), std::invalid_argument);
+}
+
+TEST_F(StringTest, EightBitCharactersConvertPartlyIntoShortBuffers) {
+    const auto s = str("caf\xc3\xa9!");
+    UInt8 buffer[8];
+    CFIndex used = 0;
+    EXPECT_EQ(CFStringGetBytes(s.get(), CFRangeMake(1, 4), kCFStringEncodingISOLatin1, 0, false,
+                               buffer, 2, &used),
+              2);
+    EXPECT_EQ(used, 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer), 2), "af");
+    // Stops at the first character the encoding lacks, or stands in the loss byte for it.
+    EXPECT_EQ(CFStringGetBytes(s.get(), CFRangeMake(0, 5), kCFStringEncodingASCII, 0, false, buffer,
+                               8, &used),
+              3);
+    EXPECT_EQ(toBytes(s.get(), kCFStringEncodingASCII, false, '?'), "caf?!");
+    EXPECT_EQ(toBytes(s.get(), kCFStringEncodingUTF16BE), std::string("\0c\0a\0f\0\xe9\0!", 10));
+    char c_string[4];
+    EXPECT_FALSE(
+        CFStringGetCString(s.get(), c_string, sizeof c_string, kCFStringEncodingISOLatin1));
+}
+
 } // namespace
