@@ -1,51 +1,175 @@
 // Byte data, immutable and mutable; a mutable data made with a capacity never grows past it.
+// The bytes are never zero-filled before they are overwritten: large data is written once.
 #include "platform/cf/CFData.h"
 
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFRuntime.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <span>
 #include <vector>
 
-struct __CFData : cf::Object {
-    __CFData(std::vector<UInt8> content, bool is_mutable, CFIndex limit)
-        : Object(cf::kDataTypeID, is_mutable, false), bytes(std::move(content)), capacity(limit) {
-        // Keeps the byte pointer valid (never NULL) while the data is empty.
-        bytes.reserve(1);
+#include <sys/mman.h>
+
+namespace cf {
+namespace {
+
+// Rooms of this size or more are mapped straight from the system.
+constexpr std::size_t kMappedRoom = std::size_t{4} << 20;
+constexpr std::size_t kPageSize = 4096;
+
+// Bytes a data object owns. Large rooms are mapped from the system with all their pages made
+// present at once, rather than one fault for every 4 KB written; those start out zero.
+class Room {
+public:
+    Room() = default;
+    explicit Room(std::size_t size) : size_(size) {
+        if (size >= kMappedRoom) {
+            mapped_size_ = (size + kPageSize - 1) / kPageSize * kPageSize;
+            void* mapped = ::mmap(nullptr, mapped_size_, PROT_READ | PROT_WRITE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+            if (mapped == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            bytes_ = static_cast<UInt8*>(mapped);
+            return;
+        }
+        bytes_ = std::make_unique_for_overwrite<UInt8[]>(size).release();
     }
-    std::vector<UInt8> bytes;
-    CFIndex capacity; // mutable data: 0 for no limit
+    Room(Room&& other) noexcept
+        : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)),
+          mapped_size_(std::exchange(other.mapped_size_, 0)) {}
+    Room& operator=(Room&& other) noexcept {
+        Room old(std::move(*this));
+        bytes_ = std::exchange(other.bytes_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_size_ = std::exchange(other.mapped_size_, 0);
+        return *this;
+    }
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+    ~Room() {
+        if (mapped_size_ > 0) {
+            ::munmap(bytes_, mapped_size_);
+        } else {
+            std::unique_ptr<UInt8[]> owner(bytes_);
+        }
+    }
+
+    UInt8* bytes() const { return bytes_; }
+    std::size_t size() const { return size_; }
+    // Whether the room came zero-filled.
+    bool zeroed() const { return mapped_size_ > 0; }
+
+private:
+    UInt8* bytes_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t mapped_size_ = 0; // mapped rooms: the size of the mapping
+};
+
+} // namespace
+} // namespace cf
+
+struct __CFData : cf::Object {
+    __CFData(bool is_mutable, CFIndex limit)
+        : Object(cf::kDataTypeID, is_mutable, false), capacity(limit) {}
+    ~__CFData() {
+        if (deallocate != nullptr) {
+            deallocate(context, bytes);
+        }
+    }
+    __CFData(const __CFData&) = delete;
+    __CFData& operator=(const __CFData&) = delete;
+
+    CFIndex room() const { return static_cast<CFIndex>(storage.size()); }
+
+    // Replaces the bytes with `new_room` of its own, keeping the first `keep`.
+    void takeRoom(CFIndex new_room, CFIndex keep) {
+        cf::Room grown(static_cast<std::size_t>(new_room));
+        if (keep > 0) {
+            std::memcpy(grown.bytes(), bytes, static_cast<std::size_t>(keep));
+        }
+        zero_from = grown.zeroed() ? keep : new_room;
+        storage = std::move(grown);
+        bytes = storage.bytes();
+    }
+    // Makes room for `needed` bytes, growing geometrically.
+    void reserve(CFIndex needed) {
+        if (needed > room()) {
+            takeRoom(std::max({needed, room() * 2, CFIndex{16}}), length);
+        }
+    }
+    // Sets the length; new bytes at the end are zero.
+    void resize(CFIndex new_length) {
+        if (new_length > length) {
+            reserve(new_length);
+            const CFIndex dirty_end = std::min(new_length, zero_from);
+            if (dirty_end > length) {
+                std::memset(bytes + length, 0, static_cast<std::size_t>(dirty_end - length));
+            }
+        }
+        shorten(new_length);
+        length = new_length;
+    }
+    // Notes that the length goes down to new_length: the bytes after it are no longer zero.
+    void shorten(CFIndex new_length) {
+        if (new_length < length) {
+            zero_from = std::max(zero_from, length);
+        }
+    }
+
+    UInt8* bytes = nullptr; // never NULL, even while the data is empty
+    CFIndex length = 0;
+    CFIndex capacity = 0;  // mutable data: 0 for no limit
+    cf::Room storage;      // the bytes, when the data owns them
+    CFIndex zero_from = 0; // owned bytes from here to the end of the room are zero
+    // Gives back bytes the data was handed without copying them.
+    void (*deallocate)(void* context, const UInt8* bytes) = nullptr;
+    void* context = nullptr;
 };
 
 namespace cf {
 namespace {
 
+std::span<const UInt8> contentOf(const __CFData* data) {
+    return {data->bytes, static_cast<std::size_t>(data->length)};
+}
+
 bool equalData(CFTypeRef a, CFTypeRef b) {
-    return static_cast<CFDataRef>(a)->bytes == static_cast<CFDataRef>(b)->bytes;
+    const auto x = contentOf(static_cast<CFDataRef>(a));
+    const auto y = contentOf(static_cast<CFDataRef>(b));
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
 }
 
 CFHashCode hashData(CFTypeRef cf) {
     // The length and at most the first 80 bytes: equal data hash equally, large data stays cheap.
-    const std::vector<UInt8>& bytes = static_cast<CFDataRef>(cf)->bytes;
+    const auto bytes = contentOf(static_cast<CFDataRef>(cf));
     std::uint64_t h = 0xcbf29ce484222325ULL ^ bytes.size();
-    const size_t n = std::min<size_t>(bytes.size(), 80);
-    for (size_t i = 0; i < n; ++i) {
-        h = (h ^ bytes[i]) * 0x100000001b3ULL;
+    for (const UInt8 byte : bytes.first(std::min<size_t>(bytes.size(), 80))) {
+        h = (h ^ byte) * 0x100000001b3ULL;
     }
     return static_cast<CFHashCode>(h);
 }
 
 std::string describeData(CFTypeRef cf) {
     const __CFData* data = static_cast<CFDataRef>(cf);
-    std::string text = "{length = " + std::to_string(data->bytes.size()) +
-                       ", capacity = " + std::to_string(data->bytes.capacity()) + ", bytes = 0x";
-    const size_t shown = std::min<size_t>(data->bytes.size(), 24);
+    const auto bytes = contentOf(data);
+    std::string text = "{length = " + std::to_string(bytes.size()) +
+                       ", capacity = " + std::to_string(std::max(data->room(), data->length)) +
+                       ", bytes = 0x";
+    const size_t shown = std::min<size_t>(bytes.size(), 24);
     for (size_t i = 0; i < shown; ++i) {
         char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", data->bytes[i]);
+        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
         text += hex;
     }
-    if (shown < data->bytes.size()) {
+    if (shown < bytes.size()) {
         text += " ... ";
     }
     return text + "}";
@@ -57,10 +181,6 @@ const __CFData* checked(CFDataRef data, const char* function) {
 
 __CFData* checkedMutable(CFMutableDataRef data, const char* function) {
     return asMutable<__CFData>(data, kDataTypeID, function);
-}
-
-CFIndex lengthOf(const __CFData* data) {
-    return static_cast<CFIndex>(data->bytes.size());
 }
 
 void checkBytes(const UInt8* bytes, CFIndex length, const char* function) {
@@ -75,14 +195,29 @@ void checkGrowth(const __CFData* data, CFIndex new_length, const char* function)
     }
 }
 
-CFMutableDataRef makeMutable(std::vector<UInt8> bytes, CFIndex capacity, const char* function) {
+// A new data holding a copy of the bytes.
+__CFData* makeData(std::span<const UInt8> bytes, bool is_mutable, CFIndex capacity) {
+    Owned<CFDataRef> made(create<__CFData>(is_mutable, capacity));
+    __CFData* data = const_cast<__CFData*>(made.get());
+    const auto length = static_cast<CFIndex>(bytes.size());
+    data->takeRoom(std::max<CFIndex>(length, 1), 0);
+    std::copy(bytes.begin(), bytes.end(), data->bytes);
+    data->length = length;
+    return const_cast<__CFData*>(made.release());
+}
+
+CFMutableDataRef makeMutable(std::span<const UInt8> bytes, CFIndex capacity, const char* function) {
     if (capacity < 0) {
         throwInvalid(function, "negative capacity");
     }
     if (capacity > 0 && static_cast<CFIndex>(bytes.size()) > capacity) {
         throwCapacity(function, capacity);
     }
-    return create<__CFData>(std::move(bytes), true, capacity);
+    return makeData(bytes, true, capacity);
+}
+
+void releaseSource(void* source, const UInt8*) {
+    CFRelease(static_cast<CFDataRef>(source));
 }
 
 } // namespace
@@ -100,11 +235,63 @@ CFTypeID CFDataGetTypeID() {
 
 CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
     checkBytes(bytes, length, "CFDataCreate");
-    return create<__CFData>(std::vector<UInt8>(bytes, bytes + length), false, 0);
+    return makeData({bytes, static_cast<size_t>(length)}, false, 0);
+}
+
+CFDataRef _CFDataCreateWithBytesNoCopy(const UInt8* bytes, CFIndex length,
+                                       void (*deallocate)(void* context, const UInt8* bytes),
+                                       void* context) {
+    checkBytes(bytes, length, "_CFDataCreateWithBytesNoCopy");
+    __CFData* data = nullptr;
+    try {
+        data = create<__CFData>(false, 0);
+    } catch (...) {
+        if (deallocate != nullptr) {
+            deallocate(context, bytes);
+        }
+        throw;
+    }
+    data->deallocate = deallocate;
+    data->context = context;
+    static const UInt8 no_bytes = 0;
+    data->bytes = const_cast<UInt8*>(bytes != nullptr ? bytes : &no_bytes);
+    data->length = length;
+    return data;
+}
+
+CFDataRef _CFDataCreateFilled(CFIndex max_length, CFIndex (*fill)(UInt8* bytes, void* context),
+                              void* context) {
+    if (max_length < 0 || fill == nullptr) {
+        throwInvalid("_CFDataCreateFilled", "bad length or fill function");
+    }
+    Owned<CFDataRef> made(create<__CFData>(false, 0));
+    __CFData* data = const_cast<__CFData*>(made.get());
+    data->takeRoom(std::max<CFIndex>(max_length, 1), 0);
+    const CFIndex written = fill(data->bytes, context);
+    if (written < 0) {
+        return nullptr;
+    }
+    if (written > max_length) {
+        die("_CFDataCreateFilled", "the fill function wrote past the room it was given");
+    }
+    data->length = written;
+    return made.release();
+}
+
+CFDataRef _CFDataCreateSharingRange(CFDataRef data, CFRange range) {
+    const __CFData* source = checked(data, "_CFDataCreateSharingRange");
+    checkRange(range, source->length, "_CFDataCreateSharingRange");
+    const UInt8* first = source->bytes + range.location;
+    if (source->mutable_object) {
+        return makeData({first, static_cast<size_t>(range.length)}, false, 0);
+    }
+    CFRetain(data);
+    return _CFDataCreateWithBytesNoCopy(first, range.length, releaseSource,
+                                        const_cast<void*>(static_cast<const void*>(data)));
 }
 
 CFDataRef CFDataCreateCopy(CFAllocatorRef, CFDataRef data) {
-    return create<__CFData>(checked(data, "CFDataCreateCopy")->bytes, false, 0);
+    return makeData(contentOf(checked(data, "CFDataCreateCopy")), false, 0);
 }
 
 CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex capacity) {
@@ -112,27 +299,27 @@ CFMutableDataRef CFDataCreateMutable(CFAllocatorRef, CFIndex capacity) {
 }
 
 CFMutableDataRef CFDataCreateMutableCopy(CFAllocatorRef, CFIndex capacity, CFDataRef data) {
-    return makeMutable(checked(data, "CFDataCreateMutableCopy")->bytes, capacity,
+    return makeMutable(contentOf(checked(data, "CFDataCreateMutableCopy")), capacity,
                        "CFDataCreateMutableCopy");
 }
 
 CFIndex CFDataGetLength(CFDataRef data) {
-    return lengthOf(checked(data, "CFDataGetLength"));
+    return checked(data, "CFDataGetLength")->length;
 }
 
 const UInt8* CFDataGetBytePtr(CFDataRef data) {
-    return checked(data, "CFDataGetBytePtr")->bytes.data();
+    return checked(data, "CFDataGetBytePtr")->bytes;
 }
 
 UInt8* CFDataGetMutableBytePtr(CFMutableDataRef data) {
-    return checkedMutable(data, "CFDataGetMutableBytePtr")->bytes.data();
+    return checkedMutable(data, "CFDataGetMutableBytePtr")->bytes;
 }
 
 void CFDataGetBytes(CFDataRef data, CFRange range, UInt8* buffer) {
     const __CFData* source = checked(data, "CFDataGetBytes");
-    checkRange(range, lengthOf(source), "CFDataGetBytes");
+    checkRange(range, source->length, "CFDataGetBytes");
     checkBytes(buffer, range.length, "CFDataGetBytes");
-    std::copy_n(source->bytes.begin() + range.location, range.length, buffer);
+    std::copy_n(source->bytes + range.location, range.length, buffer);
 }
 
 void CFDataSetLength(CFMutableDataRef data, CFIndex length) {
@@ -141,7 +328,7 @@ void CFDataSetLength(CFMutableDataRef data, CFIndex length) {
         throwInvalid("CFDataSetLength", "negative length");
     }
     checkGrowth(target, length, "CFDataSetLength");
-    target->bytes.resize(static_cast<size_t>(length), 0);
+    target->resize(length);
 }
 
 void CFDataIncreaseLength(CFMutableDataRef data, CFIndex extra_length) {
@@ -149,8 +336,8 @@ void CFDataIncreaseLength(CFMutableDataRef data, CFIndex extra_length) {
     if (extra_length < 0 || extra_length > (CFIndex{1} << 48)) {
         throwInvalid("CFDataIncreaseLength", "bad extra length");
     }
-    checkGrowth(target, lengthOf(target) + extra_length, "CFDataIncreaseLength");
-    target->bytes.resize(target->bytes.size() + static_cast<size_t>(extra_length), 0);
+    checkGrowth(target, target->length + extra_length, "CFDataIncreaseLength");
+    target->resize(target->length + extra_length);
 }
 
 void CFDataAppendBytes(CFMutableDataRef data, const UInt8* bytes, CFIndex length) {
@@ -160,17 +347,30 @@ void CFDataAppendBytes(CFMutableDataRef data, const UInt8* bytes, CFIndex length
 void CFDataReplaceBytes(CFMutableDataRef data, CFRange range, const UInt8* new_bytes,
                         CFIndex new_length) {
     __CFData* target = checkedMutable(data, "CFDataReplaceBytes");
-    checkRange(range, lengthOf(target), "CFDataReplaceBytes");
+    checkRange(range, target->length, "CFDataReplaceBytes");
     checkBytes(new_bytes, new_length, "CFDataReplaceBytes");
     if (new_length > (CFIndex{1} << 48)) {
         throwInvalid("CFDataReplaceBytes", "bad length");
     }
-    checkGrowth(target, lengthOf(target) - range.length + new_length, "CFDataReplaceBytes");
-    // Copied first: the new bytes may lie inside the data itself.
-    const std::vector<UInt8> replacement(new_bytes, new_bytes + new_length);
-    const auto first = target->bytes.begin() + range.location;
-    const auto kept = target->bytes.erase(first, first + range.length);
-    target->bytes.insert(kept, replacement.begin(), replacement.end());
+    const CFIndex total = target->length - range.length + new_length;
+    checkGrowth(target, total, "CFDataReplaceBytes");
+    // Copied first when the new bytes lie inside the data itself: growing may move them.
+    std::vector<UInt8> inside;
+    const UInt8* own_end = target->bytes + std::max(target->room(), target->length);
+    if (new_length > 0 && std::greater_equal<const UInt8*>()(new_bytes, target->bytes) &&
+        std::less<const UInt8*>()(new_bytes, own_end)) {
+        inside.assign(new_bytes, new_bytes + new_length);
+        new_bytes = inside.data();
+    }
+    target->reserve(total);
+    const CFIndex tail_from = range.location + range.length;
+    std::memmove(target->bytes + range.location + new_length, target->bytes + tail_from,
+                 static_cast<size_t>(target->length - tail_from));
+    if (new_length > 0) {
+        std::memcpy(target->bytes + range.location, new_bytes, static_cast<size_t>(new_length));
+    }
+    target->shorten(total);
+    target->length = total;
 }
 
 void CFDataDeleteBytes(CFMutableDataRef data, CFRange range) {

@@ -3,6 +3,22 @@
 
 CFTypeID CFDataGetTypeID();
 CFDataRef CFDataCreate(CFAllocatorRef alloc, const UInt8* bytes, CFIndex length);
+// Stand-in extensions for the property-list codec, which makes large data in bulk.
+// An immutable data over bytes it does not copy. When the data is freed, deallocate(context,
+// bytes) runs (also when making the data throws
+// for want of memory); with NULL nothing runs, and the bytes
+// must outlive the data.
+CFDataRef _CFDataCreateWithBytesNoCopy(const UInt8* bytes, CFIndex length,
+                                       void (*deallocate)(void* context, const UInt8* bytes),
+                                       void* context);
+// An immutable data whose bytes fill writes, once, into room for max_length bytes; fill answers
+// how many it wrote (at most max_length), or a negative number to give up, which answers NULL.
+// What fill throws goes through.
+CFDataRef _CFDataCreateFilled(CFIndex max_length, CFIndex (*fill)(UInt8* bytes, void* context),
+                              void* context);
+// An immutable data with the bytes of range of data: the very bytes (data is kept with a retain)
+// when data is immutable, a copy when it is mutable.
+CFDataRef _CFDataCreateSharingRange(CFDataRef data, CFRange range);
 CFDataRef CFDataCreateCopy(CFAllocatorRef alloc, CFDataRef data);
 // capacity 0: no limit.
 CFMutableDataRef CFDataCreateMutable(CFAllocatorRef alloc, CFIndex capacity);

@@ -381,33 +381,32 @@ CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** valu
     if (count < 0 || (count > 0 && (keys == nullptr || values == nullptr))) {
         throwInvalid("_CFDictionaryCreateAdopting", "bad key or value buffer");
     }
-    CFIndex placed = 0; // pairs from here on are still the caller's
     try {
         Owned<CFDictionaryRef> result(create<__CFDictionary>(
             &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks, is_mutable != 0));
         __CFDictionary* dict = const_cast<__CFDictionary*>(result.get());
         dict->reserve(static_cast<size_t>(count));
-        for (; placed < count; ++placed) {
-            const void* key = keys[placed];
-            const void* value = values[placed];
+        for (CFIndex i = 0; i < count; ++i) {
+            const void* key = keys[i];
             checkKey(dict, key, "_CFDictionaryCreateAdopting");
-            if (value == nullptr) {
+            if (values[i] == nullptr) {
                 throwInvalid("_CFDictionaryCreateAdopting", "NULL value");
             }
             const std::uint32_t h = dict->hashKey(key);
             const std::int64_t index = dict->findHashed(key, h);
             if (index < 0) {
-                dict->addHashed(key, value, h);
+                dict->addHashed(key, values[i], h);
+                keys[i] = nullptr;
+                values[i] = nullptr;
                 continue;
             }
-            // A key given twice keeps its first place and key object, and takes the later value.
-            const void* old = std::exchange(dict->entries[index].value, value);
-            CFRelease(key);
-            CFRelease(old);
+            // A key given twice keeps its first place and key object, and takes the later value:
+            // the earlier value goes back to the caller in the later one's slot.
+            values[i] = std::exchange(dict->entries[index].value, values[i]);
         }
         return result.release();
     } catch (...) {
-        for (CFIndex i = placed; i < count; ++i) {
+        for (CFIndex i = 0; i < count; ++i) {
             for (const void* owned : {keys[i], values[i]}) {
                 if (owned != nullptr) {
                     CFRelease(owned);

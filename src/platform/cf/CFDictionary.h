@@ -34,8 +34,10 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef alloc, const void** keys, cons
                                    const CFDictionaryValueCallBacks* value_callbacks);
 // Stand-in extension for readers that build values in bulk: as CFDictionaryCreate (or, with
 // is_mutable, CFDictionaryCreateMutable and CFDictionarySetValue for each pair) with the CFType
-// callbacks, but takes over the caller's retain of every key and value instead of adding one.
-// They are taken over (released where not kept) even when it throws.
+// callbacks, but takes over the caller's retains instead of adding its own. Each retain it takes
+// over has its slot in keys or values set to NULL; what it leaves out (the key object of a
+// repeated key, a value a later one replaces) stays in its slot and remains the caller's. When it
+// throws, it releases everything it was given.
 CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** values, CFIndex count,
                                             Boolean is_mutable);
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef alloc, CFDictionaryRef dict);

@@ -7,11 +7,12 @@
 #include <new>
 #include <vector>
 
+// Builds with AddressSanitizer take every object from operator new, so that it sees each one.
 #if defined(__SANITIZE_ADDRESS__)
-#define VM_CF_OBJECTS_FROM_NEW 1
+#define VM_CF_PLAIN_MEMORY 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define VM_CF_OBJECTS_FROM_NEW 1
+#define VM_CF_PLAIN_MEMORY 1
 #endif
 #endif
 
@@ -36,7 +37,7 @@ char* newSlab() {
     return slabs->make();
 }
 
-#ifndef VM_CF_OBJECTS_FROM_NEW
+#ifndef VM_CF_PLAIN_MEMORY
 constinit thread_local ObjectPool thread_pool;
 #endif
 
@@ -65,7 +66,7 @@ void ObjectPool::release(void* block, std::size_t size) noexcept {
 }
 
 void* allocateObject(std::size_t size) {
-#ifndef VM_CF_OBJECTS_FROM_NEW
+#ifndef VM_CF_PLAIN_MEMORY
     if (ObjectPool::holds(size)) {
         return thread_pool.allocate(size);
     }
@@ -74,7 +75,7 @@ void* allocateObject(std::size_t size) {
 }
 
 void freeObject(void* memory, [[maybe_unused]] std::size_t size) noexcept {
-#ifndef VM_CF_OBJECTS_FROM_NEW
+#ifndef VM_CF_PLAIN_MEMORY
     if (ObjectPool::holds(size)) {
         thread_pool.release(memory, size);
         return;

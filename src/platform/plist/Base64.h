@@ -2,7 +2,6 @@
 // Base64 for <data> elements.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,13 +13,12 @@ namespace plist {
 void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t length,
                        std::size_t line_length, std::string_view indent);
 
-struct DecodedBytes {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t size = 0;
-};
+// The most bytes text can decode to.
+std::size_t decodedSizeLimit(std::string_view text);
 
-// Decodes text in which white space may stand anywhere; padding is optional. Nothing when a
-// character is not of the alphabet, padding stands before the end, or a group is incomplete.
-std::optional<DecodedBytes> decodeBase64(std::string_view text);
+// Decodes text in which white space may stand anywhere; padding is optional. Writes at most
+// decodedSizeLimit(text) bytes to out and answers their number; nothing when a character is not of
+// the alphabet, padding stands before the end, or a group is incomplete.
+std::optional<std::size_t> decodeBase64(std::string_view text, std::uint8_t* out);
 
 } // namespace plist

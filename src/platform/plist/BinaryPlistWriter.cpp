@@ -121,42 +121,47 @@ std::size_t BinaryPlistWriter::DataHash::operator()(std::string_view bytes) cons
 
 OwnedCF BinaryPlistWriter::write(CFTypeRef root) {
     add(root, 0);
-    const std::uint64_t last_index = objects_.size() - 1;
-    const unsigned ref_size = widthFor(last_index);
+    layOut();
+    // Written once, straight into the result's own bytes.
+    const auto fill = [](UInt8* bytes, void* writer) -> CFIndex {
+        return static_cast<const BinaryPlistWriter*>(writer)->writeFile(bytes);
+    };
+    return adopt(_CFDataCreateFilled(static_cast<CFIndex>(layout_.total), fill, this));
+}
 
-    std::uint64_t total = bplist::kHeaderSize;
-    std::vector<std::uint64_t> offsets;
-    offsets.reserve(objects_.size());
+void BinaryPlistWriter::layOut() {
+    layout_.ref_size = widthFor(objects_.size() - 1);
+    std::uint64_t at = bplist::kHeaderSize;
+    layout_.offsets.clear();
+    layout_.offsets.reserve(objects_.size());
     for (const Object& object : objects_) {
-        offsets.push_back(total);
-        total += objectSize(object, ref_size);
+        layout_.offsets.push_back(at);
+        at += objectSize(object, layout_.ref_size);
     }
-    const std::uint64_t offset_table = total;
-    const unsigned offset_size = widthFor(offsets.back());
-    total += offsets.size() * offset_size + bplist::kTrailerSize;
+    layout_.offset_table = at;
+    layout_.offset_size = widthFor(layout_.offsets.back());
+    layout_.total = at + layout_.offsets.size() * layout_.offset_size + bplist::kTrailerSize;
+}
 
-    CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
-    OwnedCF result = adopt(data);
-    CFDataSetLength(data, static_cast<CFIndex>(total));
-    UInt8* const start = CFDataGetMutableBytePtr(data);
+CFIndex BinaryPlistWriter::writeFile(UInt8* start) const {
     ByteSink out(start);
     out.append(bplist::kMagic.data(), bplist::kMagic.size());
     for (const Object& object : objects_) {
-        writeObject(out, object, ref_size);
+        writeObject(out, object, layout_.ref_size);
     }
-    for (const std::uint64_t offset : offsets) {
-        appendBigEndian(out, offset, offset_size);
+    for (const std::uint64_t offset : layout_.offsets) {
+        appendBigEndian(out, offset, layout_.offset_size);
     }
     out.append(6, '\0'); // unused, sort version
-    out.push_back(static_cast<char>(offset_size));
-    out.push_back(static_cast<char>(ref_size));
+    out.push_back(static_cast<char>(layout_.offset_size));
+    out.push_back(static_cast<char>(layout_.ref_size));
     appendBigEndian(out, objects_.size(), 8);
     appendBigEndian(out, 0, 8); // the top object is the first one
-    appendBigEndian(out, offset_table, 8);
-    if (out.position() != start + total) {
+    appendBigEndian(out, layout_.offset_table, 8);
+    if (out.position() != start + layout_.total) {
         throwUnwritable("Internal error: the binary layout came out at the wrong size");
     }
-    return result;
+    return static_cast<CFIndex>(layout_.total);
 }
 
 std::uint32_t BinaryPlistWriter::checkedSize(std::size_t size) {
@@ -175,7 +180,7 @@ std::uint32_t BinaryPlistWriter::newObject(Object object) {
 }
 
 std::uint32_t BinaryPlistWriter::add(CFTypeRef value, int depth) {
-    switch (kindOf(value)) {
+    switch (const PlistKind kind = kindOf(value)) {
     case PlistKind::Array:
         return addContainer(value, false, depth + 1);
     case PlistKind::Dictionary:
@@ -186,25 +191,46 @@ std::uint32_t BinaryPlistWriter::add(CFTypeRef value, int depth) {
         throwUnwritable("A value of type " + typeName(value) +
                         " cannot be part of a property list");
     default: {
-        const std::size_t start = arena_.size();
-        encodeLeaf(value);
-        return addLeaf(start);
+        pending_bytes_.clear();
+        encodeLeaf(value, kind, pending_bytes_);
+        return placeLeaf(pending_bytes_, static_cast<std::uint32_t>(hashBytes(pending_bytes_)));
     }
     }
 }
 
-std::uint32_t BinaryPlistWriter::addLeaf(std::size_t start) {
-    const std::string_view encoded = std::string_view(arena_).substr(start);
+void BinaryPlistWriter::queueLeaf(CFTypeRef value, PlistKind kind, std::size_t ref) {
+    const std::size_t start = pending_bytes_.size();
+    encodeLeaf(value, kind, pending_bytes_);
+    const std::string_view encoded = std::string_view(pending_bytes_).substr(start);
     const auto hash = static_cast<std::uint32_t>(hashBytes(encoded));
+    // Looked up a little later, so that fetching the slot overlaps encoding the next leaves.
+    __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
+    pending_.push_back({start, checkedSize(encoded.size()), hash, ref});
+    if (pending_.size() == kLeafBatch) {
+        placePending();
+    }
+}
+
+void BinaryPlistWriter::placePending() {
+    const std::string_view bytes(pending_bytes_);
+    for (const PendingLeaf& leaf : pending_) {
+        refs_[leaf.ref] = placeLeaf(bytes.substr(leaf.start, leaf.size), leaf.hash);
+    }
+    pending_.clear();
+    pending_bytes_.clear();
+}
+
+std::uint32_t BinaryPlistWriter::placeLeaf(std::string_view encoded, std::uint32_t hash) {
     const std::size_t slot = findSlot(hash, encoded);
     if (index_[slot].object != 0) {
-        arena_.resize(start); // written before: forget this copy
-        return index_[slot].object - 1;
+        return index_[slot].object - 1; // written before
     }
-    const std::uint32_t index = newObject({start, checkedSize(encoded.size()), ObjectKind::Leaf});
+    const std::size_t begin = arena_.size();
+    arena_.append(encoded);
+    const std::uint32_t index = newObject({begin, checkedSize(encoded.size()), ObjectKind::Leaf});
     index_[slot] = {index + 1, hash};
     if (++leaf_count_ * 2 > index_.size()) {
-        growIndex();
+        rebuildIndex(index_.size() * 2);
     }
     return index;
 }
@@ -225,9 +251,9 @@ std::size_t BinaryPlistWriter::findSlot(std::uint32_t hash, std::string_view enc
     }
 }
 
-void BinaryPlistWriter::growIndex() {
+void BinaryPlistWriter::rebuildIndex(std::size_t size) {
     std::vector<Slot> old = std::move(index_);
-    index_.assign(old.size() * 2, Slot{});
+    index_.assign(size, Slot{});
     const std::size_t mask = index_.size() - 1;
     for (const Slot& entry : old) {
         if (entry.object == 0) {
@@ -238,6 +264,17 @@ void BinaryPlistWriter::growIndex() {
             slot = (slot + 1) & mask;
         }
         index_[slot] = entry;
+    }
+}
+
+void BinaryPlistWriter::expectLeaves(std::size_t count) {
+    objects_.reserve(objects_.size() + count);
+    std::size_t size = index_.size();
+    while (size < (count + 1) * 2) {
+        size *= 2;
+    }
+    if (size > index_.size()) {
+        rebuildIndex(size);
     }
 }
 
@@ -268,50 +305,64 @@ std::uint32_t BinaryPlistWriter::addContainer(CFTypeRef value, bool is_dictionar
     const std::uint32_t index =
         newObject({first_ref, checkedSize(values.size()),
                    is_dictionary ? ObjectKind::Dictionary : ObjectKind::Array});
+    if (depth == 1) {
+        expectLeaves(keys.size() + values.size());
+    }
     refs_.resize(first_ref + keys.size() + values.size());
-    std::size_t slot = first_ref;
+    std::size_t ref = first_ref;
+    // Objects are numbered in this order: the keys, then each value (a container with everything
+    // inside it) in turn. Leaves wait in a short queue, placed before the next container.
     for (CFTypeRef key : keys) {
         if (kindOf(key) != PlistKind::String) {
             throwUnwritable("A dictionary key of type " + typeName(key) +
                             " cannot be part of a property list; keys must be strings");
         }
-        const std::size_t start = arena_.size();
-        encodeString(key);
-        refs_[slot++] = addLeaf(start);
+        queueLeaf(key, PlistKind::String, ref++);
     }
     for (CFTypeRef element : values) {
-        const std::uint32_t ref = add(element, depth);
-        refs_[slot++] = ref;
+        const PlistKind kind = kindOf(element);
+        if (isLeaf(kind)) {
+            queueLeaf(element, kind, ref++);
+            continue;
+        }
+        placePending();
+        const std::uint32_t placed = add(element, depth);
+        refs_[ref++] = placed;
     }
+    placePending();
     return index;
 }
 
-void BinaryPlistWriter::encodeLeaf(CFTypeRef value) {
-    switch (kindOf(value)) {
+bool BinaryPlistWriter::isLeaf(PlistKind kind) {
+    return kind != PlistKind::Array && kind != PlistKind::Dictionary && kind != PlistKind::Data &&
+           kind != PlistKind::Other;
+}
+
+void BinaryPlistWriter::encodeLeaf(CFTypeRef value, PlistKind kind, std::string& out) {
+    switch (kind) {
     case PlistKind::String:
-        encodeString(value);
+        encodeString(value, out);
         return;
     case PlistKind::Integer:
-        encodeInteger(arena_, integerValue(value));
+        encodeInteger(out, integerValue(value));
         return;
     case PlistKind::Unsigned:
-        encodeUnsigned(arena_, _CFNumberGetUInt64(static_cast<CFNumberRef>(value)));
+        encodeUnsigned(out, _CFNumberGetUInt64(static_cast<CFNumberRef>(value)));
         return;
     case PlistKind::Real32:
-        encodeFixed(arena_, bplist::kReal32Marker, std::bit_cast<std::uint32_t>(real32Value(value)),
+        encodeFixed(out, bplist::kReal32Marker, std::bit_cast<std::uint32_t>(real32Value(value)),
                     4);
         return;
     case PlistKind::Real64:
-        encodeFixed(arena_, bplist::kReal64Marker, std::bit_cast<std::uint64_t>(realValue(value)),
-                    8);
+        encodeFixed(out, bplist::kReal64Marker, std::bit_cast<std::uint64_t>(realValue(value)), 8);
         return;
     case PlistKind::Date:
         encodeFixed(
-            arena_, bplist::kDateMarker,
+            out, bplist::kDateMarker,
             std::bit_cast<std::uint64_t>(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value))), 8);
         return;
     case PlistKind::Boolean:
-        arena_.push_back(static_cast<char>(
+        out.push_back(static_cast<char>(
             CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? bplist::kTrue : bplist::kFalse));
         return;
     default:
@@ -319,17 +370,24 @@ void BinaryPlistWriter::encodeLeaf(CFTypeRef value) {
     }
 }
 
-void BinaryPlistWriter::encodeString(CFTypeRef str) {
-    copyCharacters(static_cast<CFStringRef>(str), units_);
-    if (isAscii(units_.data(), units_.size())) {
-        appendMarker(arena_, bplist::kAsciiString, units_.size());
-        arena_.append(units_.begin(), units_.end());
+void BinaryPlistWriter::encodeString(CFTypeRef value, std::string& out) {
+    const auto str = static_cast<CFStringRef>(value);
+    if (const char* ascii = CFStringGetCStringPtr(str, kCFStringEncodingASCII)) {
+        const auto length = static_cast<std::size_t>(CFStringGetLength(str));
+        appendMarker(out, bplist::kAsciiString, length);
+        out.append(ascii, length);
         return;
     }
-    appendMarker(arena_, bplist::kUtf16String, units_.size());
+    copyCharacters(str, units_);
+    if (isAscii(units_.data(), units_.size())) {
+        appendMarker(out, bplist::kAsciiString, units_.size());
+        out.append(units_.begin(), units_.end());
+        return;
+    }
+    appendMarker(out, bplist::kUtf16String, units_.size());
     for (const UniChar unit : units_) {
-        arena_.push_back(static_cast<char>(unit >> 8));
-        arena_.push_back(static_cast<char>(unit & 0xFF));
+        out.push_back(static_cast<char>(unit >> 8));
+        out.push_back(static_cast<char>(unit & 0xFF));
     }
 }
 

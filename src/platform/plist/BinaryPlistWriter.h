@@ -7,6 +7,7 @@
 
 #include "platform/cf/CFBase.h"
 #include "platform/plist/OwnedCF.h"
+#include "platform/plist/PlistValue.h"
 
 #include <cstdint>
 #include <string>
@@ -38,23 +39,49 @@ private:
         std::uint32_t hash = 0;
     };
 
+    // A leaf encoded and hashed, waiting to be looked up; its reference goes to refs_[ref].
+    struct PendingLeaf {
+        std::size_t start = 0; // in pending_bytes_
+        std::uint32_t size = 0;
+        std::uint32_t hash = 0;
+        std::size_t ref = 0;
+    };
+    static constexpr std::size_t kLeafBatch = 16;
+
     std::uint32_t add(CFTypeRef value, int depth);
-    // The object for the leaf just encoded at the end of arena_ (from start on).
-    std::uint32_t addLeaf(std::size_t start);
+    static bool isLeaf(PlistKind kind);
+    void queueLeaf(CFTypeRef value, PlistKind kind, std::size_t ref);
+    void placePending();
+    // The object of a leaf with this encoding: the one written before, or a new one.
+    std::uint32_t placeLeaf(std::string_view encoded, std::uint32_t hash);
     std::size_t findSlot(std::uint32_t hash, std::string_view encoded) const;
-    void growIndex();
+    void rebuildIndex(std::size_t size);
+    // Makes room for about count more leaves at once, rather than growing step by step.
+    void expectLeaves(std::size_t count);
     std::uint32_t addData(CFTypeRef data);
     std::uint32_t addContainer(CFTypeRef value, bool is_dictionary, int depth);
     std::uint32_t newObject(Object object);
     static std::uint32_t checkedSize(std::size_t size);
-    void encodeLeaf(CFTypeRef value);
-    void encodeString(CFTypeRef str);
+    void encodeLeaf(CFTypeRef value, PlistKind kind, std::string& out);
+    void encodeString(CFTypeRef value, std::string& out);
     std::uint64_t objectSize(const Object& object, unsigned ref_size) const;
     std::uint64_t refCount(const Object& object) const;
     void writeObject(ByteSink& out, const Object& object, unsigned ref_size) const;
+    // Places every object and sizes the file.
+    void layOut();
+    // Writes the whole file, as layOut placed it, from start on; answers its size.
+    CFIndex writeFile(UInt8* start) const;
 
     struct DataHash {
         std::size_t operator()(std::string_view bytes) const;
+    };
+
+    struct Layout {
+        std::vector<std::uint64_t> offsets; // of each object in the file
+        std::uint64_t offset_table = 0;
+        std::uint64_t total = 0;
+        unsigned ref_size = 0;
+        unsigned offset_size = 0;
     };
 
     std::vector<Object> objects_;
@@ -66,6 +93,9 @@ private:
     std::size_t leaf_count_ = 0;
     std::unordered_map<std::string_view, std::uint32_t, DataHash> data_;
     std::vector<UniChar> units_;
+    std::vector<PendingLeaf> pending_;
+    std::string pending_bytes_;
+    Layout layout_;
 };
 
 } // namespace plist

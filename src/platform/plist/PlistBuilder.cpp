@@ -10,6 +10,8 @@
 #include "platform/cf/CFString.h"
 #include "platform/plist/Utf.h"
 
+#include <functional>
+
 namespace plist {
 
 namespace {
@@ -26,6 +28,9 @@ bool isAsciiText(std::string_view text) {
     return any < 0x80;
 }
 
+// Data values at least this large may share the document's bytes.
+constexpr std::size_t kSharedDataMinimum = 64 * 1024;
+
 // Hands the retains of owned over to raw, for the functions that adopt them.
 void handOver(std::vector<OwnedCF>& owned, std::vector<const void*>& raw) {
     raw.clear();
@@ -38,9 +43,10 @@ void handOver(std::vector<OwnedCF>& owned, std::vector<const void*>& raw) {
 
 } // namespace
 
-PlistBuilder::PlistBuilder(CFOptionFlags mutability)
+PlistBuilder::PlistBuilder(CFOptionFlags mutability, CFDataRef document)
     : mutable_containers_(mutability >= kCFPropertyListMutableContainers),
-      mutable_leaves_(mutability >= kCFPropertyListMutableContainersAndLeaves) {}
+      mutable_leaves_(mutability >= kCFPropertyListMutableContainersAndLeaves),
+      document_(document) {}
 
 OwnedCF PlistBuilder::leafString(OwnedCF immutable) const {
     if (!mutable_leaves_) {
@@ -76,13 +82,37 @@ OwnedCF PlistBuilder::key(const UniChar* units, std::size_t count) const {
 }
 
 OwnedCF PlistBuilder::data(const UInt8* bytes, std::size_t length) const {
-    if (!mutable_leaves_) {
-        return adopt(CFDataCreate(nullptr, bytes, static_cast<CFIndex>(length)));
+    const auto count = static_cast<CFIndex>(length);
+    if (mutable_leaves_) {
+        CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
+        OwnedCF owned = adopt(data);
+        CFDataAppendBytes(data, bytes, count);
+        return owned;
     }
-    CFMutableDataRef data = CFDataCreateMutable(nullptr, 0);
-    OwnedCF owned = adopt(data);
-    CFDataAppendBytes(data, bytes, static_cast<CFIndex>(length));
-    return owned;
+    if (document_ != nullptr && sharesDocument(bytes, length)) {
+        const CFIndex offset = bytes - CFDataGetBytePtr(document_);
+        return adopt(_CFDataCreateSharingRange(document_, CFRangeMake(offset, count)));
+    }
+    return adopt(CFDataCreate(nullptr, bytes, count));
+}
+
+bool PlistBuilder::sharesDocument(const UInt8* bytes, std::size_t length) const {
+    // Sharing keeps the whole document alive, so only a value that is most of it shares.
+    const UInt8* start = CFDataGetBytePtr(document_);
+    const auto document_length = static_cast<std::size_t>(CFDataGetLength(document_));
+    const bool inside = std::greater_equal<const UInt8*>()(bytes, start) &&
+                        std::less_equal<const UInt8*>()(bytes + length, start + document_length);
+    return inside && length >= kSharedDataMinimum && length * 2 >= document_length;
+}
+
+OwnedCF PlistBuilder::filledData(std::size_t max_length,
+                                 CFIndex (*fill)(UInt8* bytes, void* context),
+                                 void* context) const {
+    OwnedCF filled = adopt(_CFDataCreateFilled(static_cast<CFIndex>(max_length), fill, context));
+    if (!filled || !mutable_leaves_) {
+        return filled;
+    }
+    return adopt(CFDataCreateMutableCopy(nullptr, 0, static_cast<CFDataRef>(filled.get())));
 }
 
 OwnedCF PlistBuilder::integer(SInt64 value) const {
@@ -123,9 +153,17 @@ OwnedCF PlistBuilder::dictionary(std::vector<OwnedCF>& keys, std::vector<OwnedCF
     handOver(keys, scratch_keys_);
     handOver(values, scratch_values_);
     // A repeated key keeps the later value.
-    return adopt(_CFDictionaryCreateAdopting(scratch_keys_.data(), scratch_values_.data(),
-                                             static_cast<CFIndex>(scratch_keys_.size()),
-                                             mutable_containers_));
+    OwnedCF dict = adopt(_CFDictionaryCreateAdopting(scratch_keys_.data(), scratch_values_.data(),
+                                                     static_cast<CFIndex>(scratch_keys_.size()),
+                                                     mutable_containers_));
+    for (std::vector<const void*>* handed : {&scratch_keys_, &scratch_values_}) {
+        for (const void* left_out : *handed) {
+            if (left_out != nullptr) {
+                left_out_.push_back(adopt(left_out));
+            }
+        }
+    }
+    return dict;
 }
 
 } // namespace plist

@@ -14,7 +14,8 @@ namespace plist {
 
 class PlistBuilder {
 public:
-    explicit PlistBuilder(CFOptionFlags mutability);
+    // document: the data being read, whose bytes a large data value may share; may be NULL.
+    explicit PlistBuilder(CFOptionFlags mutability, CFDataRef document = nullptr);
 
     bool mutableContainers() const { return mutable_containers_; }
     bool mutableLeaves() const { return mutable_leaves_; }
@@ -25,6 +26,10 @@ public:
     OwnedCF key(std::string_view text);
     OwnedCF key(const UniChar* units, std::size_t count) const;
     OwnedCF data(const UInt8* bytes, std::size_t length) const;
+    // Data whose bytes fill writes into room for max_length bytes, answering how many it wrote
+    // (or a negative number to give up: then nothing).
+    OwnedCF filledData(std::size_t max_length, CFIndex (*fill)(UInt8* bytes, void* context),
+                       void* context) const;
     OwnedCF integer(SInt64 value) const;
     OwnedCF unsignedInteger(UInt64 value) const;
     OwnedCF real(Float64 value) const;
@@ -39,11 +44,17 @@ public:
 
 private:
     OwnedCF leafString(OwnedCF immutable) const;
+    // Whether a data value at bytes lies in the document and is large enough to share its bytes.
+    bool sharesDocument(const UInt8* bytes, std::size_t length) const;
     // text must be well-formed UTF-8.
     OwnedCF immutableString(std::string_view text);
 
     bool mutable_containers_;
     bool mutable_leaves_;
+    CFDataRef document_;
+    // What dictionaries left out (the key object of a repeated key, a replaced value), kept as
+    // long as the builder: a reader may still refer to them.
+    std::vector<OwnedCF> left_out_;
     std::vector<const void*> scratch_keys_;
     std::vector<const void*> scratch_values_;
     std::vector<UniChar> units_;

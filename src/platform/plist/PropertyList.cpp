@@ -11,6 +11,7 @@
 #include "platform/plist/XmlPlistWriter.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,7 +32,7 @@ OwnedCF readAny(CFDataRef data, CFOptionFlags options, CFPropertyListFormat* for
     }
     const UInt8* bytes = CFDataGetBytePtr(data);
     const auto length = static_cast<std::size_t>(CFDataGetLength(data));
-    plist::PlistBuilder builder(options);
+    plist::PlistBuilder builder(options, data);
     if (isBinary(bytes, length)) {
         OwnedCF result = plist::BinaryPlistReader(bytes, length, builder).read();
         if (format != nullptr) {
@@ -46,9 +47,16 @@ OwnedCF readAny(CFDataRef data, CFOptionFlags options, CFPropertyListFormat* for
     return result;
 }
 
-CFDataRef createData(const std::string& bytes) {
-    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()),
-                        static_cast<CFIndex>(bytes.size()));
+void freeText(void* text, const UInt8*) {
+    std::unique_ptr<std::string> owner(static_cast<std::string*>(text));
+}
+
+// The data of the text, without copying it.
+CFDataRef createData(std::string text) {
+    auto owned = std::make_unique<std::string>(std::move(text));
+    const auto* bytes = reinterpret_cast<const UInt8*>(owned->data());
+    const auto length = static_cast<CFIndex>(owned->size());
+    return _CFDataCreateWithBytesNoCopy(bytes, length, freeText, owned.release());
 }
 
 OwnedCF writeAny(CFPropertyListRef plist, CFPropertyListFormat format) {

@@ -1,5 +1,7 @@
 #include "platform/plist/XmlPlistReader.h"
 
+#include "platform/cf/CFData.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/plist/Base64.h"
 #include "platform/plist/PlistBuilder.h"
@@ -13,6 +15,10 @@
 #include <limits>
 #include <optional>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace plist {
 
@@ -109,6 +115,43 @@ std::optional<double> parseReal(std::string_view text) {
     return value;
 }
 
+struct CopyScan {
+    std::size_t first_high = std::string_view::npos; // at or before the first byte above 0x7F
+    bool has_zero = false;
+};
+
+// Copies text to out, noting where bytes above 0x7F start and whether there is a zero byte, in
+// one pass over blocks of 32 bytes.
+CopyScan copyAndScan(std::string_view text, UInt8* out) {
+    CopyScan scan;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i zero = _mm_setzero_si128();
+    __m128i zeros = zero;
+    for (; i + 32 <= text.size(); i += 32) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), b);
+        zeros = _mm_or_si128(zeros, _mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)));
+        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0 &&
+            scan.first_high == std::string_view::npos) {
+            scan.first_high = i;
+        }
+    }
+    scan.has_zero = _mm_movemask_epi8(zeros) != 0;
+#endif
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        out[i] = byte;
+        if (byte >= 0x80 && scan.first_high == std::string_view::npos) {
+            scan.first_high = i;
+        }
+        scan.has_zero = scan.has_zero || byte == 0;
+    }
+    return scan;
+}
+
 std::optional<char32_t> parseCharacterReference(std::string_view body) {
     // body is what stands between "&#" and ";".
     int base = 10;
@@ -132,35 +175,48 @@ std::optional<char32_t> parseCharacterReference(std::string_view body) {
 
 XmlPlistReader::XmlPlistReader(const UInt8* bytes, std::size_t length, PlistBuilder& builder)
     : builder_(builder) {
-    std::string_view text(reinterpret_cast<const char*>(bytes), length);
-    if (text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        text.remove_prefix(kUtf8Bom.size());
+    source_ = std::string_view(reinterpret_cast<const char*>(bytes), length);
+    if (source_.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        source_.remove_prefix(kUtf8Bom.size());
     }
-    source_ = text;
-    // The XML parser cannot hold a raw U+0000; as a character reference it comes through.
-    if (text.find('\0') == std::string_view::npos) {
-        return;
-    }
-    for (const char c : text) {
-        if (c == '\0') {
-            buffer_ += kNulReference;
-        } else {
-            buffer_ += c;
-        }
-    }
-    source_ = buffer_;
 }
 
 OwnedCF XmlPlistReader::read() {
-    if (const auto bad = findInvalidUtf8(source_)) {
-        failAt(static_cast<std::ptrdiff_t>(*bad), "Invalid UTF-8");
+    // The parser works on a copy of its own, which it changes in place; a data object gives it
+    // memory that large documents fill quickly. Copying also finds what needs a closer look.
+    // A zero byte follows the copy and is handed to the parser with it, as in its own copies.
+    const cf::Owned<CFMutableDataRef> copy(CFDataCreateMutable(nullptr, 0));
+    CFDataSetLength(copy.get(), static_cast<CFIndex>(source_.size()) + 1);
+    const CopyScan scan = copyAndScan(source_, CFDataGetMutableBytePtr(copy.get()));
+    CFDataGetMutableBytePtr(copy.get())[source_.size()] = 0;
+    std::size_t check_from = scan.first_high;
+    if (scan.has_zero) {
+        // The XML parser cannot hold a raw U+0000; as a character reference it comes through.
+        for (const char c : source_) {
+            if (c == '\0') {
+                buffer_ += kNulReference;
+            } else {
+                buffer_ += c;
+            }
+        }
+        source_ = buffer_;
+        CFDataSetLength(copy.get(), static_cast<CFIndex>(source_.size()) + 1);
+        std::memcpy(CFDataGetMutableBytePtr(copy.get()), source_.data(), source_.size());
+        CFDataGetMutableBytePtr(copy.get())[source_.size()] = 0;
+        check_from = 0;
+    }
+    if (check_from < source_.size()) {
+        if (const auto bad = findInvalidUtf8(source_.substr(check_from))) {
+            failAt(static_cast<std::ptrdiff_t>(check_from + *bad), "Invalid UTF-8");
+        }
     }
     if (isBlank(source_)) {
         failAt(0, "The document holds no property list");
     }
     pugi::xml_document document;
     const pugi::xml_parse_result result =
-        document.load_buffer(source_.data(), source_.size(), kParseOptions, pugi::encoding_utf8);
+        document.load_buffer_inplace(CFDataGetMutableBytePtr(copy.get()), source_.size() + 1,
+                                     kParseOptions, pugi::encoding_utf8);
     if (!result) {
         failAt(result.offset, std::string("Malformed XML (") + result.description() + ")");
     }
@@ -259,11 +315,17 @@ OwnedCF XmlPlistReader::readLeaf(pugi::xml_node node, std::string_view name) {
         return builder_.date(*seconds);
     }
     if (name == "data") {
-        const auto bytes = decodeBase64(textOf(node, scratch));
-        if (!bytes) {
+        // Decoded straight into the data's own bytes.
+        std::string_view text = textOf(node, scratch);
+        const auto decode = [](UInt8* bytes, void* context) -> CFIndex {
+            const auto decoded = decodeBase64(*static_cast<std::string_view*>(context), bytes);
+            return decoded ? static_cast<CFIndex>(*decoded) : -1;
+        };
+        OwnedCF data = builder_.filledData(decodedSizeLimit(text), decode, &text);
+        if (!data) {
             fail(node, "Invalid base64 inside <data>");
         }
-        return builder_.data(bytes->bytes.get(), bytes->size);
+        return data;
     }
     if (name == "key") {
         fail(node, "Encountered <key> outside a dictionary");
@@ -336,8 +398,13 @@ std::string_view XmlPlistReader::textOf(pugi::xml_node node, std::string& scratc
     if (single && first.type() == pugi::node_cdata) {
         return first.value();
     }
-    if (single && first.type() == pugi::node_pcdata && std::strchr(first.value(), '&') == nullptr) {
-        return first.value();
+    if (single && first.type() == pugi::node_pcdata) {
+        // One pass finds both the end and whether there is an entity to decode.
+        const char* value = first.value();
+        const char* stop = ::strchrnul(value, '&');
+        if (*stop == '\0') {
+            return {value, static_cast<std::size_t>(stop - value)};
+        }
     }
     scratch.clear();
     for (const pugi::xml_node child : node.children()) {

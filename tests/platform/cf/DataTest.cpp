@@ -2,6 +2,7 @@
 #include "CFLiveObjects.h"
 #include "CFTestSupport.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -118,6 +119,105 @@ TEST_F(DataTest, LengthChangesZeroFillAndCopiesAreIndependent) {
     const Owned<CFDataRef> copy(CFDataCreateCopy(nullptr, data.get()));
     CFDataGetMutableBytePtr(data.get())[0] = 'z';
     EXPECT_EQ(bytesOf(copy.get()), "a");
+}
+
+// Large data lives in memory that comes zero-filled; every way of lengthening it must still show
+// zeros, whatever was there before.
+TEST_F(DataTest, LargeDataShowsZerosWhereverItGrows) {
+    constexpr CFIndex kLarge = CFIndex{6} << 20;
+    const auto data = mutableData("");
+    const auto zeroFrom = [&](CFIndex from) {
+        const UInt8* bytes = CFDataGetBytePtr(data.get());
+        const CFIndex length = CFDataGetLength(data.get());
+        return std::all_of(bytes + from, bytes + length, [](UInt8 b) { return b == 0; });
+    };
+    CFDataSetLength(data.get(), kLarge);
+    EXPECT_TRUE(zeroFrom(0));
+    std::fill_n(CFDataGetMutableBytePtr(data.get()), kLarge, UInt8{0xAB});
+    CFDataSetLength(data.get(), 10);
+    CFDataSetLength(data.get(), kLarge);
+    EXPECT_EQ(CFDataGetBytePtr(data.get())[9], 0xAB);
+    EXPECT_TRUE(zeroFrom(10));
+    std::fill_n(CFDataGetMutableBytePtr(data.get()), kLarge, UInt8{0xCD});
+    CFDataDeleteBytes(data.get(), CFRangeMake(100, kLarge - 200));
+    EXPECT_EQ(CFDataGetLength(data.get()), 200);
+    CFDataIncreaseLength(data.get(), kLarge);
+    EXPECT_EQ(CFDataGetBytePtr(data.get())[199], 0xCD);
+    EXPECT_TRUE(zeroFrom(200));
+    // Growing past the room moves the bytes to a larger one.
+    const std::string tail(1000, 'x');
+    CFDataAppendBytes(data.get(), reinterpret_cast<const UInt8*>(tail.data()),
+                      static_cast<CFIndex>(tail.size()));
+    CFDataIncreaseLength(data.get(), 4 * kLarge);
+    EXPECT_EQ(bytesOf(data.get()).substr(static_cast<size_t>(200 + kLarge), 1000), tail);
+    EXPECT_TRUE(zeroFrom(200 + kLarge + 1000));
+}
+
+TEST_F(DataTest, BytesHandedOverWithoutCopyGoBackOnceThroughTheirDeallocator) {
+    static const UInt8 bytes[] = {1, 2, 3};
+    struct Returned {
+        const UInt8* bytes = nullptr;
+        int times = 0;
+    } returned;
+    const auto give_back = [](void* context, const UInt8* given) {
+        auto* r = static_cast<Returned*>(context);
+        r->bytes = given;
+        ++r->times;
+    };
+    {
+        const Owned<CFDataRef> data(_CFDataCreateWithBytesNoCopy(bytes, 3, give_back, &returned));
+        EXPECT_EQ(CFDataGetBytePtr(data.get()), bytes);
+        EXPECT_EQ(CFDataGetLength(data.get()), 3);
+        const Owned<CFDataRef> copy(CFDataCreateCopy(nullptr, data.get()));
+        EXPECT_TRUE(CFEqual(copy.get(), data.get()));
+        EXPECT_EQ(returned.times, 0);
+    }
+    EXPECT_EQ(returned.times, 1);
+    EXPECT_EQ(returned.bytes, bytes);
+    const Owned<CFDataRef> empty(_CFDataCreateWithBytesNoCopy(nullptr, 0, nullptr, nullptr));
+    EXPECT_NE(CFDataGetBytePtr(empty.get()), nullptr);
+    EXPECT_EQ(CFDataGetLength(empty.get()), 0);
+}
+
+TEST_F(DataTest, SharedRangesShareOnlyWhatCannotChange) {
+    const std::string text = "0123456789";
+    const Owned<CFDataRef> fixed(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                              static_cast<CFIndex>(text.size())));
+    {
+        const Owned<CFDataRef> part(_CFDataCreateSharingRange(fixed.get(), CFRangeMake(2, 5)));
+        EXPECT_EQ(bytesOf(part.get()), "23456");
+        EXPECT_EQ(CFDataGetBytePtr(part.get()), CFDataGetBytePtr(fixed.get()) + 2);
+        EXPECT_EQ(CFGetRetainCount(fixed.get()), 2); // the part keeps the whole alive
+    }
+    EXPECT_EQ(CFGetRetainCount(fixed.get()), 1);
+    const auto changing = mutableData(text);
+    const Owned<CFDataRef> part(_CFDataCreateSharingRange(changing.get(), CFRangeMake(2, 5)));
+    CFDataGetMutableBytePtr(changing.get())[3] = 'x';
+    EXPECT_EQ(bytesOf(part.get()), "23456");
+    EXPECT_EQ(CFGetRetainCount(changing.get()), 1);
+    EXPECT_THROW(_CFDataCreateSharingRange(fixed.get(), CFRangeMake(8, 5)), std::out_of_range);
+}
+
+TEST_F(DataTest, FilledDataHoldsWhatTheFillWroteOrIsNotMade) {
+    const auto fill = [](UInt8* bytes, void* context) -> CFIndex {
+        const auto& text = *static_cast<const std::string*>(context);
+        if (text == "give up") {
+            return -1;
+        }
+        if (text == "throw") {
+            throw std::runtime_error("fill failed");
+        }
+        std::copy(text.begin(), text.end(), bytes);
+        return static_cast<CFIndex>(text.size());
+    };
+    std::string text = "abc";
+    const Owned<CFDataRef> data(_CFDataCreateFilled(8, fill, &text));
+    EXPECT_EQ(bytesOf(data.get()), "abc");
+    text = "give up";
+    EXPECT_EQ(_CFDataCreateFilled(8, fill, &text), nullptr);
+    text = "throw";
+    EXPECT_THROW(_CFDataCreateFilled(8, fill, &text), std::runtime_error);
+    EXPECT_THROW(_CFDataCreateFilled(-1, fill, &text), std::invalid_argument);
 }
 
 } // namespace

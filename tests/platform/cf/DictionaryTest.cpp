@@ -93,12 +93,21 @@ TEST_F(DictionaryTest, AdoptingCreateTakesOverEachRetainAndKeepsTheRules) {
                                 CFRetain(second.get())};
         const Owned<CFDictionaryRef> dict(_CFDictionaryCreateAdopting(keys, values, 3, is_mutable));
         EXPECT_EQ(CFDictionaryGetCount(dict.get()), 2);
-        // The repeated key keeps its first key object and place and takes the later value.
+        // The repeated key keeps its first key object and place and takes the later value; the
+        // key object and the value it leaves out come back to the caller.
         EXPECT_EQ(CFDictionaryGetValue(dict.get(), a.get()), second.get());
         std::vector<const void*> stored(2);
         CFDictionaryGetKeysAndValues(dict.get(), stored.data(), nullptr);
         EXPECT_EQ(stored[0], a.get());
         EXPECT_EQ(stored[1], b.get());
+        EXPECT_EQ(keys[0], nullptr);
+        EXPECT_EQ(keys[1], nullptr);
+        EXPECT_EQ(keys[2], a_again.get());
+        EXPECT_EQ(values[0], nullptr);
+        EXPECT_EQ(values[1], nullptr);
+        EXPECT_EQ(values[2], first.get());
+        CFRelease(keys[2]);
+        CFRelease(values[2]);
         EXPECT_EQ(CFGetRetainCount(a.get()), 2);
         EXPECT_EQ(CFGetRetainCount(a_again.get()), 1);
         EXPECT_EQ(CFGetRetainCount(first.get()), 2);

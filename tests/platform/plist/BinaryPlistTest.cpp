@@ -173,6 +173,26 @@ TEST_F(BinaryReader, HonoursTheMutabilityLevelForSharedObjects) {
     }
 }
 
+TEST_F(BinaryReader, ObjectsADictionaryLeavesOutCanStillBeReferencedLater) {
+    // The dictionary names "a" twice through two objects: it keeps the first key object and the
+    // later value, leaving out key object 4 and value object 3, which the array then refers to.
+    const std::string file = assemble({"\xA3\x01\x04\x03"s, "\xD2\x02\x04\x03\x05"s,
+                                       "\x51"
+                                       "a"s,
+                                       "\x51x"s,
+                                       "\x51"
+                                       "a"s,
+                                       "\x51y"s});
+    for (const CFOptionFlags level : {0UL, 1UL, 2UL}) {
+        const ReadResult read = readPlist(file, level);
+        ASSERT_TRUE(read.value) << read.description();
+        const auto root = static_cast<CFArrayRef>(read.value.get());
+        EXPECT_EQ(difference(dict("a", str("y")).get(), CFArrayGetValueAtIndex(root, 0)), "");
+        EXPECT_EQ(difference(str("a").get(), CFArrayGetValueAtIndex(root, 1)), "");
+        EXPECT_EQ(difference(str("x").get(), CFArrayGetValueAtIndex(root, 2)), "");
+    }
+}
+
 TEST_F(BinaryReader, RefusesEveryTruncation) {
     const std::string file = binary(
         dict("k", array(str("v"), num(1), real(2), date(3), blob("xyz"), boolean(true))).get());
