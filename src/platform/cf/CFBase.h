@@ -8,6 +8,8 @@
 //   std::length_error      growth past a fixed capacity (mutable data made with a capacity).
 // A pointer that is no live object (freed, or never one) and a release past the last retain
 // cannot be recovered from: they print a message to standard error and abort.
+// An object belongs to one thread at a time: retain counts are atomic only for the constants and
+// singletons, which every thread shares.
 
 #include <cstddef>
 #include <cstdint>

@@ -41,7 +41,8 @@ bool isPathByte(unsigned char c) {
 // The path of the base with its last segment replaced by the reference's path.
 std::string merge(const Parts& base, std::string_view path) {
     if (base.authority && base.path.empty()) {
-        return "/" + std::string(path);
+        std::string merged = "/"; // appended rather than added: no -Wrestrict noise from GCC 12
+        return merged.append(path);
     }
     const size_t slash = base.path.rfind('/');
     return slash == std::string::npos ? std::string(path)
