@@ -386,16 +386,29 @@ CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** valu
             &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks, is_mutable != 0));
         __CFDictionary* dict = const_cast<__CFDictionary*>(result.get());
         dict->reserve(static_cast<size_t>(count));
+        // Keys and table slots lie all over memory: the hashes are taken in a first pass and the
+        // entries placed in a second, each fetching what it needs a few steps ahead.
+        constexpr CFIndex kAhead = 8;
+        std::vector<std::uint32_t> hashes(static_cast<size_t>(count));
         for (CFIndex i = 0; i < count; ++i) {
-            const void* key = keys[i];
-            checkKey(dict, key, "_CFDictionaryCreateAdopting");
+            if (i + kAhead < count && keys[i + kAhead] != nullptr) {
+                __builtin_prefetch(keys[i + kAhead]);
+            }
+            checkKey(dict, keys[i], "_CFDictionaryCreateAdopting");
             if (values[i] == nullptr) {
                 throwInvalid("_CFDictionaryCreateAdopting", "NULL value");
             }
-            const std::uint32_t h = dict->hashKey(key);
-            const std::int64_t index = dict->findHashed(key, h);
+            hashes[static_cast<size_t>(i)] = dict->hashKey(keys[i]);
+        }
+        const size_t mask = dict->slots.size() - 1;
+        for (CFIndex i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                __builtin_prefetch(&dict->slots[hashes[static_cast<size_t>(i + kAhead)] & mask]);
+            }
+            const std::uint32_t h = hashes[static_cast<size_t>(i)];
+            const std::int64_t index = dict->findHashed(keys[i], h);
             if (index < 0) {
-                dict->addHashed(key, values[i], h);
+                dict->addHashed(keys[i], values[i], h);
                 keys[i] = nullptr;
                 values[i] = nullptr;
                 continue;

@@ -47,6 +47,8 @@ void* ObjectPool::allocate(std::size_t size) {
     const std::size_t index = classOf(size);
     if (FreeBlock* block = free_[index]) {
         free_[index] = block->next;
+        // The next block of this size is most likely wanted soon, and lies elsewhere in memory.
+        __builtin_prefetch(block->next, 1);
         return block;
     }
     const std::size_t block_size = (index + 1) * kGranule;

@@ -5,6 +5,7 @@
 #include "platform/cf/CFStringInternal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -106,10 +107,38 @@ bool equalStrings(CFTypeRef a, CFTypeRef b) {
         x, [&](auto ux) { return visitUnits(y, [&](auto uy) { return sameUnits(ux, uy); }); });
 }
 
+// Four UTF-16 units as one word, the first in the low bits, whichever way they are stored.
+std::uint64_t fourUnits(const UInt8* narrow) {
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, narrow, sizeof bytes);
+    std::uint64_t word = bytes;
+    if constexpr (std::endian::native == std::endian::little) {
+        word = (word | (word << 16)) & 0x0000FFFF0000FFFFULL;
+        word = (word | (word << 8)) & 0x00FF00FF00FF00FFULL;
+    } else {
+        word = std::uint64_t{narrow[0]} | std::uint64_t{narrow[1]} << 16 |
+               std::uint64_t{narrow[2]} << 32 | std::uint64_t{narrow[3]} << 48;
+    }
+    return word;
+}
+
+std::uint64_t fourUnits(const char16_t* wide) {
+    return std::uint64_t{wide[0]} | std::uint64_t{wide[1]} << 16 | std::uint64_t{wide[2]} << 32 |
+           std::uint64_t{wide[3]} << 48;
+}
+
+// Over the UTF-16 units, four at a time: the same for a text kept in 8 or in 16 bits.
 template <class Unit> CFHashCode hashUnits(std::span<const Unit> units) {
-    std::uint64_t h = 0xcbf29ce484222325ULL; // FNV-1a over the UTF-16 units
-    for (const Unit unit : units) {
-        h = (h ^ static_cast<char16_t>(unit)) * 0x100000001b3ULL;
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ units.size();
+    std::size_t i = 0;
+    for (; i + 4 <= units.size(); i += 4) {
+        h = (h ^ fourUnits(units.data() + i)) * kMultiplier;
+        h ^= h >> 29;
+    }
+    for (; i < units.size(); ++i) {
+        h = (h ^ static_cast<char16_t>(units[i])) * kMultiplier;
+        h ^= h >> 29;
     }
     return static_cast<CFHashCode>(h);
 }

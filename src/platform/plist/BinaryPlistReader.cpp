@@ -49,7 +49,9 @@ BinaryPlistReader::BinaryPlistReader(const UInt8* bytes, std::size_t length, Pli
 OwnedCF BinaryPlistReader::read() {
     readTrailer();
     objects_.assign(static_cast<std::size_t>(trailer_.object_count), ObjectState{});
-    produced_limit_ = length_ * kExpansionPerByte + kExpansionAllowance;
+    // Kept below what an object's state can count.
+    produced_limit_ = std::min<std::uint64_t>(length_ * kExpansionPerByte + kExpansionAllowance,
+                                              (std::uint64_t{1} << 46) - 1);
     return readObject(trailer_.top_object, 0, false).value;
 }
 
@@ -96,9 +98,10 @@ BinaryPlistReader::Read BinaryPlistReader::readObject(std::uint64_t index, int d
     ObjectState& state = objects_[static_cast<std::size_t>(index)];
     const bool use_cache = !(as_key && builder_.mutableLeaves());
     if (use_cache && state.cached != nullptr) {
-        checkNesting(offset, depth + state.height);
+        const auto height = static_cast<int>(state.height);
+        checkNesting(offset, depth + height);
         countProduced(state.size, offset);
-        return {retain(state.cached), state.height};
+        return {retain(state.cached), height};
     }
     if (state.active) {
         failAt(offset, "Object " + std::to_string(index) + " contains itself (a reference cycle)");
@@ -110,7 +113,7 @@ BinaryPlistReader::Read BinaryPlistReader::readObject(std::uint64_t index, int d
     if (use_cache && cacheable(type, as_key)) {
         state.cached = read.value.get();
         state.size = produced_ - before;
-        state.height = read.height;
+        state.height = static_cast<unsigned>(read.height);
     }
     return read;
 }

@@ -65,11 +65,11 @@ private:
     Trailer trailer_;
     struct ObjectState {
         // The object once made, for references to it from elsewhere. Not owned: it is held by the
-        // container it was put in until the whole value is done (or the read fails).
+        // container it was put in, or by the builder, until the whole value is done.
         CFTypeRef cached = nullptr;
-        std::uint64_t size = 0; // values the object stands for, itself included
-        int height = 0;
-        bool active = false; // being read: a reference to it now is a cycle
+        std::uint64_t size : 46 = 0; // values the object stands for, itself included
+        std::uint64_t height : 17 = 0;
+        std::uint64_t active : 1 = 0; // being read: a reference to it now is a cycle
     };
 
     std::vector<ObjectState> objects_;

@@ -20,6 +20,13 @@ OwnedCF stringFromUnits(const UniChar* units, std::size_t count) {
     return adopt(CFStringCreateWithCharacters(nullptr, units, static_cast<CFIndex>(count)));
 }
 
+// A key is hashed as soon as it is made, while it is at hand: its dictionary needs the hash,
+// which the string keeps.
+OwnedCF hashed(OwnedCF key) {
+    CFHash(key.get());
+    return key;
+}
+
 bool isAsciiText(std::string_view text) {
     unsigned char any = 0;
     for (const char c : text) {
@@ -74,11 +81,11 @@ OwnedCF PlistBuilder::string(const UniChar* units, std::size_t count) const {
 }
 
 OwnedCF PlistBuilder::key(std::string_view text) {
-    return immutableString(text);
+    return hashed(immutableString(text));
 }
 
 OwnedCF PlistBuilder::key(const UniChar* units, std::size_t count) const {
-    return stringFromUnits(units, count);
+    return hashed(stringFromUnits(units, count));
 }
 
 OwnedCF PlistBuilder::data(const UInt8* bytes, std::size_t length) const {
