@@ -6,6 +6,7 @@
 #include "platform/cf/CFRuntime.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
 #include <cstdio>
@@ -64,7 +65,7 @@ public:
 
     UInt8* bytes() const { return bytes_; }
     std::size_t size() const { return size_; }
-    // Whether the room came zero-filled.
+    // Whether the room came zero-filled: mapped from the system.
     bool zeroed() const { return mapped_size_ > 0; }
 
 private:
@@ -216,6 +217,61 @@ CFMutableDataRef makeMutable(std::span<const UInt8> bytes, CFIndex capacity, con
     return makeData(bytes, true, capacity);
 }
 
+// A mapping that a data object took over.
+struct Mapping {
+    void* base;
+    std::size_t size;
+};
+
+void unmap(void* mapping, const UInt8*) {
+    const std::unique_ptr<Mapping> owned(static_cast<Mapping*>(mapping));
+    ::munmap(owned->base, owned->size);
+}
+
+std::uintptr_t pageFloor(std::uintptr_t at) {
+    return at / kPageSize * kPageSize;
+}
+
+std::uintptr_t pageCeil(std::uintptr_t at) {
+    return pageFloor(at + kPageSize - 1);
+}
+
+// Moves the pages of source into a new mapping, leaving fresh zero pages behind; answers the new
+// data, or NULL when the system would not move them.
+CFDataRef movePages(const UInt8* first, std::size_t length) {
+    const auto start = reinterpret_cast<std::uintptr_t>(first);
+    const std::uintptr_t end = start + length;
+    const std::uintptr_t outer = pageFloor(start);
+    const std::uintptr_t inner_start = pageCeil(start);
+    const std::uintptr_t inner_end = pageFloor(end);
+    auto mapping = std::make_unique<Mapping>(Mapping{nullptr, pageCeil(end) - outer});
+    mapping->base =
+        ::mmap(nullptr, mapping->size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping->base == MAP_FAILED) {
+        return nullptr;
+    }
+    auto* const to = static_cast<UInt8*>(mapping->base);
+    void* const moved_to = to + (inner_start - outer);
+    void* const moved_from = reinterpret_cast<void*>(inner_start);
+    const std::size_t moved = inner_end - inner_start;
+    if (::mremap(moved_from, moved, moved, MREMAP_MAYMOVE | MREMAP_FIXED, moved_to) == MAP_FAILED) {
+        ::munmap(mapping->base, mapping->size);
+        return nullptr;
+    }
+    // The source keeps its length: zero pages take the place of those that left.
+    if (::mmap(moved_from, moved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
+               -1, 0) == MAP_FAILED) {
+        die("_CFDataCreateTakingRange", "cannot map memory back into a data object");
+    }
+    // The partial pages at the ends are copied.
+    UInt8* const bytes = to + (start - outer);
+    std::memcpy(bytes, first, inner_start - start);
+    std::memcpy(bytes + (inner_end - start), reinterpret_cast<const UInt8*>(inner_end),
+                end - inner_end);
+    return _CFDataCreateWithBytesNoCopy(bytes, static_cast<CFIndex>(length), unmap,
+                                        mapping.release());
+}
+
 void releaseSource(void* source, const UInt8*) {
     CFRelease(static_cast<CFDataRef>(source));
 }
@@ -288,6 +344,20 @@ CFDataRef _CFDataCreateSharingRange(CFDataRef data, CFRange range) {
     CFRetain(data);
     return _CFDataCreateWithBytesNoCopy(first, range.length, releaseSource,
                                         const_cast<void*>(static_cast<const void*>(data)));
+}
+
+CFDataRef _CFDataCreateTakingRange(CFMutableDataRef data, CFRange range) {
+    __CFData* source = checkedMutable(data, "_CFDataCreateTakingRange");
+    checkRange(range, source->length, "_CFDataCreateTakingRange");
+    const UInt8* first = source->bytes + range.location;
+    const auto length = static_cast<std::size_t>(range.length);
+    // Only whole pages can move, and only out of memory mapped for the data alone.
+    if (source->storage.zeroed() && length >= kMappedRoom) {
+        if (CFDataRef taken = movePages(first, length)) {
+            return taken;
+        }
+    }
+    return makeData({first, length}, false, 0);
 }
 
 CFDataRef CFDataCreateCopy(CFAllocatorRef, CFDataRef data) {

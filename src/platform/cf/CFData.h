@@ -19,6 +19,10 @@ CFDataRef _CFDataCreateFilled(CFIndex max_length, CFIndex (*fill)(UInt8* bytes, 
 // An immutable data with the bytes of range of data: the very bytes (data is kept with a retain)
 // when data is immutable, a copy when it is mutable.
 CFDataRef _CFDataCreateSharingRange(CFDataRef data, CFRange range);
+// An immutable data with the bytes of range of a mutable data, taken out of it: large ranges of
+// large data move there without being copied. The bytes of range in data are unspecified
+// afterwards; its length stays.
+CFDataRef _CFDataCreateTakingRange(CFMutableDataRef data, CFRange range);
 CFDataRef CFDataCreateCopy(CFAllocatorRef alloc, CFDataRef data);
 // capacity 0: no limit.
 CFMutableDataRef CFDataCreateMutable(CFAllocatorRef alloc, CFIndex capacity);

@@ -17,8 +17,9 @@ void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t 
 std::size_t decodedSizeLimit(std::string_view text);
 
 // Decodes text in which white space may stand anywhere; padding is optional. Writes at most
-// decodedSizeLimit(text) bytes to out and answers their number; nothing when a character is not of
-// the alphabet, padding stands before the end, or a group is incomplete.
+// decodedSizeLimit(text) bytes to out (which may also be text's first byte: the bytes are never
+// written ahead of the text still to read) and answers their number; nothing when a character is
+// not of the alphabet, padding stands before the end, or a group is incomplete.
 std::optional<std::size_t> decodeBase64(std::string_view text, std::uint8_t* out);
 
 } // namespace plist

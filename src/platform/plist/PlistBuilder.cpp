@@ -112,6 +112,14 @@ bool PlistBuilder::sharesDocument(const UInt8* bytes, std::size_t length) const 
     return inside && length >= kSharedDataMinimum && length * 2 >= document_length;
 }
 
+OwnedCF PlistBuilder::dataTakenFrom(CFMutableDataRef source, CFRange range) const {
+    if (mutable_leaves_) {
+        return data(CFDataGetBytePtr(source) + range.location,
+                    static_cast<std::size_t>(range.length));
+    }
+    return adopt(_CFDataCreateTakingRange(source, range));
+}
+
 OwnedCF PlistBuilder::filledData(std::size_t max_length,
                                  CFIndex (*fill)(UInt8* bytes, void* context),
                                  void* context) const {

@@ -26,6 +26,8 @@ public:
     OwnedCF key(std::string_view text);
     OwnedCF key(const UniChar* units, std::size_t count) const;
     OwnedCF data(const UInt8* bytes, std::size_t length) const;
+    // Data with the bytes of range of source, taken out of it (source is left unspecified there).
+    OwnedCF dataTakenFrom(CFMutableDataRef source, CFRange range) const;
     // Data whose bytes fill writes into room for max_length bytes, answering how many it wrote
     // (or a negative number to give up: then nothing).
     OwnedCF filledData(std::size_t max_length, CFIndex (*fill)(UInt8* bytes, void* context),

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -185,10 +186,11 @@ OwnedCF XmlPlistReader::read() {
     // The parser works on a copy of its own, which it changes in place; a data object gives it
     // memory that large documents fill quickly. Copying also finds what needs a closer look.
     // A zero byte follows the copy and is handed to the parser with it, as in its own copies.
-    const cf::Owned<CFMutableDataRef> copy(CFDataCreateMutable(nullptr, 0));
-    CFDataSetLength(copy.get(), static_cast<CFIndex>(source_.size()) + 1);
-    const CopyScan scan = copyAndScan(source_, CFDataGetMutableBytePtr(copy.get()));
-    CFDataGetMutableBytePtr(copy.get())[source_.size()] = 0;
+    parsed_ = cf::Owned<CFMutableDataRef>(CFDataCreateMutable(nullptr, 0));
+    CFMutableDataRef copy = parsed_.get();
+    CFDataSetLength(copy, static_cast<CFIndex>(source_.size()) + 1);
+    const CopyScan scan = copyAndScan(source_, CFDataGetMutableBytePtr(copy));
+    CFDataGetMutableBytePtr(copy)[source_.size()] = 0;
     std::size_t check_from = scan.first_high;
     if (scan.has_zero) {
         // The XML parser cannot hold a raw U+0000; as a character reference it comes through.
@@ -200,9 +202,9 @@ OwnedCF XmlPlistReader::read() {
             }
         }
         source_ = buffer_;
-        CFDataSetLength(copy.get(), static_cast<CFIndex>(source_.size()) + 1);
-        std::memcpy(CFDataGetMutableBytePtr(copy.get()), source_.data(), source_.size());
-        CFDataGetMutableBytePtr(copy.get())[source_.size()] = 0;
+        CFDataSetLength(copy, static_cast<CFIndex>(source_.size()) + 1);
+        std::memcpy(CFDataGetMutableBytePtr(copy), source_.data(), source_.size());
+        CFDataGetMutableBytePtr(copy)[source_.size()] = 0;
         check_from = 0;
     }
     if (check_from < source_.size()) {
@@ -214,9 +216,8 @@ OwnedCF XmlPlistReader::read() {
         failAt(0, "The document holds no property list");
     }
     pugi::xml_document document;
-    const pugi::xml_parse_result result =
-        document.load_buffer_inplace(CFDataGetMutableBytePtr(copy.get()), source_.size() + 1,
-                                     kParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = document.load_buffer_inplace(
+        CFDataGetMutableBytePtr(copy), source_.size() + 1, kParseOptions, pugi::encoding_utf8);
     if (!result) {
         failAt(result.offset, std::string("Malformed XML (") + result.description() + ")");
     }
@@ -315,8 +316,11 @@ OwnedCF XmlPlistReader::readLeaf(pugi::xml_node node, std::string_view name) {
         return builder_.date(*seconds);
     }
     if (name == "data") {
-        // Decoded straight into the data's own bytes.
         std::string_view text = textOf(node, scratch);
+        if (OwnedCF data = decodeInPlace(node, text)) {
+            return data;
+        }
+        // Decoded straight into the data's own bytes.
         const auto decode = [](UInt8* bytes, void* context) -> CFIndex {
             const auto decoded = decodeBase64(*static_cast<std::string_view*>(context), bytes);
             return decoded ? static_cast<CFIndex>(*decoded) : -1;
@@ -331,6 +335,25 @@ OwnedCF XmlPlistReader::readLeaf(pugi::xml_node node, std::string_view name) {
         fail(node, "Encountered <key> outside a dictionary");
     }
     fail(node, "Encountered unknown tag <" + std::string(name) + ">");
+}
+
+OwnedCF XmlPlistReader::decodeInPlace(pugi::xml_node node, std::string_view text) const {
+    // Worth it for large text that lies in the parser's copy, which nothing reads again: the
+    // decoded bytes, never longer than the text, overwrite it from its start and then move out.
+    constexpr std::size_t kInPlaceMinimum = std::size_t{1} << 20;
+    auto* const start = CFDataGetMutableBytePtr(parsed_.get());
+    auto* const at = reinterpret_cast<UInt8*>(const_cast<char*>(text.data()));
+    const bool inside = std::greater_equal<const UInt8*>()(at, start) &&
+                        std::less<const UInt8*>()(at, start + CFDataGetLength(parsed_.get()));
+    if (text.size() < kInPlaceMinimum || !inside) {
+        return {};
+    }
+    const auto decoded = decodeBase64(text, at);
+    if (!decoded) {
+        fail(node, "Invalid base64 inside <data>");
+    }
+    return builder_.dataTakenFrom(parsed_.get(),
+                                  CFRangeMake(at - start, static_cast<CFIndex>(*decoded)));
 }
 
 void XmlPlistReader::checkNestingDepth(pugi::xml_node node, int depth) const {

@@ -4,6 +4,7 @@
 // parser, so a character reference to U+0000, or a raw U+0000, is kept as a character.
 
 #include "platform/cf/CFBase.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/plist/OwnedCF.h"
 
 #include <pugixml.hpp>
@@ -32,6 +33,9 @@ private:
     OwnedCF readLeaf(pugi::xml_node node, std::string_view name);
     OwnedCF readArray(pugi::xml_node node, int depth);
     OwnedCF readDictionary(pugi::xml_node node, int depth);
+    // The data of large base64 text that lies in the parser's copy, decoded there; nothing when
+    // the text is small or elsewhere.
+    OwnedCF decodeInPlace(pugi::xml_node node, std::string_view text) const;
     void checkNestingDepth(pugi::xml_node node, int depth) const;
     std::string_view textOf(pugi::xml_node node, std::string& scratch) const;
     std::string_view trimmedTextOf(pugi::xml_node node, std::string& scratch) const;
@@ -40,8 +44,9 @@ private:
     [[noreturn]] void fail(pugi::xml_node node, const std::string& what) const;
     [[noreturn]] void failAt(std::ptrdiff_t offset, const std::string& what) const;
 
-    std::string_view source_; // the document as the XML parser sees it
-    std::string buffer_;      // holds source_ when it had to be rewritten
+    std::string_view source_;            // the document as the XML parser sees it
+    std::string buffer_;                 // holds source_ when it had to be rewritten
+    cf::Owned<CFMutableDataRef> parsed_; // the copy the XML parser works in
     PlistBuilder& builder_;
 };
 

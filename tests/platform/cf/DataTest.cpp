@@ -220,4 +220,36 @@ TEST_F(DataTest, FilledDataHoldsWhatTheFillWroteOrIsNotMade) {
     EXPECT_THROW(_CFDataCreateFilled(-1, fill, &text), std::invalid_argument);
 }
 
+TEST_F(DataTest, TakenRangesHoldTheBytesAndLeaveTheSourceUsable) {
+    constexpr CFIndex kLarge = CFIndex{9} << 20;
+    const auto source = mutableData("");
+    CFDataSetLength(source.get(), kLarge);
+    UInt8* bytes = CFDataGetMutableBytePtr(source.get());
+    for (CFIndex i = 0; i < kLarge; ++i) {
+        bytes[i] = static_cast<UInt8>(i * 7 + (i >> 12));
+    }
+    const std::string before = bytesOf(source.get());
+    // Large ranges at odd offsets (their pages move), and a small one (copied).
+    for (const CFRange range :
+         {CFRangeMake(4097 * 3 + 5, CFIndex{5} << 20),
+          CFRangeMake(kLarge - (CFIndex{4} << 20), CFIndex{4} << 20), CFRangeMake(10, 100)}) {
+        SCOPED_TRACE(range.location);
+        const std::string expected =
+            before.substr(static_cast<size_t>(range.location), static_cast<size_t>(range.length));
+        const Owned<CFDataRef> taken(_CFDataCreateTakingRange(source.get(), range));
+        EXPECT_EQ(bytesOf(taken.get()), expected);
+        // The source keeps its length, and all of it can still be read and written.
+        EXPECT_EQ(CFDataGetLength(source.get()), kLarge);
+        std::fill_n(CFDataGetMutableBytePtr(source.get()), kLarge, UInt8{0x5A});
+        EXPECT_EQ(bytesOf(taken.get()), expected);
+        bytes = CFDataGetMutableBytePtr(source.get());
+        std::copy(before.begin(), before.end(), bytes);
+    }
+    const Owned<CFDataRef> fixed(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>("ab"), 2));
+    EXPECT_THROW(_CFDataCreateTakingRange(reinterpret_cast<CFMutableDataRef>(const_cast<void*>(
+                                              static_cast<const void*>(fixed.get()))),
+                                          CFRangeMake(0, 1)),
+                 std::logic_error);
+}
+
 } // namespace

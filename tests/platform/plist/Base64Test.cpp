@@ -105,4 +105,18 @@ TEST(Base64Test, RefusesMisplacedPaddingAndIncompleteGroups) {
     EXPECT_EQ(decoded(""), std::vector<std::uint8_t>{});
 }
 
+TEST(Base64Test, DecodesInPlaceOverItsOwnText) {
+    std::mt19937 random(23);
+    for (const std::size_t length : {0, 1, 2, 3, 47, 48, 49, 1000, 70001}) {
+        const auto bytes = randomBytes(random, length);
+        for (const std::size_t line : {4, 76, 1 << 20}) {
+            std::string text = encoded(bytes, line, "\t");
+            auto* at = reinterpret_cast<std::uint8_t*>(text.data());
+            const auto size = decodeBase64(text, at);
+            ASSERT_TRUE(size);
+            EXPECT_EQ(std::vector<std::uint8_t>(at, at + *size), bytes) << length << ", " << line;
+        }
+    }
+}
+
 } // namespace

@@ -192,6 +192,27 @@ TEST_F(XmlReader, ReadsEveryFormOfEachTag) {
     EXPECT_EQ(difference(expected.get(), read.value.get()), "");
 }
 
+TEST_F(XmlReader, LargeDataAmongOtherValuesComesBackWhole) {
+    // Large enough that its bytes are decoded where the parser keeps the text, then moved out.
+    std::string bytes(5u << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 31 + (i >> 13));
+    }
+    const OwnedCF value = dict("before", str("b"), "big", blob(bytes), "small", blob("xyz"), "tail",
+                               array(str("after"), blob(bytes.substr(3, 2u << 20))));
+    const std::string text = xml(value.get());
+    for (const CFOptionFlags level : {0UL, 1UL, 2UL}) {
+        const ReadResult read = readPlist(text, level);
+        ASSERT_TRUE(read.value) << read.description();
+        EXPECT_EQ(difference(value.get(), read.value.get()), "") << level;
+    }
+    std::string broken = text;
+    broken[broken.find("<data>", broken.find("big")) + 5000] = '!';
+    const ReadResult read = readPlist(broken);
+    EXPECT_FALSE(read.value);
+    EXPECT_NE(read.description().find("Invalid base64"), std::string::npos) << read.description();
+}
+
 TEST_F(XmlReader, KeepsStringTextExactly) {
     const ReadResult read =
         readPlist("<plist><array><string>a\r\nb\rc</string><string> \t\r\n</string>"
