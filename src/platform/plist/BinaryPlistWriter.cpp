@@ -10,6 +10,7 @@
 #include "platform/plist/PlistValue.h"
 #include "platform/plist/Utf.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -92,12 +93,20 @@ void encodeFixed(std::string& out, std::uint8_t marker, std::uint64_t bits, unsi
     appendBigEndian(out, bits, width);
 }
 
-// FNV-1a over the bytes, finished with a 64-bit mix so that the low bits, which pick the slot,
-// depend on every byte.
 std::uint64_t hashBytes(std::string_view bytes) {
-    std::uint64_t hash = 0xCBF29CE484222325ULL;
-    for (const char c : bytes) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3ULL;
+    // Eight bytes at a time, then the rest, finished with a 64-bit mix so that the low bits,
+    // which pick the slot, depend on every byte.
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    std::uint64_t hash = 0xCBF29CE484222325ULL ^ bytes.size();
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + i, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    for (; i < bytes.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * kMultiplier;
     }
     hash ^= hash >> 33;
     hash *= 0xFF51AFD7ED558CCDULL;
@@ -225,14 +234,33 @@ std::uint32_t BinaryPlistWriter::placeLeaf(std::string_view encoded, std::uint32
     if (index_[slot].object != 0) {
         return index_[slot].object - 1; // written before
     }
-    const std::size_t begin = arena_.size();
-    arena_.append(encoded);
-    const std::uint32_t index = newObject({begin, checkedSize(encoded.size()), ObjectKind::Leaf});
+    const std::uint32_t index =
+        newObject({keep(encoded), checkedSize(encoded.size()), ObjectKind::Leaf});
     index_[slot] = {index + 1, hash};
     if (++leaf_count_ * 2 > index_.size()) {
         rebuildIndex(index_.size() * 2);
     }
     return index;
+}
+
+std::uint64_t BinaryPlistWriter::keep(std::string_view encoded) {
+    // In chunks that never move, so that growing costs no copies.
+    constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+    if (encoded.size() > chunk_left_) {
+        const std::size_t size = std::max(kChunkSize, encoded.size());
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        chunk_at_ = chunks_.back().get();
+        chunk_left_ = size;
+    }
+    char* const at = chunk_at_;
+    std::copy(encoded.begin(), encoded.end(), at);
+    chunk_at_ += encoded.size();
+    chunk_left_ -= encoded.size();
+    return reinterpret_cast<std::uintptr_t>(at);
+}
+
+std::string_view BinaryPlistWriter::leafBytes(const Object& leaf) {
+    return {reinterpret_cast<const char*>(static_cast<std::uintptr_t>(leaf.begin)), leaf.size};
 }
 
 std::size_t BinaryPlistWriter::findSlot(std::uint32_t hash, std::string_view encoded) const {
@@ -244,7 +272,7 @@ std::size_t BinaryPlistWriter::findSlot(std::uint32_t hash, std::string_view enc
         }
         if (entry.hash == hash) {
             const Object& other = objects_[entry.object - 1];
-            if (std::string_view(arena_).substr(other.begin, other.size) == encoded) {
+            if (leafBytes(other) == encoded) {
                 return slot;
             }
         }
@@ -312,14 +340,24 @@ std::uint32_t BinaryPlistWriter::addContainer(CFTypeRef value, bool is_dictionar
     std::size_t ref = first_ref;
     // Objects are numbered in this order: the keys, then each value (a container with everything
     // inside it) in turn. Leaves wait in a short queue, placed before the next container.
-    for (CFTypeRef key : keys) {
+    // The values lie all over memory: fetching a few ahead overlaps the waits.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i + kAhead < keys.size()) {
+            __builtin_prefetch(keys[i + kAhead]);
+        }
+        const CFTypeRef key = keys[i];
         if (kindOf(key) != PlistKind::String) {
             throwUnwritable("A dictionary key of type " + typeName(key) +
                             " cannot be part of a property list; keys must be strings");
         }
         queueLeaf(key, PlistKind::String, ref++);
     }
-    for (CFTypeRef element : values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i + kAhead < values.size()) {
+            __builtin_prefetch(values[i + kAhead]);
+        }
+        const CFTypeRef element = values[i];
         const PlistKind kind = kindOf(element);
         if (isLeaf(kind)) {
             queueLeaf(element, kind, ref++);
@@ -412,7 +450,7 @@ std::uint64_t BinaryPlistWriter::objectSize(const Object& object, unsigned ref_s
 void BinaryPlistWriter::writeObject(ByteSink& out, const Object& object, unsigned ref_size) const {
     switch (object.kind) {
     case ObjectKind::Leaf:
-        out.append(arena_.data() + object.begin, object.size);
+        out.append(leafBytes(object).data(), object.size);
         return;
     case ObjectKind::Data: {
         const auto ref = static_cast<CFDataRef>(data_values_[object.begin]);

@@ -10,6 +10,7 @@
 #include "platform/plist/PlistValue.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,7 +30,7 @@ public:
 private:
     enum class ObjectKind : std::uint8_t { Leaf, Data, Array, Dictionary };
     struct Object {
-        std::uint64_t begin = 0; // leaf: offset in arena_; data: index in data_values_;
+        std::uint64_t begin = 0; // leaf: address of its encoding; data: index in data_values_;
                                  // container: its first reference in refs_
         std::uint32_t size = 0;  // leaf: bytes of its encoding; container: elements
         ObjectKind kind = ObjectKind::Leaf;
@@ -54,6 +55,9 @@ private:
     void placePending();
     // The object of a leaf with this encoding: the one written before, or a new one.
     std::uint32_t placeLeaf(std::string_view encoded, std::uint32_t hash);
+    // Keeps a leaf's encoding for as long as the writer, answering where (for Object::begin).
+    std::uint64_t keep(std::string_view encoded);
+    static std::string_view leafBytes(const Object& leaf);
     std::size_t findSlot(std::uint32_t hash, std::string_view encoded) const;
     void rebuildIndex(std::size_t size);
     // Makes room for about count more leaves at once, rather than growing step by step.
@@ -87,8 +91,10 @@ private:
     std::vector<Object> objects_;
     std::vector<std::uint32_t> refs_;
     std::vector<CFTypeRef> data_values_;
-    // Every leaf's encoding, back to back; index_ finds equal ones (open addressing).
-    std::string arena_;
+    // Every leaf's encoding, back to back in chunks; index_ finds equal ones (open addressing).
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    char* chunk_at_ = nullptr;
+    std::size_t chunk_left_ = 0;
     std::vector<Slot> index_ = std::vector<Slot>(1024);
     std::size_t leaf_count_ = 0;
     std::unordered_map<std::string_view, std::uint32_t, DataHash> data_;
