@@ -141,33 +141,36 @@ OwnedCF BinaryPlistWriter::write(CFTypeRef root) {
 void BinaryPlistWriter::layOut() {
     layout_.ref_size = widthFor(objects_.size() - 1);
     std::uint64_t at = bplist::kHeaderSize;
-    layout_.offsets.clear();
-    layout_.offsets.reserve(objects_.size());
+    std::uint64_t last = at;
     for (const Object& object : objects_) {
-        layout_.offsets.push_back(at);
+        last = at;
         at += objectSize(object, layout_.ref_size);
     }
     layout_.offset_table = at;
-    layout_.offset_size = widthFor(layout_.offsets.back());
-    layout_.total = at + layout_.offsets.size() * layout_.offset_size + bplist::kTrailerSize;
+    layout_.offset_size = widthFor(last);
+    layout_.total = at + objects_.size() * layout_.offset_size + bplist::kTrailerSize;
 }
 
 CFIndex BinaryPlistWriter::writeFile(UInt8* start) const {
     ByteSink out(start);
+    // Each object's entry of the offset table is written as the object is.
+    ByteSink table(start + layout_.offset_table);
     out.append(bplist::kMagic.data(), bplist::kMagic.size());
     for (const Object& object : objects_) {
+        appendBigEndian(table, static_cast<std::uint64_t>(out.position() - start),
+                        layout_.offset_size);
         writeObject(out, object, layout_.ref_size);
     }
-    for (const std::uint64_t offset : layout_.offsets) {
-        appendBigEndian(out, offset, layout_.offset_size);
+    if (out.position() != start + layout_.offset_table) {
+        throwUnwritable("Internal error: the binary layout came out at the wrong size");
     }
-    out.append(6, '\0'); // unused, sort version
-    out.push_back(static_cast<char>(layout_.offset_size));
-    out.push_back(static_cast<char>(layout_.ref_size));
-    appendBigEndian(out, objects_.size(), 8);
-    appendBigEndian(out, 0, 8); // the top object is the first one
-    appendBigEndian(out, layout_.offset_table, 8);
-    if (out.position() != start + layout_.total) {
+    table.append(6, '\0'); // unused, sort version
+    table.push_back(static_cast<char>(layout_.offset_size));
+    table.push_back(static_cast<char>(layout_.ref_size));
+    appendBigEndian(table, objects_.size(), 8);
+    appendBigEndian(table, 0, 8); // the top object is the first one
+    appendBigEndian(table, layout_.offset_table, 8);
+    if (table.position() != start + layout_.total) {
         throwUnwritable("Internal error: the binary layout came out at the wrong size");
     }
     return static_cast<CFIndex>(layout_.total);

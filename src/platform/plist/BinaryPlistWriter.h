@@ -81,7 +81,6 @@ private:
     };
 
     struct Layout {
-        std::vector<std::uint64_t> offsets; // of each object in the file
         std::uint64_t offset_table = 0;
         std::uint64_t total = 0;
         unsigned ref_size = 0;
