@@ -34,7 +34,10 @@ TEST(PlatformFiles, ReadWriteAndReadAgainToEqualValues) {
              {kCFPropertyListBinaryFormat_v1_0, kCFPropertyListXMLFormat_v1_0}) {
             const ReadResult again = readPlist(writePlist(original.value.get(), format));
             ASSERT_TRUE(again.value) << again.description();
-            EXPECT_EQ(difference(original.value.get(), again.value.get()), "");
+            // XML has one kind of real: 32-bit reals of the platform's files come back as 64-bit.
+            const RealWidth widths =
+                format == kCFPropertyListXMLFormat_v1_0 ? RealWidth::Any : RealWidth::Same;
+            EXPECT_EQ(difference(original.value.get(), again.value.get(), widths), "");
             EXPECT_TRUE(CFEqual(original.value.get(), again.value.get()));
         }
         ++files;
