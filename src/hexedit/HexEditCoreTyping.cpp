@@ -96,7 +96,9 @@ bool HexEditCore::TypeHex(const std::string& text) {
         if (value < 0) {
             return false;
         }
-        if (mLastInsertion != s) {
+        // A pending low digit belongs to the byte before a caret; a digit typed over a
+        // selection always starts a new byte.
+        if (mLastInsertion != s || n > 0) {
             lowNibble = false;
         }
         bytes.assign(1, static_cast<char>(lowNibble ? value : 16 * value));

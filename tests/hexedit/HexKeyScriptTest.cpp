@@ -222,4 +222,24 @@ TEST(KeyScriptPendingDigitTest, ClickAtTheCaretCompletesTheByteElsewhereStartsAN
     EXPECT_TRUE(canvas.OnLowNibble());
 }
 
+TEST(KeyScriptPendingDigitTest, DigitsTypedOverADraggedSelectionStartANewByte) {
+    BufferOwner owner;
+    owner.SetBytes(k8);
+    TestCanvas canvas(owner);
+    canvas.SetWriteable(true);
+    canvas.Layout();
+    canvas.SetSelection(2, 0);
+    canvas.Type("F"); // F0 at 2, the caret after it with its low digit pending
+    // A drag from the caret over the next two bytes, then two digits.
+    const int hexLeft = canvas.HexLeftSide();
+    canvas.MouseDown(hexLeft + 3 * 3 * 7 + 1, 2, false);
+    canvas.MouseDrag(hexLeft + 5 * 3 * 7 + 1, 2);
+    ASSERT_EQ(canvas.SelectionStart(), 3);
+    ASSERT_EQ(canvas.SelectionLength(), 2);
+    canvas.Type("A5");
+    EXPECT_EQ(owner.Bytes(), "\x00\x01\xF0\xA5\x04\x05\x06\x07"s);
+    EXPECT_EQ(canvas.SelectionStart(), 4);
+    EXPECT_FALSE(canvas.OnLowNibble());
+}
+
 } // namespace
