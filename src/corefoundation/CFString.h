@@ -1,6 +1,7 @@
 #pragma once
 // An immutable platform string. Text crosses as UTF-8 with its full length: a U+0000 inside a
-// key or a value is kept in both directions.
+// key or a value, and a surrogate without its partner (see PlatformStrings.h), are kept in both
+// directions.
 
 #include "corefoundation/CFPropertyList.h"
 #include "corefoundation/CFType.h"

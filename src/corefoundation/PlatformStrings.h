@@ -1,6 +1,8 @@
 #pragma once
 // Text out of and into platform strings, and the platform's range. Text is UTF-8 and always
-// carries its length: U+0000 is a character like any other, never an end.
+// carries its length: U+0000 is a character like any other, never an end. A surrogate without
+// its partner, which UTF-8 cannot carry, travels as the three bytes of its value, so every
+// platform string has a text that gives it back.
 
 #include "platform/cf/CFBase.h"
 #include "platform/cf/CFString.h"
@@ -10,8 +12,8 @@
 
 namespace CoreFoundation {
 
-// Reads a string reference that the caller keeps; "" for nil and for text that UTF-8 cannot
-// carry. A reference of another type raises TypeMismatchException.
+// Reads a string reference that the caller keeps; "" for nil. A reference of another type raises
+// TypeMismatchException.
 std::string NotRetainedStringValue(CFTypeRef ref);
 // The same for a reference the caller does not own: it is retained for the length of the read.
 std::string RetainedStringValue(CFTypeRef ref);
@@ -21,9 +23,9 @@ CFRange CFRangeMake(std::int32_t location, std::int32_t length);
 
 namespace detail {
 // An owned, immutable platform string of the bytes in the encoding; nil when the encoding is
-// invalid or the bytes are not valid in it.
+// invalid or the bytes are not valid in it (in UTF-8, surrogates as above are valid).
 CFStringRef CreatePlatformString(const std::string& bytes, CFStringEncoding encoding);
-// The whole string as UTF-8; "" when a character cannot be converted.
+// The whole string as UTF-8, unpaired surrogates as above.
 std::string ReadPlatformString(CFStringRef str);
 // Reads an owned string (from a Copy or Create call) and gives its retain back; "" for nil.
 std::string TakePlatformString(CFStringRef owned);

@@ -3,6 +3,7 @@
 #include "StoreTest.h"
 
 #include "framework/FunctionRegistry.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CoreFoundation.h"
 
 #include <gmock/gmock.h>
@@ -119,6 +120,29 @@ TEST_F(StoreTest, TheProgramsOwnDomain) {
     EXPECT_TRUE(value->BooleanValue());
     CFPreferences::SetValue("Recent Items", nullptr);
     EXPECT_EQ(CFPreferences::Value("Recent Items", 0), nullptr);
+}
+
+TEST_F(StoreTest, AKeyHoldingHalfACharacterIsFoundByItsText) {
+    // A key cut in the middle of an emoji, as a binary file can hold it.
+    const UniChar units[] = {'t', 'a', 'g', 0xD83D};
+    const cf::Owned<CFStringRef> key(CFStringCreateWithCharacters(nullptr, units, 4));
+    const void* keys[] = {key.get()};
+    const auto text = MakeCFString("v");
+    const void* values[] = {text->Reference()};
+    const cf::Owned<CFDictionaryRef> domain(CFDictionaryCreate(nullptr, keys, values, 1,
+                                                               &kCFTypeDictionaryKeyCallBacks,
+                                                               &kCFTypeDictionaryValueCallBacks));
+    const cf::Owned<CFDataRef> binary(CFPropertyListCreateData(
+        nullptr, domain.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    WriteFile(mRoot.UserPreferences() / "com.example.App.plist",
+              std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(binary.get())),
+                          static_cast<size_t>(CFDataGetLength(binary.get()))));
+    const std::vector<std::string> names = CFPreferences::KeysForApp(kDomain, false);
+    ASSERT_EQ(names.size(), 1U);
+    const auto value = std::dynamic_pointer_cast<CFString>(
+        CFPreferences::ValueForApp(names[0], kDomain, false, kImmutable));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->StringValue(), "v");
 }
 
 TEST_F(StoreTest, SyncFailsOnADamagedFile) {

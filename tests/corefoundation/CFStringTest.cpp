@@ -4,7 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace CoreFoundation;
 using namespace std::string_literals;
@@ -56,6 +58,35 @@ TEST_F(ValueTest, KeysThatDifferOnlyAfterAZeroStayApart) {
         keys.push_back(std::dynamic_pointer_cast<CFString>(key)->StringValue());
     }
     EXPECT_THAT(keys, ::testing::UnorderedElementsAre("key\0one"s, "key\0two"s));
+}
+
+TEST_F(ValueTest, UnpairedSurrogatesSurviveTheTripThroughText) {
+    // An emoji cut in half, as truncated UTF-16 text in binary property lists holds them.
+    const std::u16string halves[] = {u"a\xD83D"
+                                     "b"s,
+                                     u"a\xDE42"
+                                     "b"s,
+                                     u"\xDE42\xD83D"s, u"\xD83D"s};
+    std::vector<std::string> texts;
+    for (const std::u16string& units : halves) {
+        const auto original = std::make_shared<CFString>(
+            CFStringCreateWithCharacters(kCFAllocatorDefault,
+                                         reinterpret_cast<const UniChar*>(units.data()),
+                                         static_cast<CFIndex>(units.size())),
+            true);
+        const std::string text = original->StringValue();
+        EXPECT_FALSE(text.empty());
+        const auto back = MakeCFString(text);
+        ASSERT_FALSE(IsNil(back));
+        EXPECT_EQ(Characters(back), units);
+        EXPECT_TRUE(back->Equals(original));
+        texts.push_back(text);
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end())
+        << "different strings read as different texts";
+    EXPECT_EQ(MakeCFString("a\xED\xA0\xBD\xED\xB9\x82")->StringValue(), "a\xF0\x9F\x99\x82")
+        << "two halves that make a pair are the whole character";
 }
 
 TEST_F(ValueTest, EmptyTextIsAnEmptyStringNotNil) {
