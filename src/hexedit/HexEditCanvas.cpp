@@ -77,6 +77,16 @@ std::string HexEditCanvas::KeyText(const QKeyEvent& event) {
     if (special != SpecialKeys().end()) {
         return std::string(1, static_cast<char>(special->second));
     }
+    // With Ctrl (the command key) held the platform types a control character for many keys:
+    // Ctrl+M the text of Return, Ctrl+[ that of Esc. What a command combination names is the key
+    // itself, so that it is never read as Return, Esc, Tab or a page key.
+    const int key = event.key();
+    if (event.modifiers().testFlag(Qt::ControlModifier) && key >= Qt::Key_Space &&
+        key <= Qt::Key_AsciiTilde) {
+        const QChar c(key);
+        return QString(event.modifiers().testFlag(Qt::ShiftModifier) ? c : c.toLower())
+            .toStdString();
+    }
     return event.text().toStdString();
 }
 

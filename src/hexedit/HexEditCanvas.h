@@ -22,7 +22,8 @@ public:
     const HexCanvasMetrics& Metrics() const { return mMetrics; }
 
     // Turns a key event into the key text the control reads: special keys become their
-    // control codes, other keys their text; empty for keys that type nothing.
+    // control codes, other keys their text (the key itself while Ctrl is held); empty for keys
+    // that type nothing.
     static std::string KeyText(const QKeyEvent& event);
 
 protected:

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -104,6 +106,23 @@ TEST_F(HexWinTest, EscapeCancelsReturnAndEnterSaveFromEitherColumn) {
     }));
     EXPECT_EQ(buffer.ToString(), "\x01\x02\x03\x04"s) << "none of these keys reaches the buffer";
     EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(HexWinTest, CommandKeysThatTypeControlCharactersNeitherSaveNorCancel) {
+    // X11 and Wayland give Ctrl+M the text of Return and Ctrl+[ the text of Esc.
+    const bool saved = RunEdit("k", [](HexWin& win) {
+        for (const auto& [key, text] :
+             {std::pair{Qt::Key_M, "\r"}, std::pair{Qt::Key_J, "\n"},
+              std::pair{Qt::Key_BracketLeft, "\x1b"}, std::pair{Qt::Key_C, "\x03"}}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier, QString::fromLatin1(text));
+            QApplication::sendEvent(Canvas(win), &press);
+            EXPECT_TRUE(win.isVisible()) << text[0] + 0;
+        }
+        QTest::keyClicks(Canvas(win), "AB");
+        win.saveBut()->click();
+    });
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(buffer.ToString(), "\xAB\x01\x02\x03\x04"s);
 }
 
 TEST_F(HexWinTest, CloseButtonAnswersFalseAndSaveWithoutEditsTrue) {
