@@ -24,7 +24,9 @@ public:
     static constexpr char kTitle[] = "Data for: ^0";
 
     // Shows the window modally on the buffer (edited in place, writeable) with the title
-    // "Data for: " followed by the name; answers true only when the user saved.
+    // "Data for: " followed by the name; answers true only when the user saved. After false the
+    // buffer may still hold the user's edits: a caller that must keep its bytes on Cancel passes
+    // a copy (MemoryBlock::Clone).
     static bool Edit(framework::MemoryBlock buffer, const std::string& name);
 
     explicit HexWin(QWidget* parent = nullptr);
