@@ -173,6 +173,7 @@ int Delete(const Domain& domain, const std::optional<std::string>& key) {
     }
     const cf::Owned<CFStringRef> name = MakeString(*key);
     if (!domain.Value(name.get())) {
+        domain.CheckReadable();
         throw Failure("The domain/default pair of (" + domain.Shown() + ", " + *key +
                       ") does not exist; nothing was changed");
     }

@@ -266,10 +266,14 @@ TEST_F(DefaultsToolTest, ADamagedFileIsLeftAlone) {
     EXPECT_EQ(FileBytes(File()), "damaged");
     for (const std::vector<std::string>& words :
          {std::vector<std::string>{"read", "com.example.App"},
-          std::vector<std::string>{"read", "com.example.App", "k"}}) {
+          std::vector<std::string>{"read", "com.example.App", "k"},
+          std::vector<std::string>{"delete", "com.example.App"},
+          std::vector<std::string>{"delete", "com.example.App", "k"}}) {
+        SCOPED_TRACE(words.front() + " " + std::to_string(words.size()));
         const ProgramRun read = Defaults(words);
         EXPECT_EQ(read.status, 1);
         EXPECT_THAT(read.err, testing::HasSubstr("cannot be read"));
+        EXPECT_EQ(FileBytes(File()), "damaged");
     }
 }
 
