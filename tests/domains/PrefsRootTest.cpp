@@ -103,6 +103,31 @@ TEST_F(PrefsRootTest, ChangeBelowTheTopRewritesTheWholeTopLevelValue) {
     EXPECT_TRUE(Stored(Domain(), "other")->Equals(Str("untouched")));
 }
 
+// A nested change can make a top-level value that the store refuses (here one pasted so deep that
+// no file can hold it). Its rewrite removes the key first, yet the key must keep its stored value
+// and Sync must say that saving failed.
+TEST_F(PrefsRootTest, ANestedChangeTheStoreRefusesNeverCostsTheTopLevelValue) {
+    Seed(Domain(), {{"K", Arr({Str("a")})}, {"other", Str("o")}});
+    const auto root = Load(Domain());
+    CFTypePtr deep = Str("leaf");
+    for (int level = 0; level < 600; ++level) {
+        deep = Arr({deep});
+    }
+    const framework::DebugLogCapture log;
+    root->InsertElement(At<CFMutableArray>(*root, "K"), 0, deep, "K");
+    EXPECT_EQ(store->Writes(), (Calls{"remove K", "set K"}));
+    EXPECT_FALSE(root->Sync());
+    EXPECT_TRUE(root->Dirty());
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in the store" : "in the file");
+        const CFTypePtr stored = Stored(Domain(), "K");
+        ASSERT_TRUE(stored);
+        EXPECT_TRUE(stored->Equals(Arr({Str("a")})));
+        EXPECT_TRUE(root->Sync());
+        _CFPreferencesResetForTests();
+    }
+}
+
 TEST_F(PrefsRootTest, TheDomainItselfAsContainerWritesOnlyTheTopLevelKey) {
     Seed(Domain(), {{"A", Str("a")}, {"B", Str("b")}});
     const auto root = Load(Domain());

@@ -111,21 +111,30 @@ Domain* DomainFor(CFStringRef application, CFStringRef user, CFStringRef host,
     return domain;
 }
 
+// Whether the value can be stored under a key of a domain file, one level below the file's
+// dictionary, so that every value the store accepts can be written.
+bool FitsInDomainFile(CFPropertyListRef value) {
+    const void* entry = value;
+    const cf::Owned<CFArrayRef> holder(CFArrayCreate(nullptr, &entry, 1, &kCFTypeArrayCallBacks));
+    return CFPropertyListIsValid(holder.get(), kCFPropertyListBinaryFormat_v1_0);
+}
+
 // Sets one key to an immutable deep copy of value (NULL removes it); a value that is no property
-// list is left out.
+// list, or one that no file can hold, is refused.
 void SetChecked(Domain& domain, CFStringRef key, CFPropertyListRef value) {
     if (value == nullptr) {
         domain.Set(key, nullptr);
         return;
     }
     const cf::Owned<CFPropertyListRef> copy(
-        CFPropertyListIsValid(value, kCFPropertyListBinaryFormat_v1_0)
+        FitsInDomainFile(value)
             ? CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable)
             : nullptr);
     if (!copy) {
-        framework::System::DebugLog("CFPreferences: the value of the key \"" +
-                                    StrictUTF8(key).value_or("?") +
-                                    "\" is not a property list and was not stored");
+        framework::System::DebugLog(
+            "CFPreferences: the value of the key \"" + StrictUTF8(key).value_or("?") +
+            "\" is no property list that a file can hold and was not stored");
+        domain.Refuse(key);
         return;
     }
     domain.Set(key, copy.get());

@@ -14,9 +14,11 @@
 // and behaves as a refused domain. The App functions use (current user, any host).
 //
 // Reads see this process's own writes at once. Values are stored as immutable deep copies, so the
-// caller's containers may change afterwards. A value that is not a property list is not stored
-// (one line in the system log). Synchronise writes this process's changes over what the file holds
-// now and reads back what others stored; it is the only call that reports failure.
+// caller's containers may change afterwards. A value that is not a property list, or is nested
+// deeper than a file can hold, is not stored (one line in the system log): its key goes back to
+// its synchronised value, and the next synchronise reports failure. Synchronise writes this
+// process's changes over what the file holds now and reads back what others stored; it is the
+// only call that reports failure.
 //
 // Keys, values and domain names that are NULL or of the wrong type throw std::invalid_argument.
 

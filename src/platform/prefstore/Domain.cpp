@@ -41,7 +41,7 @@ cf::Owned<CFDictionaryRef> ValuesOf(const FileSnapshot& snapshot) {
 
 Domain::Domain(DomainLocation location)
     : mLocation(std::move(location)), mValues(EmptyDictionary().release()),
-      mPending(EmptyDictionary()) {}
+      mPending(EmptyDictionary()), mOriginals(EmptyDictionary()) {}
 
 void Domain::Load() {
     if (mLoaded) {
@@ -71,6 +71,10 @@ void Domain::Set(CFStringRef key, CFPropertyListRef value) {
     Load();
     // A caller's mutable key could change under the dictionary.
     const cf::Owned<CFStringRef> ownKey(CFStringCreateCopy(nullptr, key));
+    if (!CFDictionaryContainsKey(mOriginals.get(), ownKey.get())) {
+        const void* original = CFDictionaryGetValue(mValues.get(), ownKey.get());
+        CFDictionarySetValue(mOriginals.get(), ownKey.get(), original ? original : kCFNull);
+    }
     if (value == nullptr) {
         CFDictionaryRemoveValue(MutableValues(), ownKey.get());
         CFDictionarySetValue(mPending.get(), ownKey.get(), kCFNull);
@@ -78,6 +82,22 @@ void Domain::Set(CFStringRef key, CFPropertyListRef value) {
         CFDictionarySetValue(MutableValues(), ownKey.get(), value);
         CFDictionarySetValue(mPending.get(), ownKey.get(), value);
     }
+}
+
+void Domain::Refuse(CFStringRef key) {
+    Load();
+    mRefused = true;
+    const void* original = CFDictionaryGetValue(mOriginals.get(), key);
+    if (original == nullptr) {
+        return; // not changed since the last synchronise
+    }
+    if (original == kCFNull) {
+        CFDictionaryRemoveValue(MutableValues(), key);
+    } else {
+        CFDictionarySetValue(MutableValues(), key, original);
+    }
+    CFDictionaryRemoveValue(mPending.get(), key);
+    CFDictionaryRemoveValue(mOriginals.get(), key);
 }
 
 CFArrayRef Domain::CopyKeyList() {
@@ -130,6 +150,8 @@ bool Domain::WriteMerged(const std::filesystem::path& file, const FileSnapshot& 
 
 bool Domain::Synchronize() {
     Load();
+    // A refused value is reported once, by this synchronise.
+    const bool refused = std::exchange(mRefused, false);
     const std::filesystem::path file = WriteTarget();
     if (file.empty()) {
         return false;
@@ -147,7 +169,7 @@ bool Domain::Synchronize() {
     if (!writing) {
         mValues = ValuesOf(snapshot);
         mValuesMutable = false;
-        return true;
+        return !refused;
     }
     cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values.get());
     ApplyPending(merged.get());
@@ -155,9 +177,10 @@ bool Domain::Synchronize() {
         return false;
     }
     mPending = EmptyDictionary();
+    mOriginals = EmptyDictionary();
     mValues = cf::Owned<CFDictionaryRef>(merged.release());
     mValuesMutable = true;
-    return true;
+    return !refused;
 }
 
 } // namespace prefstore

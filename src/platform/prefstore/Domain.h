@@ -6,6 +6,10 @@
 // pending keys on top (so keys that other processes wrote meanwhile survive) and writes the result
 // in the file's own format; a domain left without keys loses its file. A file that exists but does
 // not parse gives no values and is never written: synchronise fails until it parses again.
+//
+// A value that the store refuses takes back this process's unsynchronised changes of its key (a
+// caller that rewrites a key removes it first) and makes the next synchronise fail, after it has
+// written the other changes.
 
 #include "platform/prefstore/DomainFile.h"
 #include "platform/prefstore/DomainLocation.h"
@@ -22,6 +26,8 @@ public:
     CFPropertyListRef CopyValue(CFStringRef key);
     // value must be an immutable property list that no one else changes; NULL removes the key.
     void Set(CFStringRef key, CFPropertyListRef value);
+    // The value meant for the key was refused: the key goes back to its synchronised state.
+    void Refuse(CFStringRef key);
     // The keys in the domain's order; NULL when it has none.
     CFArrayRef CopyKeyList();
     bool Synchronize();
@@ -44,6 +50,10 @@ private:
     bool mValuesMutable = true;
     // Key to its new value, or to kCFNull for a removal.
     cf::Owned<CFMutableDictionaryRef> mPending;
+    // Each pending key to its value before its first change, or to kCFNull when it had none.
+    cf::Owned<CFMutableDictionaryRef> mOriginals;
+    // A value was refused since the last synchronise.
+    bool mRefused = false;
 };
 
 } // namespace prefstore

@@ -125,6 +125,41 @@ TEST_F(SynchronizeTest, ChangesWaitUntilTheFileParsesAgain) {
     EXPECT_TRUE(HasKey(stored.get(), "other"));
 }
 
+// A caller rewrites a key by removing it and then setting its new value. When the store refuses
+// the new value (no property list, or nested deeper than a file can hold), the key keeps the value
+// it had, and the next synchronise says that a write failed instead of storing the removal.
+TEST_F(SynchronizeTest, ARefusedValueLeavesTheKeyAsItWasAndFailsTheNextSynchronise) {
+    Owned<CFTypeRef> deep(num(1).release());
+    for (int level = 0; level < kCFPropertyListMaxDepth; ++level) {
+        const void* element = deep.get();
+        deep = Owned<CFTypeRef>(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
+    }
+    const auto withNull = Dict({{"inner", kCFNull}});
+    const std::vector<std::pair<const char*, CFTypeRef>> refused = {
+        {"a null inside", withNull.get()},
+        {"too deep for a file", deep.get()},
+    };
+    const auto is = [](CFTypeRef value, long long expected) {
+        return value != nullptr && CFEqual(value, num(expected).get());
+    };
+    for (const auto& [what, value] : refused) {
+        SCOPED_TRACE(what);
+        _CFPreferencesResetForTests();
+        WritePlistFile(File(), Dict({{"K", num(1).get()}, {"other", num(2).get()}}).get());
+        mDomain.Set("other", num(3).get());
+        mDomain.Set("K", nullptr);
+        mDomain.Set("K", value);
+        EXPECT_TRUE(is(mDomain.Copy("K").get(), 1));
+        EXPECT_FALSE(mDomain.Sync());
+        auto stored = ReadPlistFile(File());
+        EXPECT_TRUE(is(CFDictionaryGetValue(stored.get(), str("K").get()), 1));
+        EXPECT_TRUE(is(CFDictionaryGetValue(stored.get(), str("other").get()), 3));
+        EXPECT_TRUE(mDomain.Sync()) << "the failure is reported once";
+        stored = ReadPlistFile(File());
+        EXPECT_TRUE(is(CFDictionaryGetValue(stored.get(), str("K").get()), 1));
+    }
+}
+
 TEST_F(SynchronizeTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
     WritePlistFile(File(), Dict({{"k", num(1).get()}}).get());
     const std::string before = FileBytes(File());
