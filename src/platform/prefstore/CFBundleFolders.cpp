@@ -11,14 +11,13 @@
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 #include "platform/cf/CFURL.h"
+#include "platform/prefstore/DomainFile.h"
 #include "platform/prefstore/StoreLayout.h"
 
 #include "framework/FileLookup.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -66,19 +65,13 @@ std::optional<fs::path> InfoFile(const fs::path& folder) {
     return framework::FindFileIgnoringCase(SupportFolder(folder), "Info.plist");
 }
 
-// The info dictionary; an empty one when the file is missing or is no dictionary.
+// The info dictionary; an empty one when the file is missing, is no regular file (a FIFO in a
+// crafted bundle must not block us) or holds no dictionary.
 Owned<CFDictionaryRef> ReadInfo(const fs::path& folder) {
     if (const std::optional<fs::path> file = InfoFile(folder)) {
-        std::ifstream in(*file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
-        const Owned<CFDataRef> data(CFDataCreate(nullptr,
-                                                 reinterpret_cast<const UInt8*>(bytes.data()),
-                                                 static_cast<CFIndex>(bytes.size())));
-        Owned<CFPropertyListRef> info(CFPropertyListCreateWithData(
-            nullptr, data.get(), kCFPropertyListImmutable, nullptr, nullptr));
-        if (info && CFGetTypeID(info.get()) == CFDictionaryGetTypeID()) {
-            return Owned<CFDictionaryRef>(static_cast<CFDictionaryRef>(info.release()));
+        prefstore::FileSnapshot info = prefstore::DomainFile::Read(*file);
+        if (info.state == prefstore::FileSnapshot::State::Parsed) {
+            return std::move(info.values);
         }
     }
     return Owned<CFDictionaryRef>(CFDictionaryCreate(nullptr, nullptr, nullptr, 0,

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 class BundleTest : public StoreTest {
@@ -70,6 +72,17 @@ TEST_F(BundleTest, TheLayoutsFoldersAreUnderContents) {
     WriteBytes(folder / "Contents" / "MacOS" / "Runner", "#!");
     const Owned<CFURLRef> executable(CFBundleCopyExecutableURL(bundle.get()));
     EXPECT_EQ(PathOf(executable.get()), (folder / "Contents" / "MacOS" / "Runner").string());
+}
+
+TEST_F(BundleTest, AnInfoPlistThatIsNoRegularFileIsNotRead) {
+    // A crafted bundle must not hang the program: a FIFO would block a plain read for ever.
+    const auto folder = mRoot.Root() / "Crafted.app";
+    std::filesystem::create_directories(folder / "Contents");
+    ASSERT_EQ(::mkfifo((folder / "Contents" / "Info.plist").c_str(), 0600), 0);
+    const auto bundle = Open(folder);
+    ASSERT_NE(bundle.get(), nullptr);
+    EXPECT_EQ(CFBundleGetIdentifier(bundle.get()), nullptr);
+    EXPECT_EQ(CFDictionaryGetCount(CFBundleGetInfoDictionary(bundle.get())), 0);
 }
 
 TEST_F(BundleTest, AFolderWithoutInfoIsABundleWithoutIdentifier) {
