@@ -60,6 +60,12 @@ PrefsID::PrefsID(std::string bundleID, Location where, std::string folderPath) {
     if (folderPath.empty()) {
         folderPath = DefaultFolder(bundleID, where);
     }
+    // A sandbox or other domain is named by its file's absolute path; without a folder that would
+    // be a file at the top of the file system, far from any preferences folder.
+    const bool namedByPath = where == Location::Sandbox || where == Location::Other;
+    if (namedByPath && folderPath.empty() && !bundleID.empty()) {
+        throw framework::RuntimeException("\"" + bundleID + "\" has no folder for its domain file");
+    }
     if (!folderPath.empty() && !bundleID.empty()) {
         bundleID = SpellingOnDisk(bundleID, folderPath);
     }

@@ -39,8 +39,6 @@ TEST_F(PrefsIDTest, ConstructorDecidesEveryField) {
          "com.example.App (Sandbox)", "Sandbox", box, false},
         {"com.example.App", Location::Sandbox, "/given", "/given/com.example.App",
          "com.example.App (Sandbox)", "Sandbox", "/given", false},
-        {"com.example.App", Location::Other, "", "/com.example.App", "com.example.App (Other)",
-         "Other", "", false},
         {"com.example.App", Location::Other, "/a/b", "/a/b/com.example.App",
          "com.example.App (Other)", "Other", "/a/b", false},
         {"com.example.App", static_cast<Location>(7), "", "com.example.App", "", "?", "", false},
@@ -153,6 +151,10 @@ TEST_F(PrefsIDTest, IdentifiersThatCouldLeaveTheFolderAreRefused) {
         }
         EXPECT_THROW(PrefsID::Import(bundleID + "\t3\t"), framework::RuntimeException);
     }
+    // Without a folder, a domain named by its file's path would land at the top of the file
+    // system; a damaged recent line such as "id<TAB>4<TAB>" must not reach it.
+    EXPECT_THROW(PrefsID("com.example.App", Location::Other, ""), framework::RuntimeException);
+    EXPECT_THROW(PrefsID::Import("com.example.App\t4\t"), framework::RuntimeException);
     EXPECT_TRUE(PrefsID::IsUsableBundleID(""));
     EXPECT_TRUE(PrefsID::IsUsableBundleID("com.example:tool"));
     EXPECT_TRUE(PrefsID::IsUsableBundleID("...plist"));
