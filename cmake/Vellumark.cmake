@@ -27,11 +27,13 @@ function(vm_add_folders)
     endforeach()
 endfunction()
 
-# vm_add_test(<name> [QT] SOURCES <files>... LIBS <targets>...)
+# vm_add_test(<name> [QT] [EACH_CASE] SOURCES <files>... LIBS <targets>...)
 # One GoogleTest executable registered with CTest. QT gives it a main that creates a
-# QApplication (headless through the offscreen platform).
+# QApplication (headless through the offscreen platform). EACH_CASE registers every GoogleTest
+# case as a CTest test of its own, so each runs in a fresh process (for state that a process
+# can never undo, such as classes registered with the Objective-C run time).
 function(vm_add_test name)
-    cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "QT;EACH_CASE" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
     if(T_QT)
@@ -40,7 +42,16 @@ function(vm_add_test name)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    set(environment
         "QT_QPA_PLATFORM=offscreen;VELLUMARK_TESTDATA=${VM_TESTDATA_DIR};LSAN_OPTIONS=suppressions=${VM_LSAN_SUPPRESSIONS}:print_suppressions=0;ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1;UBSAN_OPTIONS=print_stacktrace=1")
+    if(T_EACH_CASE)
+        # The cases are read from the sources, so listing them runs nothing.
+        include(GoogleTest)
+        gtest_add_tests(TARGET ${name} SOURCES ${T_SOURCES} TEST_PREFIX "${name}."
+            TEST_LIST cases)
+        set_tests_properties(${cases} PROPERTIES ENVIRONMENT "${environment}")
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+    endif()
 endfunction()

@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev libgl-dev libxkbcommon-dev
     libpugixml-dev
+    libobjc-12-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libplist-dev libplist-utils python3
     xvfb xauth fonts-dejavu-core
