@@ -1,5 +1,6 @@
 #include "app/App.h"
 
+#include "app/AboutWin.h"
 #include "app/MenuBar1.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFPreferences.h"
@@ -10,6 +11,7 @@
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/Services.h"
 #include "framework/ui/Shell.h"
+#include "framework/ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -48,7 +50,7 @@ constexpr std::chrono::seconds kKillTimeLimit{10};
 } // namespace
 
 App::App() {
-    QCoreApplication::setApplicationName(QStringLiteral("Vellumark"));
+    QCoreApplication::setApplicationName(QString::fromUtf8(kProductName));
     QCoreApplication::setOrganizationDomain(QStringLiteral("vellumark.com"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELLUMARK_VERSION));
     SetMenuBar(&MenuBar1::Instance());
@@ -70,6 +72,7 @@ App& App::Instance() {
 }
 
 void App::BindMenuHandlers() {
+    AddMenuHandler("AppAbout", [this] { return _AppAbout_Action(); });
     AddMenuHandler("HelpVisitWebSite", [this] { return _HelpVisitWebSite_Action(); });
     AddMenuHandler("OptionsKillcfprefsd", [this] { return _OptionsKillcfprefsd_Action(); });
     AddMenuHandler("OptionsKeepDomainsWindowOpen",
@@ -134,6 +137,12 @@ void App::Event_EnableMenuItems() {
     if (framework::MenuItem* const updates = framework::FindMenuItem("FileCheckForUpdates")) {
         updates->SetEnabled(mSparkleReady);
     }
+}
+
+bool App::_AppAbout_Action() {
+    AboutWin& window = AboutWin::Instance();
+    framework::WindowRegistry::BringForward(window);
+    return true;
 }
 
 bool App::_HelpVisitWebSite_Action() {

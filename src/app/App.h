@@ -22,6 +22,7 @@ class App : public framework::Application, public PrefsOwner {
     Q_OBJECT
 public:
     static constexpr const char* kOopsMessage = "Oops! That last operation failed.";
+    static constexpr const char* kProductName = "Vellumark";
     // The product's web page; the About window's link shows the same address.
     static constexpr const char* kWebPage = "https://vellumark.com/Vellumark/";
 
@@ -56,6 +57,8 @@ public:
     bool Event_UnhandledException(const framework::RuntimeException& error) override;
     void Event_EnableMenuItems() override;
 
+    // Shows the About window (the open one, or a new one) in front.
+    bool _AppAbout_Action();
     bool _HelpVisitWebSite_Action();
     // Each toggles its option's setting.
     bool _OptionsRememberWindowsPositions_Action();

@@ -1,5 +1,6 @@
 #include "hexedit/HexCanvasMetrics.h"
 
+#include "framework/ui/Appearance.h"
 #include "hexedit/HexEditCanvasStatics.h"
 
 #include <QFontMetricsF>
@@ -38,10 +39,6 @@ BadCharacterCache& Cache() {
 
 } // namespace
 
-bool HexCanvasMetrics::IsDarkAppearance() {
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
-
 void HexCanvasMetrics::Check(QPainter& painter, const std::string& ownerFont,
                              std::int64_t ownerSize) {
     bool recompute = false;
@@ -65,7 +62,7 @@ void HexCanvasMetrics::Check(QPainter& painter, const std::string& ownerFont,
     }
     mFont = MakeFont(name, size);
     painter.setFont(mFont);
-    const bool dark = IsDarkAppearance();
+    const bool dark = framework::IsDarkAppearance();
     if (dark != mLastKnownDark) {
         mLastKnownDark = dark;
         recompute = true;

@@ -48,8 +48,6 @@ public:
     const HexColors& Colors() const { return mColors; }
     const HexBadCharacters& BadCharacters() const { return mBad; }
 
-    static bool IsDarkAppearance();
-
 private:
     void CacheCommonData(QPainter& painter);
     void DetermineBadCharacters(QPainter& painter);

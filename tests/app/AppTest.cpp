@@ -1,5 +1,4 @@
-#include "TemporaryStoreRoot.h"
-#include "app/App.h"
+#include "AppFixture.h"
 #include "app/MenuBar1.h"
 #include "framework/ui/DocumentWindow.h"
 #include "framework/ui/ExceptionGuard.h"
@@ -20,30 +19,12 @@ using framework::FindMenuItem;
 using framework::MenuLayer;
 using framework::RuntimeException;
 
-class AppTest : public ::testing::Test {
+class AppTest : public AppFixture {
 protected:
-    AppTest() {
-        fake->messageBox = [this](const QString& text) { boxes << text; };
-        fake->systemLog = [this](const QString& line) { logLines << line; };
-        fake->openUrl = [this](const QUrl& url) {
-            urls << url.toString();
-            return true;
-        };
-        framework::UnhandledExceptionThrottle().Reset();
-    }
-
     bool EnabledAfterPass(std::string_view name) {
         MenuLayer::Instance().Refresh(nullptr);
         return FindMenuItem(name)->Enabled();
     }
-
-    // The settings live under an empty root of their own.
-    TemporaryStoreRoot root;
-    framework::ScopedServices fake;
-    QStringList boxes;
-    QStringList logLines;
-    QStringList urls;
-    App app;
 };
 
 TEST_F(AppTest, InstallsMenuBar1AndIsTheApplicationObject) {

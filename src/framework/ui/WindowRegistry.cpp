@@ -95,6 +95,17 @@ void WindowRegistry::BringToFront(QWidget* window) {
     }
 }
 
+void WindowRegistry::BringForward(QWidget& window) {
+    if (window.isMinimized()) {
+        window.showNormal();
+    } else {
+        window.show();
+    }
+    window.raise();
+    window.activateWindow();
+    Instance().BringToFront(&window);
+}
+
 bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
         BringToFront(qobject_cast<QWidget*>(watched));

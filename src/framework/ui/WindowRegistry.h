@@ -38,6 +38,9 @@ public:
     bool AnyVisible() const { return FrontVisibleWindow() != nullptr; }
 
     void BringToFront(QWidget* window);
+    // Shows the window (a minimised one at its size again), raises and activates it, and puts it
+    // at the front of the list.
+    static void BringForward(QWidget& window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
