@@ -1,6 +1,7 @@
 #include "app/MenuBar1.h"
 #include "app/SeparatorMenuItem.h"
 #include "app/SparkleCheckForUpdatesMenuItem.h"
+#include "app/WindowMenuItem.h"
 #include "app/WindowMinimizeMenuItem.h"
 #include "app/WindowZoomMenuItem.h"
 #include "app/WindowsMenu.h"
@@ -112,8 +113,12 @@ const std::vector<Expected>& Tree() {
     return tree;
 }
 
+// The fixed items: the Window menu's entries of windows come and go with the windows.
 void Flatten(const MenuItem& parent, std::vector<const MenuItem*>& out) {
     for (const auto& child : parent.Children()) {
+        if (dynamic_cast<const WindowMenuItem*>(child.get()) != nullptr) {
+            continue;
+        }
         out.push_back(child.get());
         Flatten(*child, out);
     }
