@@ -2,6 +2,7 @@
 
 #include "app/AboutWin.h"
 #include "app/MenuBar1.h"
+#include "app/SparkleModule.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFPreferences.h"
 #include "domains/PrefsFileSearch.h"
@@ -100,6 +101,20 @@ std::vector<std::shared_ptr<PrefsID>> App::PrefIDsForBundleID(const std::string&
         mAppDict = CoreFoundation::CFPreferences::ApplicationMap(false);
     }
     return PrefsFileSearch::Find(bundleID, firstOnly, mAppDict);
+}
+
+void App::Event_Open() {
+    SparkleInit();
+}
+
+void App::SparkleInit() {
+    try {
+        if (SparkleModule::PrepareSettings(Prefs())) {
+            mSparkleReady = SparkleModule::Initialize();
+        }
+    } catch (...) {
+        mSparkleReady = false;
+    }
 }
 
 void App::Event_Deactivate() {

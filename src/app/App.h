@@ -51,6 +51,8 @@ public:
     std::vector<std::shared_ptr<PrefsID>> PrefIDsForBundleID(const std::string& bundleID,
                                                              bool firstOnly);
 
+    // Start-up: starts the updater.
+    void Event_Open() override;
     void Event_Deactivate() override;
     bool Event_CancelClose() override;
     void Event_Close() override;
@@ -66,10 +68,14 @@ public:
     bool _OptionsUpdatesAllEntriesOnEdit_Action();
     bool _OptionsKillcfprefsd_Action();
 
+    // True when the updater started; enables "Check for Updates…".
     bool SparkleReady() const { return mSparkleReady; }
 
 private:
     void BindMenuHandlers();
+    // Prepares the update settings and starts the updater. A failure leaves updates unavailable,
+    // silently: an optional component never troubles the start.
+    void SparkleInit();
     // Restarts the preferences daemon when a domain was written since the last time and the
     // option asks for it.
     void flushPrefsIfNecessary();

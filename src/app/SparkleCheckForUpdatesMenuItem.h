@@ -1,13 +1,22 @@
 #pragma once
-// Help > Check for Updates…: enabled by the application only when the update framework started.
+// Help > Check for Updates…: asks the updater for a check that the user requested. The
+// application enables it only when the updater started.
 
-#include "framework/ui/MenuItem.h"
+#include "app/SparkleModule.h"
+#include "framework/ui/AppleMenuItem.h"
 
 namespace SparkleModule {
 
-class SparkleCheckForUpdatesMenuItem : public framework::MenuItem {
+class SparkleCheckForUpdatesMenuItem : public framework::AppleMenuItem {
 public:
-    using MenuItem::MenuItem;
+    using AppleMenuItem::AppleMenuItem;
+
+    bool HasOwnAction() const override { return true; }
+    // Answers false, as the framework's own item does: the command goes on to other handlers.
+    bool Event_Action() override {
+        CheckForUpdates(true);
+        return false;
+    }
 };
 
 } // namespace SparkleModule
