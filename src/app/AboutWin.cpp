@@ -8,9 +8,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QtGlobal>
-
-#include <string>
 
 namespace {
 

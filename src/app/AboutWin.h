@@ -4,7 +4,6 @@
 // open one, or builds a new one when none is open. It is a document window (the Window menu
 // lists it), fixed in size, with a close button only; Close (Ctrl+W) closes it.
 
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
