@@ -1,11 +1,12 @@
 #pragma once
-// Shared by the Foundation stand-in's tests: a fixture that checks that no object of the run
-// time or of Core Foundation outlives a test, and small helpers for sends.
+// Shared by the tests of the Foundation stand-in and the bridge: a fixture that checks that no
+// object of the run time or of Core Foundation outlives a test, and small helpers for sends.
 
 #include "CFLiveObjects.h"
 #include "platform/cf/CFString.h"
 #include "platform/objc/AutoreleasePool.h"
 #include "platform/objc/Foundation.h"
+#include "platform/objc/Owned.h"
 #include "platform/objc/Runtime.h"
 
 #include <gtest/gtest.h>
