@@ -1,5 +1,7 @@
-// libFuzzer entry for one property-list reader (FUZZ_xml or FUZZ_binary). Whatever parses must
-// also write in both formats, and what is written must read back; nothing may leak.
+// libFuzzer entry for the property-list readers: FUZZ_binary frames every input as binary;
+// FUZZ_xml hands it to the codec as it is, which picks the XML or the old-style text reader.
+// Whatever parses must also write in both formats, and what is written must read back; nothing
+// may leak.
 
 #include "platform/cf/CoreFoundation.h"
 #include "platform/plist/OwnedCF.h"

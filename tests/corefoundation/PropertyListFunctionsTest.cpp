@@ -120,9 +120,29 @@ TEST_F(ValueTest, ParsedDictionariesAreWrappedAtTheMutability) {
     EXPECT_EQ(Text(parsed, "text"), "abcd");
 }
 
+TEST_F(ValueTest, PastedDefaultsReadTextParsesAtTheMutability) {
+    // What `defaults read` prints is old-style text: pasting it must work like pasting XML.
+    const std::string printed = "{\n"
+                                "    inner = {\n        k = v;\n    };\n"
+                                "    list = (\n        x\n    );\n"
+                                "    text = \"a b\";\n"
+                                "    bytes = <01>;\n"
+                                "}\n";
+    std::string message = "unchanged";
+    const auto parsed = NewCFPropertyList(
+        std::make_shared<CFData>(framework::MemoryBlock::FromString(printed)), 2, message);
+    ASSERT_NE(std::dynamic_pointer_cast<CFMutableDictionary>(parsed), nullptr) << message;
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(Text(parsed, "text"), "a b");
+    ASSERT_NE(Get<CFMutableString>(parsed, "text"), nullptr);
+    ASSERT_NE(Get<CFMutableArray>(parsed, "list"), nullptr);
+    ASSERT_NE(Get<CFMutableData>(parsed, "bytes"), nullptr);
+    EXPECT_EQ(Text(Get<CFMutableDictionary>(parsed, "inner"), "k"), "v");
+}
+
 TEST_F(ValueTest, ParseErrorsAnswerNilWithADescription) {
-    for (const char* text :
-         {"this is no property list", "<?xml version=\"1.0\"?><plist><dict><key>a</key>"}) {
+    for (const char* text : {"this is no property list", "{unclosed = dictionary;",
+                             "<?xml version=\"1.0\"?><plist><dict><key>a</key>"}) {
         std::string message;
         const auto parsed = NewCFPropertyList(
             std::make_shared<CFData>(framework::MemoryBlock::FromString(text)), 2, message);

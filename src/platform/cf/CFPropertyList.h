@@ -30,8 +30,10 @@ CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc, CFPropertyL
                                                CFOptionFlags mutability_option);
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format);
 
-// Implemented in vm_plist. A failed parse answers NULL and, when error is given, an owned CFError
-// whose description says what is wrong and where. Never a partial value.
+// Implemented in vm_plist. Reading recognises the format by itself (binary, XML in any byte order
+// mark or declared encoding, old-style text) and reports it in format. A failed parse answers NULL
+// and, when error is given, an owned CFError whose description says what is wrong and where.
+// Never a partial value. Writing knows the XML and binary formats.
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data,
                                                CFOptionFlags options, CFPropertyListFormat* format,
                                                CFErrorRef* error);

@@ -406,6 +406,9 @@ void BinaryPlistWriter::encodeLeaf(CFTypeRef value, PlistKind kind, std::string&
         out.push_back(static_cast<char>(
             CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? bplist::kTrue : bplist::kFalse));
         return;
+    case PlistKind::Null:
+        out.push_back(static_cast<char>(bplist::kNull));
+        return;
     default:
         throwUnwritable("A value of type " + typeName(value) + " is not a simple value");
     }

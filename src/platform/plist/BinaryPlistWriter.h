@@ -3,7 +3,8 @@
 // and data are written once and shared through object references (found through hash maps, so
 // the time grows linearly with the value). Integers take the smallest width the format allows,
 // negative ones eight bytes, the unsigned 64-bit range the sixteen-byte form; strings are ASCII
-// where they can be and UTF-16 otherwise.
+// where they can be and UTF-16 otherwise. Null is written as the format's null object, so a file
+// that held one can be written back.
 
 #include "platform/cf/CFBase.h"
 #include "platform/plist/OwnedCF.h"
@@ -22,8 +23,8 @@ class ByteSink;
 
 class BinaryPlistWriter {
 public:
-    // Throws PlistError when the value holds something that is no property-list type, a key that
-    // is no string, or nesting deeper than the limit.
+    // Throws PlistError when the value holds something that is no property-list type (null is
+    // one here), a key that is no string, or nesting deeper than the limit.
     // The file's bytes.
     OwnedCF write(CFTypeRef root);
 

@@ -64,8 +64,7 @@ unsigned daysInMonth(std::int64_t year, unsigned month) {
     return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// The date of whole seconds plus a fraction written as "0.<digits>"; the reader and the writer
-// both go through here, so the writer can prove that its digits read back exactly.
+// The date of whole seconds plus a fraction written as "0.<digits>".
 std::optional<double> combine(std::int64_t whole_seconds, std::string_view fraction_digits) {
     if (fraction_digits.empty()) {
         return static_cast<double>(whole_seconds);
@@ -122,41 +121,33 @@ std::optional<std::int64_t> parseYear(std::string_view text, std::size_t& pos) {
 
 } // namespace
 
-std::string formatXmlDate(double seconds) {
+std::optional<CalendarTime> calendarTimeOf(double seconds) {
     if (!std::isfinite(seconds) || std::fabs(seconds) > kLargestWritableSeconds) {
+        return std::nullopt;
+    }
+    // The fraction is dropped toward the earlier second, as a clock shows it.
+    const auto whole = static_cast<std::int64_t>(std::floor(seconds));
+    const std::int64_t day = floorDiv(whole, kSecondsPerDay);
+    const std::int64_t second_of_day = whole - day * kSecondsPerDay;
+    const CivilDate date = civilFromDays(day + kDaysFrom1970To2001);
+    return CalendarTime{date.year,
+                        date.month,
+                        date.day,
+                        static_cast<unsigned>(second_of_day / 3600),
+                        static_cast<unsigned>(second_of_day / 60 % 60),
+                        static_cast<unsigned>(second_of_day % 60)};
+}
+
+std::string formatXmlDate(double seconds) {
+    const std::optional<CalendarTime> time = calendarTimeOf(seconds);
+    if (!time) {
         throwUnwritable("A date that lies outside every calendar cannot be written as XML");
     }
-    const double floor_seconds = std::floor(seconds);
-    const auto whole = static_cast<std::int64_t>(floor_seconds);
-    const double fraction = seconds - floor_seconds;
-    const std::int64_t days = floorDiv(whole, kSecondsPerDay) + kDaysFrom1970To2001;
-    const std::int64_t second_of_day = whole - floorDiv(whole, kSecondsPerDay) * kSecondsPerDay;
-    const CivilDate date = civilFromDays(days);
-
     char text[96];
-    const int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02lld:%02lld:%02lld",
-                                     static_cast<long long>(date.year), date.month, date.day,
-                                     static_cast<long long>(second_of_day / 3600),
-                                     static_cast<long long>(second_of_day / 60 % 60),
-                                     static_cast<long long>(second_of_day % 60));
-    std::string result(text, static_cast<std::size_t>(length));
-    if (fraction != 0) {
-        for (int precision = 1; precision <= 40; ++precision) {
-            char digits_text[64];
-            std::snprintf(digits_text, sizeof digits_text, "%.*f", precision, fraction);
-            if (digits_text[0] != '0') {
-                continue; // rounded up to a whole second
-            }
-            const std::string_view candidate(digits_text + 2);
-            if (combine(whole, candidate) == seconds) {
-                result += '.';
-                result += candidate;
-                break;
-            }
-        }
-    }
-    result += 'Z';
-    return result;
+    const int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02uZ",
+                                     static_cast<long long>(time->year), time->month, time->day,
+                                     time->hour, time->minute, time->second);
+    return std::string(text, static_cast<std::size_t>(length));
 }
 
 std::optional<double> parseXmlDate(std::string_view text) {

@@ -24,6 +24,7 @@ struct TypeIds {
     CFTypeID data = CFDataGetTypeID();
     CFTypeID array = CFArrayGetTypeID();
     CFTypeID dictionary = CFDictionaryGetTypeID();
+    CFTypeID null = CFNullGetTypeID();
 };
 
 const TypeIds& typeIds() {
@@ -64,6 +65,9 @@ PlistKind kindOf(CFTypeRef value) {
     }
     if (type == ids.data) {
         return PlistKind::Data;
+    }
+    if (type == ids.null) {
+        return PlistKind::Null;
     }
     return PlistKind::Other;
 }

@@ -19,7 +19,8 @@ enum class PlistKind {
     Data,
     Array,
     Dictionary,
-    Other, // not a property-list type (null included)
+    Null,  // only the binary format holds it
+    Other, // not a property-list type
 };
 
 PlistKind kindOf(CFTypeRef value);

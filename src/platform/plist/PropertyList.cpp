@@ -1,12 +1,15 @@
 // The stand-in's property-list codec entry points: each picks the reader or writer of the format
-// and turns a failure into NULL plus an owned CFError.
+// and turns a failure into NULL plus an owned CFError. Reading recognises the format by itself
+// (binary, XML, old-style text), so this is the one door to every reader of the program.
 
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/plist/BinaryPlistReader.h"
 #include "platform/plist/BinaryPlistWriter.h"
+#include "platform/plist/OpenStepPlistReader.h"
 #include "platform/plist/PlistBuilder.h"
 #include "platform/plist/PlistError.h"
+#include "platform/plist/PlistText.h"
 #include "platform/plist/XmlPlistReader.h"
 #include "platform/plist/XmlPlistWriter.h"
 
@@ -33,16 +36,19 @@ OwnedCF readAny(CFDataRef data, CFOptionFlags options, CFPropertyListFormat* for
     const UInt8* bytes = CFDataGetBytePtr(data);
     const auto length = static_cast<std::size_t>(CFDataGetLength(data));
     plist::PlistBuilder builder(options, data);
+    OwnedCF result;
+    CFPropertyListFormat found = kCFPropertyListBinaryFormat_v1_0;
     if (isBinary(bytes, length)) {
-        OwnedCF result = plist::BinaryPlistReader(bytes, length, builder).read();
-        if (format != nullptr) {
-            *format = kCFPropertyListBinaryFormat_v1_0;
-        }
-        return result;
+        result = plist::BinaryPlistReader(bytes, length, builder).read();
+    } else if (const plist::PlistText text(bytes, length); text.isXml()) {
+        result = plist::XmlPlistReader(text.text(), builder).read();
+        found = kCFPropertyListXMLFormat_v1_0;
+    } else {
+        result = plist::OpenStepPlistReader(text.text(), builder).read();
+        found = kCFPropertyListOpenStepFormat;
     }
-    OwnedCF result = plist::XmlPlistReader(bytes, length, builder).read();
     if (format != nullptr) {
-        *format = kCFPropertyListXMLFormat_v1_0;
+        *format = found;
     }
     return result;
 }

@@ -26,7 +26,6 @@ namespace plist {
 namespace {
 
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_fragment;
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kNulReference = "&#0;";
 constexpr std::size_t kShownTextLength = 40;
 
@@ -174,13 +173,8 @@ std::optional<char32_t> parseCharacterReference(std::string_view body) {
 
 } // namespace
 
-XmlPlistReader::XmlPlistReader(const UInt8* bytes, std::size_t length, PlistBuilder& builder)
-    : builder_(builder) {
-    source_ = std::string_view(reinterpret_cast<const char*>(bytes), length);
-    if (source_.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        source_.remove_prefix(kUtf8Bom.size());
-    }
-}
+XmlPlistReader::XmlPlistReader(std::string_view text, PlistBuilder& builder)
+    : source_(text), builder_(builder) {}
 
 OwnedCF XmlPlistReader::read() {
     // The parser works on a copy of its own, which it changes in place; a data object gives it

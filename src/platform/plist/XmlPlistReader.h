@@ -18,7 +18,8 @@ class PlistBuilder;
 
 class XmlPlistReader {
 public:
-    XmlPlistReader(const UInt8* bytes, std::size_t length, PlistBuilder& builder);
+    // text: the document as UTF-8 (checked here), without a byte order mark.
+    XmlPlistReader(std::string_view text, PlistBuilder& builder);
 
     // Throws PlistError naming what is wrong and on which line.
     OwnedCF read();

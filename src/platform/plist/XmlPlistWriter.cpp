@@ -119,6 +119,8 @@ void XmlPlistWriter::writeValue(CFTypeRef value, int depth) {
     case PlistKind::Dictionary:
         writeDictionary(value, depth);
         break;
+    case PlistKind::Null:
+        throwUnwritable("A null value cannot be written as XML; only the binary format holds it");
     case PlistKind::Other:
         throwUnwritable("A value of type " + typeName(value) +
                         " cannot be part of a property list");

@@ -109,17 +109,27 @@ TEST_F(BinaryWriter, GrowsReferenceAndOffsetWidthsWithTheFile) {
     EXPECT_EQ(difference(value.get(), read.value.get()), "");
 }
 
-TEST_F(BinaryWriter, RefusesNullAndNonStringKeys) {
-    const OwnedCF with_null = dict("n", plist::retain(kCFNull));
-    const OwnedCF numeric_key = numberKeyedDictionary();
-    for (const CFTypeRef value : {with_null.get(), numeric_key.get()}) {
-        CFErrorRef error = nullptr;
-        EXPECT_EQ(
-            CFPropertyListCreateData(nullptr, value, kCFPropertyListBinaryFormat_v1_0, 0, &error),
-            nullptr);
-        const OwnedCF owned(error);
-        EXPECT_NE(errorText(error), "");
-    }
+TEST_F(BinaryWriter, RefusesNonStringKeys) {
+    CFErrorRef error = nullptr;
+    EXPECT_EQ(CFPropertyListCreateData(nullptr, numberKeyedDictionary().get(),
+                                       kCFPropertyListBinaryFormat_v1_0, 0, &error),
+              nullptr);
+    const OwnedCF owned(error);
+    EXPECT_NE(errorText(error), "");
+}
+
+TEST_F(BinaryWriter, WritesNullSoThatAFileHoldingOneCanBeWrittenBack) {
+    // The reader accepts null, so the writer must too: otherwise a file read once could never
+    // be written again.
+    const OwnedCF value = dict("n", plist::retain(kCFNull), "list",
+                               array(plist::retain(kCFNull), str("x"), plist::retain(kCFNull)));
+    const std::string file = binary(value.get());
+    EXPECT_EQ(objectCount(file), 6U); // the dictionary, two keys, one null, the array, "x"
+    const ReadResult read = readPlist(file);
+    ASSERT_TRUE(read.value) << read.description();
+    EXPECT_EQ(difference(value.get(), read.value.get()), "");
+    const auto root = static_cast<CFDictionaryRef>(read.value.get());
+    EXPECT_EQ(CFDictionaryGetValue(root, CFSTR("n")), kCFNull);
 }
 
 TEST_F(BinaryWriter, RefusesNestingBeyondTheLimit) {
@@ -197,6 +207,9 @@ TEST_F(BinaryReader, RefusesEveryTruncation) {
     const std::string file = binary(
         dict("k", array(str("v"), num(1), real(2), date(3), blob("xyz"), boolean(true))).get());
     for (std::size_t length = 0; length < file.size(); ++length) {
+        if (length > 0 && length < 6) {
+            continue; // "b" ... "bplis" are no longer binary but old-style words
+        }
         const CFLiveObjectsChecker live;
         const ReadResult read = readPlist(file.substr(0, length));
         EXPECT_FALSE(read.value) << length;

@@ -34,11 +34,15 @@ TEST(PlatformFiles, ReadWriteAndReadAgainToEqualValues) {
              {kCFPropertyListBinaryFormat_v1_0, kCFPropertyListXMLFormat_v1_0}) {
             const ReadResult again = readPlist(writePlist(original.value.get(), format));
             ASSERT_TRUE(again.value) << again.description();
-            // XML has one kind of real: 32-bit reals of the platform's files come back as 64-bit.
-            const RealWidth widths =
-                format == kCFPropertyListXMLFormat_v1_0 ? RealWidth::Any : RealWidth::Same;
-            EXPECT_EQ(difference(original.value.get(), again.value.get(), widths), "");
-            EXPECT_TRUE(CFEqual(original.value.get(), again.value.get()));
+            // XML has one kind of real: 32-bit reals of the platform's files come back as 64-bit;
+            // and it keeps dates in whole seconds.
+            const bool xml = format == kCFPropertyListXMLFormat_v1_0;
+            const OwnedCF expected =
+                xml ? withWholeSecondDates(original.value.get()) : original.value;
+            EXPECT_EQ(difference(expected.get(), again.value.get(),
+                                 xml ? RealWidth::Any : RealWidth::Same),
+                      "");
+            EXPECT_TRUE(CFEqual(expected.get(), again.value.get()));
         }
         ++files;
     }

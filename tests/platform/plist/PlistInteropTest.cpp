@@ -152,6 +152,36 @@ TEST_F(Interop, PlistlibReadsOursAndWeReadPlistlibs) {
     }
 }
 
+TEST_F(Interop, PlistlibReadsOurXmlDatesAndBinaryNulls) {
+    // plistlib reads XML dates in whole seconds only, and the binary null as None.
+    if (!haveCommand("python3")) {
+        GTEST_SKIP() << "python3 is not installed (scripts/install-deps.sh installs it)";
+    }
+    constexpr double kWithFraction = 480612590.770199; // 2016-03-25T15:29:50.770199Z
+    const OwnedCF dates =
+        dict("recent", date(kWithFraction), "before2001", date(-0.25), "year1", date(kYear1 + 0.5));
+    writeFile(path("dates.xml"), writePlist(dates.get(), kCFPropertyListXMLFormat_v1_0));
+    const OwnedCF nulls =
+        dict("n", plist::retain(kCFNull), "list", array(str("x"), plist::retain(kCFNull)));
+    writeFile(path("nulls.bin"), writePlist(nulls.get(), kCFPropertyListBinaryFormat_v1_0));
+    const struct {
+        const char* file;
+        const char* expected;
+    } cases[] = {
+        {"dates.xml", "{'recent': datetime.datetime(2016, 3, 25, 15, 29, 50), "
+                      "'before2001': datetime.datetime(2000, 12, 31, 23, 59, 59), "
+                      "'year1': datetime.datetime(1, 1, 1, 0, 0)}"},
+        {"nulls.bin", "{'n': None, 'list': ['x', None]}"},
+    };
+    for (const auto& c : cases) {
+        const std::string command =
+            "python3 -c 'import datetime, plistlib, sys; "
+            "sys.exit(plistlib.load(open(sys.argv[1], \"rb\")) != eval(sys.argv[2]))' " +
+            shellQuoted(path(c.file)) + " " + shellQuoted(c.expected);
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.file;
+    }
+}
+
 TEST_F(Interop, OurXmlIsTheTextPlistlibWritesForTheSameValue) {
     // plistlib copies the platform's layout (header, tabs, key order, base64 line widths); reals
     // are left out since it writes them in its own shortest form.

@@ -107,7 +107,10 @@ TEST_P(RoundTrip, ReadsBackTheSameValue) {
     const ReadResult read = readPlist(bytes);
     ASSERT_TRUE(read.value) << read.description() << "\n" << bytes.substr(0, 2000);
     EXPECT_EQ(read.format, format);
-    EXPECT_EQ(difference(original.get(), read.value.get()), "") << bytes.substr(0, 2000);
+    // XML keeps dates in whole seconds; binary keeps everything.
+    const OwnedCF expected =
+        format == kCFPropertyListXMLFormat_v1_0 ? withWholeSecondDates(original.get()) : original;
+    EXPECT_EQ(difference(expected.get(), read.value.get()), "") << bytes.substr(0, 2000);
     const double real_value = [&] {
         double value = 0;
         if (CFGetTypeID(original.get()) == CFNumberGetTypeID()) {
@@ -117,7 +120,7 @@ TEST_P(RoundTrip, ReadsBackTheSameValue) {
         return value;
     }();
     if (!std::isnan(real_value)) {
-        EXPECT_TRUE(CFEqual(original.get(), read.value.get()));
+        EXPECT_TRUE(CFEqual(expected.get(), read.value.get()));
     }
 }
 

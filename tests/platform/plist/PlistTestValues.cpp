@@ -186,6 +186,36 @@ std::string difference(CFTypeRef expected, CFTypeRef actual, RealWidth widths) {
                : "values differ: " + describe(expected) + " vs " + describe(actual);
 }
 
+OwnedCF withWholeSecondDates(CFTypeRef value) {
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFDateGetTypeID()) {
+        return date(std::floor(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value))));
+    }
+    if (type == CFArrayGetTypeID()) {
+        const auto source = static_cast<CFArrayRef>(value);
+        const OwnedCF copy(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
+        for (CFIndex i = 0; i < CFArrayGetCount(source); ++i) {
+            CFArrayAppendValue(static_cast<CFMutableArrayRef>(const_cast<void*>(copy.get())),
+                               withWholeSecondDates(CFArrayGetValueAtIndex(source, i)).get());
+        }
+        return copy;
+    }
+    if (type == CFDictionaryGetTypeID()) {
+        const auto source = static_cast<CFDictionaryRef>(value);
+        std::vector<const void*> keys(static_cast<std::size_t>(CFDictionaryGetCount(source)));
+        std::vector<const void*> values(keys.size());
+        CFDictionaryGetKeysAndValues(source, keys.data(), values.data());
+        const OwnedCF copy(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                     &kCFTypeDictionaryValueCallBacks));
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(copy.get())),
+                                 keys[i], withWholeSecondDates(values[i]).get());
+        }
+        return copy;
+    }
+    return plist::retain(value);
+}
+
 bool isMutable(CFTypeRef value) {
     const CFTypeID type = CFGetTypeID(value);
     try {

@@ -55,6 +55,9 @@ enum class RealWidth { Same, Any };
 // otherwise); otherwise where and how they differ.
 std::string difference(CFTypeRef expected, CFTypeRef actual, RealWidth widths = RealWidth::Same);
 
+// The value with every date, however deep, cut to the second before it: what XML keeps of it.
+OwnedCF withWholeSecondDates(CFTypeRef value);
+
 // Whether a harmless change of the object is accepted (mutable) or refused (immutable).
 bool isMutable(CFTypeRef value);
 

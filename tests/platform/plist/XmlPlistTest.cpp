@@ -101,13 +101,14 @@ TEST_F(XmlWriter, WritesNumbersAsThePlatformDoes) {
                                          "</array>\n"));
 }
 
-TEST_F(XmlWriter, WritesDatesInUtcWithFractionsOnlyWhenPresent) {
+TEST_F(XmlWriter, WritesDatesInUtcInWholeSeconds) {
+    // A fraction of a second is dropped toward the earlier second, as a clock shows it.
     const OwnedCF value = array(date(-63113904000.0), date(3124137600.5), date(-0.25),
                                 date(-63113904000.0 - 86400.0 * 366), date(252423993600.0));
     EXPECT_EQ(xml(value.get()), document("<array>\n"
                                          "\t<date>0001-01-01T00:00:00Z</date>\n"
-                                         "\t<date>2100-01-01T00:00:00.5Z</date>\n"
-                                         "\t<date>2000-12-31T23:59:59.75Z</date>\n"
+                                         "\t<date>2100-01-01T00:00:00Z</date>\n"
+                                         "\t<date>2000-12-31T23:59:59Z</date>\n"
                                          "\t<date>0000-01-01T00:00:00Z</date>\n"
                                          "\t<date>10000-01-01T00:00:00Z</date>\n"
                                          "</array>\n"));
@@ -288,7 +289,7 @@ struct BadXml {
 const BadXml kBadXml[] = {
     {"Empty", "", "empty"},
     {"Blank", " \n\t", "no property list"},
-    {"NotXml", "hello", "line 1"},
+    {"NotAPropertyList", "hello world", "line 1"},
     {"UnknownTag", "<plist>\n<dict>\n<key>a</key>\n<foo/>\n</dict></plist>",
      "unknown tag <foo> on line 4"},
     {"TextAfterRoot", "<plist><string/></plist>junk", "outside the root"},
