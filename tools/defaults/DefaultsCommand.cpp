@@ -1,10 +1,15 @@
 #include "DefaultsCommand.h"
 
+#include "EchoedText.h"
 #include "OldStyleWriter.h"
 #include "ValueArguments.h"
 
 #include "platform/cf/CFArray.h"
+#include "platform/cf/CFBoolean.h"
+#include "platform/cf/CFData.h"
+#include "platform/cf/CFDate.h"
 #include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFNumber.h"
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFString.h"
 #include "platform/prefstore/CFPreferences.h"
@@ -14,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace defaults {
 
@@ -27,9 +33,11 @@ constexpr char kUsageText[] =
     "       defaults read DOMAIN [KEY]\n"
     "       defaults write DOMAIN KEY VALUE\n"
     "       defaults delete DOMAIN [KEY]\n"
-    "DOMAIN: a domain name, an absolute path, or -g for the global domain\n"
+    "DOMAIN: a domain name, -g for the global domain, or the absolute path of a domain\n"
+    "        file inside the store root\n"
     "VALUE:  -string S | -int N | -float F | -bool YES/NO | -date D | -data HEX |\n"
-    "        -array ELEMENT... | -dict KEY ELEMENT... | property-list text | a plain string\n";
+    "        -array ELEMENT... | -array-add ELEMENT... | -dict KEY ELEMENT... |\n"
+    "        -dict-add KEY ELEMENT... | property-list text | a plain string\n";
 
 class Failure : public std::runtime_error {
 public:
@@ -41,7 +49,7 @@ cf::Owned<CFStringRef> MakeString(const std::string& text) {
         CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
                                 static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false));
     if (!str) {
-        throw Failure("Not UTF-8: " + text);
+        throw Failure("Not UTF-8: " + Echoed(text));
     }
     return str;
 }
@@ -49,7 +57,7 @@ cf::Owned<CFStringRef> MakeString(const std::string& text) {
 // One domain of the current user, addressed by the name the user typed.
 class Domain {
 public:
-    explicit Domain(const std::string& word) : mShown(word) {
+    explicit Domain(const std::string& word) : mShown(Echoed(word)) {
         std::string name = word;
         if (word == "-g" || word == "-globalDomain" || word == "NSGlobalDomain") {
             name = prefstore::StoreLayout::kAnyApplicationName;
@@ -61,7 +69,7 @@ public:
         std::optional<prefstore::DomainLocation> location =
             prefstore::StoreLayout::Locate(name, prefstore::Scope::User);
         if (!location) {
-            throw Failure("Not a usable domain name: " + word);
+            throw Failure("Not a usable domain name: " + Echoed(word));
         }
         mLocation = std::move(*location);
         mName = MakeString(name);
@@ -145,7 +153,7 @@ int Read(const Domain& domain, const std::optional<std::string>& key, std::ostre
     const cf::Owned<CFPropertyListRef> value = domain.Value(MakeString(*key).get());
     if (!value) {
         domain.CheckReadable();
-        throw Failure("The domain/default pair of (" + domain.Shown() + ", " + *key +
+        throw Failure("The domain/default pair of (" + domain.Shown() + ", " + Echoed(*key) +
                       ") does not exist");
     }
     const bool isString = CFGetTypeID(value.get()) == CFStringGetTypeID();
@@ -154,13 +162,64 @@ int Read(const Domain& domain, const std::optional<std::string>& key, std::ostre
     return 0;
 }
 
+const char* TypeName(CFTypeRef value) {
+    const CFTypeID type = CFGetTypeID(value);
+    return type == CFArrayGetTypeID()        ? "an array"
+           : type == CFDictionaryGetTypeID() ? "a dictionary"
+           : type == CFStringGetTypeID()     ? "a string"
+           : type == CFDataGetTypeID()       ? "data"
+           : type == CFDateGetTypeID()       ? "a date"
+           : type == CFBooleanGetTypeID()    ? "a boolean"
+           : type == CFNumberGetTypeID()     ? "a number"
+                                             : "another type";
+}
+
+// The key's value with the new elements or entries added; the new ones alone when it has none.
+cf::Owned<CFPropertyListRef> Merged(const Domain& domain, const std::string& key, CFStringRef name,
+                                    const ValueResult& result) {
+    const cf::Owned<CFPropertyListRef> old = domain.Value(name);
+    if (!old) {
+        domain.CheckReadable();
+        return result.value;
+    }
+    const bool toArray = result.merge == ValueMerge::ArrayAdd;
+    const CFTypeID wanted = toArray ? CFArrayGetTypeID() : CFDictionaryGetTypeID();
+    if (CFGetTypeID(old.get()) != wanted) {
+        throw Failure("The value of " + Echoed(key) + " in domain " + domain.Shown() + " is " +
+                      TypeName(old.get()) + ", not " + (toArray ? "an array" : "a dictionary") +
+                      "; nothing was changed");
+    }
+    if (toArray) {
+        cf::Owned<CFMutableArrayRef> merged(
+            CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(old.get())));
+        const auto added = static_cast<CFArrayRef>(result.value.get());
+        for (CFIndex i = 0; i < CFArrayGetCount(added); ++i) {
+            CFArrayAppendValue(merged.get(), CFArrayGetValueAtIndex(added, i));
+        }
+        return cf::Owned<CFPropertyListRef>(merged.release());
+    }
+    cf::Owned<CFMutableDictionaryRef> merged(
+        CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(old.get())));
+    const auto added = static_cast<CFDictionaryRef>(result.value.get());
+    std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(added)));
+    std::vector<const void*> values(keys.size());
+    CFDictionaryGetKeysAndValues(added, keys.data(), values.data());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        CFDictionarySetValue(merged.get(), keys[i], values[i]);
+    }
+    return cf::Owned<CFPropertyListRef>(merged.release());
+}
+
 int Write(const Domain& domain, const std::string& key, const std::vector<std::string>& words) {
     const cf::Owned<CFStringRef> name = MakeString(key);
     const ValueResult result = ParseValueArguments(words);
     if (!result.value) {
         throw Failure(result.error);
     }
-    domain.Set(name.get(), result.value.get());
+    const cf::Owned<CFPropertyListRef> value = result.merge == ValueMerge::Replace
+                                                   ? result.value
+                                                   : Merged(domain, key, name.get(), result);
+    domain.Set(name.get(), value.get());
     domain.Synchronize();
     return 0;
 }
@@ -174,7 +233,7 @@ int Delete(const Domain& domain, const std::optional<std::string>& key) {
     const cf::Owned<CFStringRef> name = MakeString(*key);
     if (!domain.Value(name.get())) {
         domain.CheckReadable();
-        throw Failure("The domain/default pair of (" + domain.Shown() + ", " + *key +
+        throw Failure("The domain/default pair of (" + domain.Shown() + ", " + Echoed(*key) +
                       ") does not exist; nothing was changed");
     }
     domain.Set(name.get(), nullptr);

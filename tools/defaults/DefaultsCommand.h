@@ -6,10 +6,10 @@
 //   defaults write DOMAIN KEY VALUE    see ValueArguments.h for the value forms
 //   defaults delete DOMAIN [KEY]       one key, or every key of the domain
 //
-// DOMAIN is a domain name, an absolute path (".plist" may be given or left out), or -g,
-// -globalDomain or NSGlobalDomain for the global domain. Wrong usage prints the usage and exits
-// with 2; a failure prints why and exits with 1. Nothing is written unless the whole command is
-// valid.
+// DOMAIN is a domain name, an absolute path inside the store root (".plist" may be given or left
+// out), or -g, -globalDomain or NSGlobalDomain for the global domain. Wrong usage prints the usage
+// and exits with 2; a failure prints why and exits with 1. Nothing is written unless the whole
+// command is valid.
 
 #include <ostream>
 #include <string>

@@ -1,13 +1,15 @@
 #include "ValueArguments.h"
 
 #include "DateText.h"
-#include "OldStyleReader.h"
+#include "EchoedText.h"
+#include "OldStyleWriter.h"
 
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFDate.h"
 #include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFError.h"
 #include "platform/cf/CFNumber.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
@@ -47,7 +49,7 @@ Value String(const std::string& text) {
                                         static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8,
                                         false));
     if (!value) {
-        throw ValueError("The text is not UTF-8: " + text);
+        throw ValueError("The text is not UTF-8: " + Echoed(text));
     }
     return value;
 }
@@ -57,7 +59,7 @@ Value Integer(const std::string& text) {
     long long number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        throw ValueError("Not a whole number (64 bits): " + text);
+        throw ValueError("Not a whole number (64 bits): " + Echoed(text));
     }
     return Value(CFNumberCreate(nullptr, kCFNumberLongLongType, &number));
 }
@@ -67,7 +69,7 @@ Value Real(const std::string& text) {
     double number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        throw ValueError("Not a number: " + text);
+        throw ValueError("Not a number: " + Echoed(text));
     }
     return Value(CFNumberCreate(nullptr, kCFNumberDoubleType, &number));
 }
@@ -80,13 +82,13 @@ Value Bool(const std::string& text) {
     if (word == "no" || word == "false" || word == "0") {
         return Value(CFRetain(kCFBooleanFalse));
     }
-    throw ValueError("Not a Boolean (YES, NO, TRUE, FALSE, 1 or 0): " + text);
+    throw ValueError("Not a Boolean (YES, NO, TRUE, FALSE, 1 or 0): " + Echoed(text));
 }
 
 Value Date(const std::string& text) {
     const std::optional<CFAbsoluteTime> time = ParseDate(text);
     if (!time) {
-        throw ValueError("Not a date (YYYY-MM-DD HH:MM:SS +0000): " + text);
+        throw ValueError("Not a date (YYYY-MM-DD HH:MM:SS +0000): " + Echoed(text));
     }
     return Value(CFDateCreate(nullptr, *time));
 }
@@ -101,7 +103,7 @@ Value Data(const std::string& text) {
     if (digits.size() % 2 != 0 || !std::all_of(digits.begin(), digits.end(), [](unsigned char c) {
             return std::isxdigit(c) != 0;
         })) {
-        throw ValueError("Not hexadecimal bytes: " + text);
+        throw ValueError("Not hexadecimal bytes: " + Echoed(text));
     }
     std::vector<UInt8> bytes;
     for (size_t i = 0; i < digits.size(); i += 2) {
@@ -135,7 +137,7 @@ Value Element(const std::vector<std::string>& words, size_t& i) {
         return String(words[i++]);
     }
     if (i + 1 >= words.size()) {
-        throw ValueError(words[i] + " needs a value");
+        throw ValueError(Echoed(words[i]) + " needs a value");
     }
     i += 2;
     return Scalar(words[i - 2], words[i - 1]);
@@ -160,7 +162,8 @@ Value Dictionary(const std::vector<std::string>& words) {
     for (size_t i = 1; i < words.size();) {
         const Value key = String(words[i++]);
         if (i >= words.size()) {
-            throw ValueError("The key " + words[i - 1] + " of -dict has no value");
+            throw ValueError("The key " + Echoed(words[i - 1]) + " of " + words.front() +
+                             " has no value");
         }
         const Value element = Element(words, i);
         CFDictionarySetValue(dict.get(), key.get(), element.get());
@@ -168,61 +171,69 @@ Value Dictionary(const std::vector<std::string>& words) {
     return Value(CFDictionaryCreateCopy(nullptr, dict.get()));
 }
 
-Value PropertyListText(const std::string& text) {
-    const size_t start = text.find_first_not_of(" \t\r\n");
-    const std::string_view rest = std::string_view(text).substr(start);
-    if (rest.starts_with("<?xml") || rest.starts_with("<!DOCTYPE") || rest.starts_with("<plist")) {
-        const cf::Owned<CFDataRef> data(CFDataCreate(nullptr,
-                                                     reinterpret_cast<const UInt8*>(text.data()),
-                                                     static_cast<CFIndex>(text.size())));
-        Value value(CFPropertyListCreateWithData(nullptr, data.get(), kCFPropertyListImmutable,
-                                                 nullptr, nullptr));
-        if (!value) {
-            throw ValueError("Could not parse: " + text + ". Try single-quoting it.");
-        }
-        return value;
-    }
-    OldStyleResult result = ReadOldStyle(text);
-    if (!result.value) {
-        throw ValueError("Could not parse: " + text + " (" + result.error +
-                         "). Try single-quoting it.");
-    }
-    return std::move(result.value);
+std::string Description(CFErrorRef error) {
+    const cf::Owned<CFStringRef> text(CFErrorCopyDescription(error));
+    return Utf8Text(text.get());
 }
 
-Value Parse(const std::vector<std::string>& words) {
+// A property list in any format the codec reads (old-style text, XML, binary); text that does not
+// parse is the string itself, unless it plainly meant to be a container or data.
+Value PropertyListOrString(const std::string& text) {
+    const cf::Owned<CFDataRef> data(CFDataCreate(
+        nullptr, reinterpret_cast<const UInt8*>(text.data()), static_cast<CFIndex>(text.size())));
+    CFErrorRef error = nullptr;
+    Value value(CFPropertyListCreateWithData(nullptr, data.get(), kCFPropertyListImmutable, nullptr,
+                                             &error));
+    const cf::Owned<CFErrorRef> ownedError(error);
+    if (value) {
+        return value;
+    }
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos &&
+        std::string_view("{(<").find(text[start]) != std::string::npos) {
+        throw ValueError("Could not parse: " + Echoed(text) + " (" +
+                         (error != nullptr ? Description(error) : std::string("no value")) +
+                         "). Try single-quoting it.");
+    }
+    return String(text);
+}
+
+// The words after -array, -array-add, -dict or -dict-add.
+ValueResult Container(const std::vector<std::string>& words) {
+    const std::string& flag = words.front();
+    if (flag == "-array" || flag == "-array-add") {
+        return ValueResult{
+            Array(words), {}, flag == "-array" ? ValueMerge::Replace : ValueMerge::ArrayAdd};
+    }
+    return ValueResult{
+        Dictionary(words), {}, flag == "-dict" ? ValueMerge::Replace : ValueMerge::DictionaryAdd};
+}
+
+ValueResult Parse(const std::vector<std::string>& words) {
     if (words.empty()) {
         throw ValueError("No value given");
     }
     const std::string& first = words.front();
-    if (first == "-array") {
-        return Array(words);
-    }
-    if (first == "-dict") {
-        return Dictionary(words);
+    if (first == "-array" || first == "-array-add" || first == "-dict" || first == "-dict-add") {
+        return Container(words);
     }
     if (IsScalarFlag(first)) {
         if (words.size() != 2) {
             throw ValueError(first + " takes exactly one value");
         }
-        return Scalar(first, words[1]);
+        return ValueResult{Scalar(first, words[1]), {}};
     }
     if (words.size() != 1) {
         throw ValueError("Too many values; quote a value that holds blanks");
     }
-    const size_t start = first.find_first_not_of(" \t\r\n");
-    if (start != std::string::npos &&
-        std::string_view("{(<").find(first[start]) != std::string::npos) {
-        return PropertyListText(first);
-    }
-    return String(first);
+    return ValueResult{PropertyListOrString(first), {}};
 }
 
 } // namespace
 
 ValueResult ParseValueArguments(const std::vector<std::string>& words) {
     try {
-        return ValueResult{Parse(words), {}};
+        return Parse(words);
     } catch (const ValueError& error) {
         return ValueResult{{}, error.what()};
     }

@@ -77,6 +77,13 @@ TEST_F(DefaultsToolTest, EachValueFormLandsWithItsType) {
         {{"<?xml version=\"1.0\"?><plist version=\"1.0\"><array><integer>5</integer><true/>"
           "</array></plist>"},
          "list:[5, True]"},
+        // Old-style text first: a quoted string is that string, comments are blanks.
+        {{"\"hello world\""}, "str:'hello world'"},
+        {{"\"\""}, "str:''"},
+        {{"'it\\'s'"}, "str:\"it's\""},
+        {{"/* note */ 'x' // more"}, "str:'x'"},
+        {{"<string>x</string>"}, "str:'x'"},
+        {{"say \"hi\""}, "str:'say \"hi\"'"},
     };
     for (const FormCase& c : cases) {
         std::vector<std::string> words = {"write", "com.example.App", "key"};
@@ -85,6 +92,44 @@ TEST_F(DefaultsToolTest, EachValueFormLandsWithItsType) {
         EXPECT_EQ(run.status, 0) << c.value.front() << ": " << run.err;
         EXPECT_EQ(PythonValue(File(), "key"), c.python) << c.value.front();
     }
+}
+
+TEST_F(DefaultsToolTest, ArrayAddAndDictAddExtendTheKeysValue) {
+    const auto write = [](std::vector<std::string> value) {
+        std::vector<std::string> words = {"write", "com.example.App", "k"};
+        words.insert(words.end(), value.begin(), value.end());
+        return Defaults(words);
+    };
+    const auto read = [] { return Defaults({"read", "com.example.App", "k"}).out; };
+    struct Step {
+        std::vector<std::string> value;
+        int status;
+        std::string after;
+    };
+    const std::vector<Step> steps = {
+        {{"-array-add", "a"}, 0, "(\n    a\n)\n"}, // a missing key starts an empty array
+        {{"-array-add", "b", "-int", "2"}, 0, "(\n    a,\n    b,\n    2\n)\n"},
+        {{"-array-add"}, 0, "(\n    a,\n    b,\n    2\n)\n"},
+        {{"-dict-add", "x", "1"}, 1, "(\n    a,\n    b,\n    2\n)\n"}, // not a dictionary
+        {{"-dict", "x", "1", "y", "2"}, 0, "{\n    x = 1;\n    y = 2;\n}\n"},
+        {{"-dict-add", "y", "3", "z", "-bool", "yes"},
+         0,
+         "{\n    x = 1;\n    y = 3;\n    z = 1;\n}\n"},
+        {{"-array-add", "c"}, 1, "{\n    x = 1;\n    y = 3;\n    z = 1;\n}\n"},
+        {{"-dict-add", "lonely"}, 1, "{\n    x = 1;\n    y = 3;\n    z = 1;\n}\n"},
+        {{"text"}, 0, "text\n"},
+        {{"-array-add", "c"}, 1, "text\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(testing::PrintToString(step.value));
+        const ProgramRun run = write(step.value);
+        EXPECT_EQ(run.status, step.status) << run.err;
+        EXPECT_EQ(read(), step.after);
+    }
+    const ProgramRun wrong = write({"-array-add", "c"});
+    EXPECT_THAT(wrong.err, testing::HasSubstr("is a string, not an array"));
+    ASSERT_EQ(Defaults({"write", "com.example.App", "d", "-dict-add"}).status, 0);
+    EXPECT_EQ(Defaults({"read", "com.example.App", "d"}).out, "{}\n");
 }
 
 TEST_F(DefaultsToolTest, TrickyTextArrivesExactly) {

@@ -1,7 +1,6 @@
-// Old-style property-list text: what the reader accepts and refuses, and that what the writer
-// prints reads back as the same value (strings stay strings in this form).
+// Old-style property-list text as `defaults read` prints it: what the writer prints reads back
+// through the codec as the same value (strings stay strings in this form), and dates in each form.
 #include "DateText.h"
-#include "OldStyleReader.h"
 #include "OldStyleWriter.h"
 
 #include "CFLiveObjects.h"
@@ -14,55 +13,14 @@ namespace {
 class OldStyleTextTest : public CFLiveObjectsTest {};
 
 Owned<CFPropertyListRef> Read(const std::string& text) {
-    defaults::OldStyleResult result = defaults::ReadOldStyle(text);
-    EXPECT_TRUE(result.value) << text << ": " << result.error;
-    return std::move(result.value);
-}
-
-TEST_F(OldStyleTextTest, StringsInEveryQuotingReadAsTheirText) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
-        {"bare.word_1-2/3:4$5+6", "bare.word_1-2/3:4$5+6"},
-        {"\"double \\\"quoted\\\"\"", "double \"quoted\""},
-        {"'single \\'quoted\\''", "single 'quoted'"},
-        {"'a\\\\b'", "a\\b"},
-        {"\"tab\\tnew\\nline\"", "tab\tnew\nline"},
-        {"\"\\U00e9\\u65e5\"", "\xc3\xa9\xe6\x97\xa5"},
-        {"\"\\ud83d\\ude00\"", "\xf0\x9f\x98\x80"},
-        {"\"\\101\\102\"", "AB"},
-        {"\"caf\xc3\xa9\"", "caf\xc3\xa9"},
-        {"  /* comment */ word // trailing\n", "word"},
-    };
-    for (const auto& [input, expected] : cases) {
-        const auto value = Read(input);
-        ASSERT_EQ(CFGetTypeID(value.get()), CFStringGetTypeID()) << input;
-        EXPECT_EQ(text(static_cast<CFStringRef>(value.get())), expected) << input;
-    }
-}
-
-TEST_F(OldStyleTextTest, ContainersAndDataRead) {
-    const auto value = Read("{ list = (1, (), {}, <00 FF>,); \"k\" = v; }");
-    const auto dict = static_cast<CFDictionaryRef>(value.get());
-    ASSERT_EQ(CFDictionaryGetCount(dict), 2);
-    const auto list = static_cast<CFArrayRef>(CFDictionaryGetValue(dict, str("list").get()));
-    ASSERT_EQ(CFArrayGetCount(list), 4);
-    const auto data = static_cast<CFDataRef>(CFArrayGetValueAtIndex(list, 3));
-    ASSERT_EQ(CFDataGetLength(data), 2);
-    EXPECT_EQ(CFDataGetBytePtr(data)[1], 0xFF);
-}
-
-TEST_F(OldStyleTextTest, BrokenTextIsRefusedWithItsPlace) {
-    for (const std::string text :
-         {"", "{a = b", "{a = b}", "(a b)", "(a,", "<0>", "<zz>", "'open", "a b", "{a b;}",
-          "\"\\ud800\"", "\"\\udc00\"", "/* open", "\xff"}) {
-        const defaults::OldStyleResult result = defaults::ReadOldStyle(text);
-        EXPECT_FALSE(result.value) << text;
-        EXPECT_THAT(result.error, testing::HasSubstr("at character")) << text;
-    }
-}
-
-TEST_F(OldStyleTextTest, DeepNestingIsRefused) {
-    const std::string deep = std::string(600, '(') + std::string(600, ')');
-    EXPECT_FALSE(defaults::ReadOldStyle(deep).value);
+    const Owned<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                             static_cast<CFIndex>(text.size())));
+    CFPropertyListFormat format = 0;
+    Owned<CFPropertyListRef> value(
+        CFPropertyListCreateWithData(nullptr, data.get(), 0, &format, nullptr));
+    EXPECT_TRUE(value) << text;
+    EXPECT_EQ(format, kCFPropertyListOpenStepFormat) << text;
+    return value;
 }
 
 TEST_F(OldStyleTextTest, WrittenTextReadsBackTheSameStrings) {
