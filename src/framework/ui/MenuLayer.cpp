@@ -254,7 +254,12 @@ bool MenuLayer::Perform(std::string_view itemName) noexcept {
         const MenuContext context = CurrentContext();
         RunEnablingPass(context);
         MenuItem* const item = FindMenuItem(itemName);
-        return item != nullptr && item->Enabled() && Dispatch(*item, context);
+        if (item == nullptr || !item->Enabled()) {
+            return false;
+        }
+        // The command may rebuild the menu that holds its item.
+        const std::shared_ptr<MenuItem> keep = item->weak_from_this().lock();
+        return Dispatch(*item, context);
     });
 }
 

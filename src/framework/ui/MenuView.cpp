@@ -21,11 +21,15 @@ struct MenuView::Entry {
         const std::shared_ptr<MenuItem> live = item.lock();
         return live.get() == &other && menu == other.IsMenu() && separator == other.IsSeparator();
     }
+    // The action may be the one whose command is running right now (a command that opens a
+    // window causes an enabling pass, which may rebuild this menu), so it goes when the event
+    // loop next gets control, never in the middle of its own signal.
     ~Entry() {
         view.reset();
-        delete submenu.data();
-        if (!submenu && action) {
-            delete action.data();
+        if (submenu) {
+            submenu->deleteLater();
+        } else if (action) {
+            action->deleteLater();
         }
     }
 };

@@ -1,11 +1,11 @@
 #include "framework/ui/Services.h"
 
 #include "framework/System.h"
+#include "framework/ui/OpenFileDialog.h"
 #include "framework/ui/ShellRunner.h"
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace framework {
@@ -32,20 +32,22 @@ bool RealOpenUrl(const QUrl& url) {
 }
 
 QStringList RealOpenFileDialog(const OpenFileRequest& request) {
-    QFileDialog dialog(nullptr, request.title, request.directory);
-    dialog.setNameFilters(request.nameFilters);
-    dialog.setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    OpenFileDialog dialog(request);
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }
-    return dialog.selectedFiles();
+    return dialog.Chosen();
+}
+
+Qt::KeyboardModifiers RealKeyboardModifiers() {
+    return QGuiApplication::queryKeyboardModifiers();
 }
 
 } // namespace
 
 ServiceTable Services::Defaults() {
-    return ServiceTable{RealBeep,    RealSystemLog,      RealMessageBox,
-                        RealOpenUrl, RealOpenFileDialog, RunProgramWithLimits};
+    return ServiceTable{RealBeep,           RealSystemLog,        RealMessageBox,       RealOpenUrl,
+                        RealOpenFileDialog, RunProgramWithLimits, RealKeyboardModifiers};
 }
 
 ServiceTable& Services::Table() {
@@ -76,6 +78,10 @@ QStringList Services::OpenFileDialog(const OpenFileRequest& request) {
 ShellResult Services::RunProgram(const QString& program, const QStringList& args,
                                  const ShellOptions& options) {
     return Table().runProgram(program, args, options);
+}
+
+Qt::KeyboardModifiers Services::KeyboardModifiers() {
+    return Table().keyboardModifiers();
 }
 
 ScopedServices::ScopedServices() : saved_(Services::Table()) {}

@@ -9,6 +9,7 @@
 
 #include "framework/ui/ShellTypes.h"
 
+#include <QtCore/qnamespace.h>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -30,6 +31,8 @@ struct ServiceTable {
     std::function<ShellResult(const QString& program, const QStringList& args,
                               const ShellOptions& options)>
         runProgram;
+    // The modifier keys held down at this moment (not those recorded with an event).
+    std::function<Qt::KeyboardModifiers()> keyboardModifiers;
 };
 
 class Services {
@@ -41,6 +44,7 @@ public:
     static QStringList OpenFileDialog(const OpenFileRequest& request);
     static ShellResult RunProgram(const QString& program, const QStringList& args,
                                   const ShellOptions& options = {});
+    static Qt::KeyboardModifiers KeyboardModifiers();
 
     // The live table; ScopedServices is the way to change it.
     static ServiceTable& Table();

@@ -32,10 +32,15 @@ struct ShellResult {
 
 struct OpenFileRequest {
     QString title;
+    // A line of text shown in the dialog that says what to choose.
+    QString prompt;
     // Qt name filters, for example "Property List (*.plist)".
     QStringList nameFilters;
     QString directory;
     bool multiple = false;
+    // Folders whose names end in one of these (ignoring case, ".app" say) are chosen as one item
+    // instead of being entered.
+    QStringList packageSuffixes;
 };
 
 } // namespace framework
