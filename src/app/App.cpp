@@ -2,6 +2,7 @@
 
 #include "app/AboutWin.h"
 #include "app/MenuBar1.h"
+#include "app/ShellWindows.h"
 #include "app/SparkleModule.h"
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFPreferences.h"
@@ -9,6 +10,7 @@
 #include "domains/PrefsID.h"
 #include "domains/PrefsRoot.h"
 #include "domains/SmartPreferences.h"
+#include "framework/FolderItem.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/Services.h"
 #include "framework/ui/Shell.h"
@@ -19,6 +21,9 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 namespace {
 
@@ -48,6 +53,16 @@ const Option& OptionOf(std::string_view item) {
 // The daemon restart blocks the event loop; it never takes long, and never longer than this.
 constexpr std::chrono::seconds kKillTimeLimit{10};
 
+// The exception's class without its namespace, "NilObjectException" say.
+QString KindOf(const std::exception& error) {
+    const char* const mangled = typeid(error).name();
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    const QString name = QString::fromUtf8(status == 0 && demangled ? demangled.get() : mangled);
+    return name.mid(name.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
 } // namespace
 
 App::App() {
@@ -59,6 +74,10 @@ App::App() {
 }
 
 App::~App() {
+    // The recent entries open domains through this object.
+    if (framework::MenuItem* const recents = framework::FindMenuItem("FileOpenRecent")) {
+        recents->RemoveAll();
+    }
     // The settings synchronise now, while the store is certainly still there.
     mPrefs.reset();
     SetMenuBar(nullptr);
@@ -73,9 +92,12 @@ App& App::Instance() {
 }
 
 void App::BindMenuHandlers() {
+    AddMenuHandler("FileOpen", [this] { return _FileOpen_Action(); });
+    AddMenuHandler("FileOpenBundleID", [this] { return _FileOpenBundleID_Action(); });
     AddMenuHandler("AppAbout", [this] { return _AppAbout_Action(); });
     AddMenuHandler("HelpVisitWebSite", [this] { return _HelpVisitWebSite_Action(); });
     AddMenuHandler("OptionsKillcfprefsd", [this] { return _OptionsKillcfprefsd_Action(); });
+    AddMenuHandler("FileOpenGlobals", [this] { return _FileOpenGlobals_Action(); });
     AddMenuHandler("OptionsKeepDomainsWindowOpen",
                    [this] { return _OptionsKeepDomainsWindowOpen_Action(); });
     AddMenuHandler("OptionsRememberWindowsPositions",
@@ -104,7 +126,21 @@ std::vector<std::shared_ptr<PrefsID>> App::PrefIDsForBundleID(const std::string&
 }
 
 void App::Event_Open() {
+    // Windows are never shown as tabs on this platform, so there is no tabbing to turn off.
+    try {
+        LoadRecentItems();
+    } catch (...) {
+        // A damaged settings store never stops the start; what was loaded stays.
+    }
     SparkleInit();
+}
+
+void App::Event_NewDocument() {
+    ShellWindows::PresentChooser();
+}
+
+void App::Event_OpenDocument(const framework::FolderItem& item) {
+    HandleOpenFile(item);
 }
 
 void App::SparkleInit() {
@@ -132,18 +168,21 @@ bool App::Event_CancelClose() {
 }
 
 void App::Event_Close() {
-    // Storing the recent list under kRecentItemsKey comes first here once App keeps one.
+    StoreRecentItems();
     Prefs().Sync(false);
     flushPrefsIfNecessary();
 }
 
-bool App::Event_UnhandledException(const framework::RuntimeException&) {
+bool App::Event_UnhandledException(const framework::RuntimeException& error) {
+    // The user sees only that it failed; the log keeps what failed, for a report.
+    framework::Services::SystemLog(QStringLiteral("Unhandled exception: ") + KindOf(error) +
+                                   QStringLiteral(": ") + QString::fromUtf8(error.what()));
     framework::Services::MessageBox(QString::fromUtf8(kOopsMessage));
     return true;
 }
 
 void App::Event_EnableMenuItems() {
-    // Rebuilding the Open Recent submenu comes first here once App keeps the recent list.
+    BuildRecentsMenu();
     for (const Option& option : kOptions) {
         if (framework::MenuItem* const item = framework::FindMenuItem(option.item)) {
             item->SetChecked(Prefs().Value(option.key, option.defaultValue).BooleanValue());
@@ -171,8 +210,7 @@ bool App::_OptionsRememberWindowsPositions_Action() {
 
 bool App::_OptionsKeepDomainsWindowOpen_Action() {
     ToggleOption("OptionsKeepDomainsWindowOpen");
-    // Open domain choosers show or hide their Cancel button here once the chooser exists
-    // (DomainChooser::OptionsChanged).
+    ShellWindows::ChooserOptionsChanged();
     return true;
 }
 

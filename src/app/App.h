@@ -1,12 +1,15 @@
 #pragma once
 // The program's one application object. It installs the menu bar and binds the application's menu
 // handlers when it is created, handles the application's events and owns the state that lives as
-// long as the process: the settings object, the mark that a domain was written and the cached
-// application map.
+// long as the process: the settings object, the recent domains, the mark that a domain was written
+// and the cached application map. Every way of opening a domain ends in HandleOpenID.
+//
+// The opening of domains is in AppOpening.cpp, the recent domains in AppRecents.cpp.
 
 #include "domains/PrefsOwner.h"
 #include "framework/ui/Application.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +19,9 @@ class PrefsID;
 class SmartPreferences;
 namespace CoreFoundation {
 class CFDictionary;
+}
+namespace framework {
+class FolderItem;
 }
 
 class App : public framework::Application, public PrefsOwner {
@@ -33,6 +39,13 @@ public:
     // "Replace all keys when changing value" (false) is PrefsRoot::kReplaceAllKeysSetting.
     // The recent domains: an array of PrefsID::Export lines, most recent first.
     static constexpr const char* kRecentItemsKey = "Recent Items";
+    // How many recent domains the Open Recent submenu shows and the settings keep.
+    static constexpr std::size_t kRecentsInMenu = 21;
+    static constexpr std::size_t kRecentsStored = 10;
+    // Why a property list outside the preference folders is not opened.
+    static constexpr const char* kOutsidePreferencesMessage =
+        "To avoid unwanted side effects, Vellumark only opens preferences of plist files residing "
+        "in a Preferences folder.\n\nTo edit genuine plist files, use a property-list editor.";
 
     App();
     ~App() override;
@@ -51,16 +64,42 @@ public:
     std::vector<std::shared_ptr<PrefsID>> PrefIDsForBundleID(const std::string& bundleID,
                                                              bool firstOnly);
 
-    // Start-up: starts the updater.
+    // Opening domains.
+    // A preference file in one of the preference folders opens its domain; an application bundle
+    // opens the domain of its identifier. Anything else is refused with a beep (and a message for
+    // a property list outside the preference folders).
+    void HandleOpenFile(const framework::FolderItem& item);
+    // Puts the domain chooser away, then brings the domain's window to the front, or opens a new
+    // one numbered by the count of domain windows + 1.
+    void HandleOpenID(const std::shared_ptr<const PrefsID>& id);
+    // The domain of the identifier's preference file; the user picks when there are several. Nil
+    // when there is none or the user cancelled.
+    std::shared_ptr<const PrefsID> LocatePrefsIDForBundleID(const std::string& bundleID);
+    // The Open dialog; the chosen item goes to HandleOpenFile.
+    void OpenWithFileChooser();
+
+    // Recent domains, most recent first.
+    // Puts the domain at the front, replacing an entry of the same identity.
+    void AddToRecentItems(const std::shared_ptr<const PrefsID>& id);
+    // A copy of the list.
+    std::vector<std::shared_ptr<const PrefsID>> RecentItems() const;
+
+    // Start-up: loads the recent domains, then starts the updater.
     void Event_Open() override;
+    void Event_NewDocument() override;
+    void Event_OpenDocument(const framework::FolderItem& item) override;
     void Event_Deactivate() override;
     bool Event_CancelClose() override;
     void Event_Close() override;
     bool Event_UnhandledException(const framework::RuntimeException& error) override;
     void Event_EnableMenuItems() override;
 
+    bool _FileOpen_Action();
+    bool _FileOpenBundleID_Action();
     // Shows the About window (the open one, or a new one) in front.
     bool _AppAbout_Action();
+    // The global domain: the host-wide one while Alt (Option) is held, else the user's.
+    bool _FileOpenGlobals_Action();
     bool _HelpVisitWebSite_Action();
     // Each toggles its option's setting.
     bool _OptionsRememberWindowsPositions_Action();
@@ -73,6 +112,12 @@ public:
 
 private:
     void BindMenuHandlers();
+    // Refills the Open Recent submenu (21 entries at most); enabled while the list has any.
+    void BuildRecentsMenu();
+    // The recent list from the settings: entries that cannot be read are skipped.
+    void LoadRecentItems();
+    // The first ten entries into the settings.
+    void StoreRecentItems();
     // Prepares the update settings and starts the updater. A failure leaves updates unavailable,
     // silently: an optional component never troubles the start.
     void SparkleInit();
@@ -85,6 +130,7 @@ private:
     bool ToggleOption(std::string_view item);
 
     std::unique_ptr<SmartPreferences> mPrefs;
+    std::vector<std::shared_ptr<const PrefsID>> mRecentItems;
     bool mHadDirtyPrefs = false;
     std::shared_ptr<CoreFoundation::CFDictionary> mAppDict;
     bool mSparkleReady = false;

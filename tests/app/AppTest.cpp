@@ -39,7 +39,7 @@ TEST_F(AppTest, ItemsWithoutHandlerAreDisabledAndApplicationHandlersEnabled) {
         bool enabled;
     };
     const Case cases[] = {
-        {"FileOpen", false},       // comes with the opening of domains
+        {"FileOpen", true},        {"FileOpenGlobals", true},      {"FileOpenBundleID", true},
         {"FileSync", false},       // only a domain window handles it
         {"EditCopy", false},       // AutoEnabled off
         {"FileOpenRecent", false}, // AutoEnabled off
@@ -61,13 +61,14 @@ TEST_F(AppTest, ThrowingMenuHandlerShowsOopsOnceAndTheProgramGoesOn) {
     int runs = 0;
     app.AddMenuHandler("FileOpenGlobals", [&]() -> bool {
         if (++runs == 1) {
-            throw framework::NilObjectException();
+            throw framework::NilObjectException("no window");
         }
         return true;
     });
     MenuLayer::Instance().Perform("FileOpenGlobals");
-    EXPECT_EQ(boxes, QStringList{App::kOopsMessage});
-    EXPECT_TRUE(logLines.isEmpty()) << "the kind and text are neither shown nor logged";
+    EXPECT_EQ(boxes, QStringList{App::kOopsMessage}) << "the kind and text are not shown";
+    EXPECT_EQ(logLines, QStringList{"Unhandled exception: NilObjectException: no window"})
+        << "but they are logged";
     EXPECT_TRUE(MenuLayer::Instance().Perform("FileOpenGlobals"));
     EXPECT_EQ(boxes.size(), 1);
 }
