@@ -3,6 +3,15 @@
 # nothing outside that copy is read or written. VELLUMARK_ROOT chooses another store root; an
 # existing root is used as it is (edits made in earlier runs stay).
 set -euo pipefail
+# Paths of documents to open are taken from where the command was given.
+documents=()
+for document in "$@"; do
+    if [ -e "$document" ]; then
+        documents+=("$(realpath -s -- "$document")")
+    else
+        documents+=("$document")
+    fi
+done
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
@@ -21,4 +30,4 @@ if [ ! -d "$root" ]; then
 fi
 export VELLUMARK_ROOT="$root"
 echo "Domains in the store: $("$build/tools/defaults/defaults" domains)"
-exec "$build/src/app/vellumark" "$@"
+exec "$build/src/app/vellumark" "${documents[@]}"

@@ -79,7 +79,7 @@ public:
     void OpenWithFileChooser();
 
     // Recent domains, most recent first.
-    // Puts the domain at the front, replacing an entry of the same identity.
+    // Puts the domain at the front, replacing an entry of the same identity; nil adds nothing.
     void AddToRecentItems(const std::shared_ptr<const PrefsID>& id);
     // A copy of the list.
     std::vector<std::shared_ptr<const PrefsID>> RecentItems() const;

@@ -39,8 +39,11 @@ std::shared_ptr<const PrefsID> StoredEntry(const CoreFoundation::CFArray& entrie
 } // namespace
 
 void App::AddToRecentItems(const std::shared_ptr<const PrefsID>& id) {
+    if (!id) {
+        return;
+    }
     std::erase_if(mRecentItems, [&](const std::shared_ptr<const PrefsID>& entry) {
-        return entry ? entry->Operator_Compare(id) == 0 : !id;
+        return entry->Operator_Compare(id) == 0;
     });
     mRecentItems.insert(mRecentItems.begin(), id);
 }
@@ -59,9 +62,7 @@ void App::BuildRecentsMenu() {
     submenu->RemoveAll();
     const std::size_t shown = std::min(mRecentItems.size(), kRecentsInMenu);
     for (std::size_t i = 0; i < shown; ++i) {
-        if (mRecentItems[i]) {
-            submenu->Append(std::make_shared<OpenRecentMenuItem>(mRecentItems[i]));
-        }
+        submenu->Append(std::make_shared<OpenRecentMenuItem>(mRecentItems[i]));
     }
     submenu->SetEnabled(!mRecentItems.empty());
 }
@@ -84,9 +85,7 @@ void App::StoreRecentItems() {
     const auto entries = std::make_shared<CoreFoundation::CFMutableArray>(0);
     const std::size_t stored = std::min(mRecentItems.size(), kRecentsStored);
     for (std::size_t i = 0; i < stored; ++i) {
-        if (mRecentItems[i]) {
-            entries->Append(CoreFoundation::MakeCFString(mRecentItems[i]->Export()));
-        }
+        entries->Append(CoreFoundation::MakeCFString(mRecentItems[i]->Export()));
     }
     Prefs().SetValue(kRecentItemsKey, framework::Variant(entries));
 }

@@ -6,6 +6,7 @@
 #include "framework/ui/DocumentWindow.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/Services.h"
 #include "framework/ui/WindowRegistry.h"
 
 #include <QHBoxLayout>
@@ -24,11 +25,15 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setWindowTitle(QString::fromStdString(mID->Title()));
         resize(606, 408);
-        auto* const text = new QLabel(
-            QStringLiteral("Domain window %1 would show the domain \"%2\" (%3).\n\n"
-                           "The domain editor window is not built yet.")
+        const QString opening =
+            QStringLiteral("Domain window %1 would show the domain \"%2\" (%3).")
                 .arg(instance)
-                .arg(QString::fromStdString(mID->Title()), QString::fromStdString(mID->FullID())));
+                .arg(QString::fromStdString(mID->Title()), QString::fromStdString(mID->FullID()));
+        // Said on the terminal as well, for a run without a screen.
+        framework::Services::SystemLog(
+            opening + QStringLiteral(" The domain editor window is not built yet."));
+        auto* const text =
+            new QLabel(opening + QStringLiteral("\n\nThe domain editor window is not built yet."));
         text->setObjectName(QStringLiteral("standInTxt"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
