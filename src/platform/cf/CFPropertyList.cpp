@@ -113,6 +113,9 @@ bool isValid(CFTypeRef value, CFPropertyListFormat format, int depth) {
     case kDateTypeID:
     case kBooleanTypeID:
         return format != kCFPropertyListOpenStepFormat;
+    case kNullTypeID:
+        // The binary format holds null, so a file that held one can be written back.
+        return format == kCFPropertyListBinaryFormat_v1_0;
     case kArrayTypeID:
     case kDictionaryTypeID:
         break;

@@ -28,6 +28,8 @@ inline constexpr int kCFPropertyListMaxDepth = 512;
 // Implemented in vm_cf.
 CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc, CFPropertyListRef plist,
                                                CFOptionFlags mutability_option);
+// Whether the format can hold the value: null only in the binary format; numbers, dates and
+// booleans not in the old-style format.
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format);
 
 // Implemented in vm_plist. Reading recognises the format by itself (binary, XML in any byte order

@@ -9,17 +9,6 @@ namespace {
 
 using std::filesystem::path;
 
-std::vector<path> SortedEntries(const path& folder) {
-    std::vector<path> entries;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        entries.push_back(it->path());
-    }
-    std::sort(entries.begin(), entries.end());
-    return entries;
-}
-
 void AddDomainsOf(const path& folder, ApplicationList::Map& map) {
     const std::string extension(StoreLayout::kFileExtension);
     std::error_code error;
@@ -40,7 +29,7 @@ ApplicationList::Map ApplicationList::Scan(Scope scope) {
     Map map;
     AddDomainsOf(StoreLayout::PreferencesFolder(scope), map);
     if (scope == Scope::User) {
-        for (const path& container : SortedEntries(StoreLayout::ContainersFolder())) {
+        for (const path& container : StoreLayout::Containers()) {
             AddDomainsOf(StoreLayout::ContainerPreferencesFolder(container), map);
         }
     }

@@ -111,30 +111,34 @@ Domain* DomainFor(CFStringRef application, CFStringRef user, CFStringRef host,
     return domain;
 }
 
-// Whether the value can be stored under a key of a domain file, one level below the file's
-// dictionary, so that every value the store accepts can be written.
-bool FitsInDomainFile(CFPropertyListRef value) {
+// Whether the value can be stored under a key of the domain's file, one level below the file's
+// dictionary, so that every value the store accepts can be written: null only in a binary file.
+bool FitsInDomainFile(CFPropertyListRef value, CFPropertyListFormat format) {
     const void* entry = value;
     const cf::Owned<CFArrayRef> holder(CFArrayCreate(nullptr, &entry, 1, &kCFTypeArrayCallBacks));
-    return CFPropertyListIsValid(holder.get(), kCFPropertyListBinaryFormat_v1_0);
+    return CFPropertyListIsValid(holder.get(), format);
 }
 
 // Sets one key to an immutable deep copy of value (NULL removes it); a value that is no property
-// list, or one that no file can hold, is refused.
+// list, or one that the domain's file cannot hold, is refused.
 void SetChecked(Domain& domain, CFStringRef key, CFPropertyListRef value) {
     if (value == nullptr) {
         domain.Set(key, nullptr);
         return;
     }
+    const CFPropertyListFormat format = domain.FileFormat();
     const cf::Owned<CFPropertyListRef> copy(
-        FitsInDomainFile(value)
+        FitsInDomainFile(value, format)
             ? CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable)
             : nullptr);
     if (!copy) {
-        framework::System::DebugLog(
-            "CFPreferences: the value of the key \"" + StrictUTF8(key).value_or("?") +
-            "\" is no property list that a file can hold and was not stored");
-        domain.Refuse(key);
+        const std::string refusal =
+            "the value of the key \"" + StrictUTF8(key).value_or("?") +
+            "\" is no property list that " +
+            (format == kCFPropertyListXMLFormat_v1_0 ? "an XML" : "a binary") +
+            " file can hold and was not stored";
+        framework::System::DebugLog("CFPreferences: " + refusal);
+        domain.Refuse(key, refusal);
         return;
     }
     domain.Set(key, copy.get());
@@ -244,6 +248,17 @@ Boolean CFPreferencesSynchronize(CFStringRef application_id, CFStringRef user_na
     const std::lock_guard lock(Store::Shared().Mutex());
     Domain* domain = DomainFor(application_id, user_name, host_name, "CFPreferencesSynchronize");
     return domain != nullptr && domain->Synchronize();
+}
+
+CFStringRef _CFPreferencesCopySynchronizeFailure(CFStringRef application_id, CFStringRef user_name,
+                                                 CFStringRef host_name) {
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain =
+        DomainFor(application_id, user_name, host_name, "_CFPreferencesCopySynchronizeFailure");
+    if (domain == nullptr) {
+        return MakeString("the store keeps no domain of that name in that scope").release();
+    }
+    return domain->Failure().empty() ? nullptr : MakeString(domain->Failure()).release();
 }
 
 Boolean CFPreferencesAppSynchronize(CFStringRef application_id) {

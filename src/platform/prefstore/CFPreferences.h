@@ -14,11 +14,12 @@
 // and behaves as a refused domain. The App functions use (current user, any host).
 //
 // Reads see this process's own writes at once. Values are stored as immutable deep copies, so the
-// caller's containers may change afterwards. A value that is not a property list, or is nested
-// deeper than a file can hold, is not stored (one line in the system log): its key goes back to
-// its synchronised value, and the next synchronise reports failure. Synchronise writes this
-// process's changes over what the file holds now and reads back what others stored; it is the
-// only call that reports failure.
+// caller's containers may change afterwards. A value that is not a property list, or that the
+// domain's file cannot hold (nested deeper than a file can hold, or null in an XML file; a binary
+// file holds null), is not stored (one line in the system log): its key goes back to its
+// synchronised value, and the next synchronise reports failure. Synchronise writes this process's
+// changes over what the file holds now and reads back what others stored; it is the only call that
+// reports failure, and _CFPreferencesCopySynchronizeFailure says why.
 //
 // Keys, values and domain names that are NULL or of the wrong type throw std::invalid_argument.
 
@@ -42,6 +43,11 @@ CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user
 Boolean CFPreferencesSynchronize(CFStringRef application_id, CFStringRef user_name,
                                  CFStringRef host_name);
 Boolean CFPreferencesAppSynchronize(CFStringRef application_id);
+// Why the domain's last synchronise failed, in one line with the operating system's or the
+// parser's reason ("the file ... is damaged: Invalid offset size 120 at byte 203"); NULL when it
+// succeeded or never ran.
+CFStringRef _CFPreferencesCopySynchronizeFailure(CFStringRef application_id, CFStringRef user_name,
+                                                 CFStringRef host_name);
 // The names of the domains that have a file in the scope's folders, in name order; NULL when
 // there are none.
 CFArrayRef CFPreferencesCopyApplicationList(CFStringRef user_name, CFStringRef host_name);

@@ -41,15 +41,30 @@ cf::Owned<CFDictionaryRef> ValuesOf(const FileSnapshot& snapshot) {
 
 Domain::Domain(DomainLocation location)
     : mLocation(std::move(location)), mValues(EmptyDictionary().release()),
-      mPending(EmptyDictionary()), mOriginals(EmptyDictionary()) {}
+      mPending(EmptyDictionary()), mRemoved(EmptyDictionary()), mOriginals(EmptyDictionary()),
+      mAdded(EmptyDictionary()) {}
 
 void Domain::Load() {
     if (mLoaded) {
         return;
     }
     mLoaded = true;
-    mValues = ValuesOf(DomainFile::Read(mLocation.Resolve()));
+    const FileSnapshot snapshot = DomainFile::Read(mLocation.Resolve());
+    NoteFormat(snapshot);
+    mValues = ValuesOf(snapshot);
     mValuesMutable = false;
+}
+
+void Domain::NoteFormat(const FileSnapshot& snapshot) {
+    if (snapshot.state == FileSnapshot::State::Parsed ||
+        snapshot.state == FileSnapshot::State::Missing) {
+        mFormat = snapshot.format;
+    }
+}
+
+CFPropertyListFormat Domain::FileFormat() {
+    Load();
+    return mFormat;
 }
 
 CFMutableDictionaryRef Domain::MutableValues() {
@@ -71,33 +86,39 @@ void Domain::Set(CFStringRef key, CFPropertyListRef value) {
     Load();
     // A caller's mutable key could change under the dictionary.
     const cf::Owned<CFStringRef> ownKey(CFStringCreateCopy(nullptr, key));
-    if (!CFDictionaryContainsKey(mOriginals.get(), ownKey.get())) {
-        const void* original = CFDictionaryGetValue(mValues.get(), ownKey.get());
-        CFDictionarySetValue(mOriginals.get(), ownKey.get(), original ? original : kCFNull);
+    if (!CFDictionaryContainsKey(mOriginals.get(), ownKey.get()) &&
+        !CFDictionaryContainsKey(mAdded.get(), ownKey.get())) {
+        if (const void* original = CFDictionaryGetValue(mValues.get(), ownKey.get())) {
+            CFDictionarySetValue(mOriginals.get(), ownKey.get(), original);
+        } else {
+            CFDictionarySetValue(mAdded.get(), ownKey.get(), kCFBooleanTrue);
+        }
     }
     if (value == nullptr) {
         CFDictionaryRemoveValue(MutableValues(), ownKey.get());
-        CFDictionarySetValue(mPending.get(), ownKey.get(), kCFNull);
+        CFDictionaryRemoveValue(mPending.get(), ownKey.get());
+        CFDictionarySetValue(mRemoved.get(), ownKey.get(), kCFBooleanTrue);
     } else {
         CFDictionarySetValue(MutableValues(), ownKey.get(), value);
         CFDictionarySetValue(mPending.get(), ownKey.get(), value);
+        CFDictionaryRemoveValue(mRemoved.get(), ownKey.get());
     }
 }
 
-void Domain::Refuse(CFStringRef key) {
+void Domain::Refuse(CFStringRef key, std::string reason) {
     Load();
-    mRefused = true;
-    const void* original = CFDictionaryGetValue(mOriginals.get(), key);
-    if (original == nullptr) {
-        return; // not changed since the last synchronise
-    }
-    if (original == kCFNull) {
+    mRefusal = std::move(reason);
+    if (const void* original = CFDictionaryGetValue(mOriginals.get(), key)) {
+        CFDictionarySetValue(MutableValues(), key, original);
+    } else if (CFDictionaryContainsKey(mAdded.get(), key)) {
         CFDictionaryRemoveValue(MutableValues(), key);
     } else {
-        CFDictionarySetValue(MutableValues(), key, original);
+        return; // not changed since the last synchronise
     }
-    CFDictionaryRemoveValue(mPending.get(), key);
-    CFDictionaryRemoveValue(mOriginals.get(), key);
+    for (CFMutableDictionaryRef changes :
+         {mPending.get(), mRemoved.get(), mOriginals.get(), mAdded.get()}) {
+        CFDictionaryRemoveValue(changes, key);
+    }
 }
 
 CFArrayRef Domain::CopyKeyList() {
@@ -111,76 +132,113 @@ CFArrayRef Domain::CopyKeyList() {
     return CFArrayCreate(nullptr, keys.data(), count, &kCFTypeArrayCallBacks);
 }
 
-std::filesystem::path Domain::WriteTarget() const {
+std::optional<std::filesystem::path> Domain::WriteTarget(std::string& failure) const {
     const std::filesystem::path file = mLocation.Resolve();
     // Checked again here: the folders may have changed since the name was first resolved.
     if (mLocation.insideRootOnly && !StoreLayout::IsInsideRoot(file)) {
-        return {};
+        failure = "the file " + file.string() + " lies outside the store root";
+        return std::nullopt;
     }
     std::error_code error;
     if (!std::filesystem::is_symlink(file, error)) {
         return file;
     }
     const std::filesystem::path target = std::filesystem::weakly_canonical(file, error);
-    return !error && StoreLayout::IsInsideRoot(target) ? target : std::filesystem::path();
+    if (error || !StoreLayout::IsInsideRoot(target)) {
+        failure = "the file " + file.string() + " is a link to " +
+                  (error ? std::string("a place that cannot be found") : target.string()) +
+                  ", outside the store root";
+        return std::nullopt;
+    }
+    return target;
 }
 
 void Domain::ApplyPending(CFMutableDictionaryRef values) const {
+    std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(mRemoved.get())));
+    CFDictionaryGetKeysAndValues(mRemoved.get(), keys.data(), nullptr);
+    for (const void* key : keys) {
+        CFDictionaryRemoveValue(values, key);
+    }
     const CFIndex count = CFDictionaryGetCount(mPending.get());
-    std::vector<const void*> keys(static_cast<size_t>(count));
+    keys.resize(static_cast<size_t>(count));
     std::vector<const void*> changes(static_cast<size_t>(count));
     CFDictionaryGetKeysAndValues(mPending.get(), keys.data(), changes.data());
     for (CFIndex i = 0; i < count; ++i) {
-        if (changes[i] == kCFNull) {
-            CFDictionaryRemoveValue(values, keys[i]);
-        } else {
-            CFDictionarySetValue(values, keys[i], changes[i]);
-        }
+        CFDictionarySetValue(values, keys[i], changes[i]);
     }
 }
 
-bool Domain::WriteMerged(const std::filesystem::path& file, const FileSnapshot& snapshot,
-                         CFDictionaryRef merged) {
+void Domain::ForgetChanges() {
+    mPending = EmptyDictionary();
+    mRemoved = EmptyDictionary();
+    mOriginals = EmptyDictionary();
+    mAdded = EmptyDictionary();
+}
+
+std::optional<std::string> Domain::WriteMerged(const std::filesystem::path& file,
+                                               const FileSnapshot& snapshot,
+                                               CFDictionaryRef merged) {
     if (CFDictionaryGetCount(merged) > 0) {
         return DomainFile::Write(file, merged, snapshot.format, snapshot.mode);
     }
     // A domain whose last key went has no file, as if it had never been written.
-    return snapshot.state == FileSnapshot::State::Missing || DomainFile::Remove(file);
+    if (snapshot.state == FileSnapshot::State::Missing) {
+        return std::nullopt;
+    }
+    return DomainFile::Remove(file);
+}
+
+bool Domain::Fail(std::string why) {
+    mFailure = std::move(why);
+    return false;
 }
 
 bool Domain::Synchronize() {
     Load();
+    mFailure.clear();
     // A refused value is reported once, by this synchronise.
-    const bool refused = std::exchange(mRefused, false);
-    const std::filesystem::path file = WriteTarget();
-    if (file.empty()) {
-        return false;
+    const std::string refusal = std::exchange(mRefusal, {});
+    std::string failure;
+    const std::optional<std::filesystem::path> target = WriteTarget(failure);
+    if (!target) {
+        return Fail(failure);
     }
-    const bool writing = CFDictionaryGetCount(mPending.get()) > 0;
-    const FolderLock lock(file.parent_path(), writing);
+    const std::filesystem::path& file = *target;
+    const std::filesystem::path folder = file.parent_path();
+    const bool writing =
+        CFDictionaryGetCount(mPending.get()) + CFDictionaryGetCount(mRemoved.get()) > 0;
+    if (writing) {
+        if (const std::optional<std::string> missing = StoreLayout::MakeFolder(folder)) {
+            return Fail(*missing);
+        }
+    }
+    const FolderLock lock(folder);
     if (writing && !lock.Held()) {
-        return false;
+        return Fail("the folder " + folder.string() + " cannot be locked for writing");
     }
     const FileSnapshot snapshot = DomainFile::Read(file);
-    if (snapshot.state != FileSnapshot::State::Parsed &&
-        snapshot.state != FileSnapshot::State::Missing) {
-        return false;
+    if (snapshot.state == FileSnapshot::State::Unparseable) {
+        return Fail("the file " + file.string() + " is damaged: " + snapshot.problem);
     }
+    if (snapshot.state == FileSnapshot::State::Unreadable) {
+        return Fail("the file " + file.string() + " cannot be read: " + snapshot.problem);
+    }
+    NoteFormat(snapshot);
     if (!writing) {
         mValues = ValuesOf(snapshot);
         mValuesMutable = false;
-        return !refused;
+        return refusal.empty() || Fail(refusal);
     }
+    DomainFile::SweepAbandonedWrites(folder);
     cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values.get());
     ApplyPending(merged.get());
-    if (!WriteMerged(file, snapshot, merged.get())) {
-        return false;
+    if (const std::optional<std::string> written = WriteMerged(file, snapshot, merged.get())) {
+        return Fail("the file " + file.string() + " cannot be written: " + *written);
     }
-    mPending = EmptyDictionary();
-    mOriginals = EmptyDictionary();
+    ForgetChanges();
     mValues = cf::Owned<CFDictionaryRef>(merged.release());
     mValuesMutable = true;
-    return !refused;
+    return refusal.empty() || Fail(refusal);
 }
 
 } // namespace prefstore

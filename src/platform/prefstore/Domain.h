@@ -9,12 +9,17 @@
 //
 // A value that the store refuses takes back this process's unsynchronised changes of its key (a
 // caller that rewrites a key removes it first) and makes the next synchronise fail, after it has
-// written the other changes.
+// written the other changes. A failed synchronise says why (Failure).
+//
+// Writing sweeps the folder of what interrupted writes left behind, under the folder's lock.
 
 #include "platform/prefstore/DomainFile.h"
 #include "platform/prefstore/DomainLocation.h"
 
 #include "platform/cf/CFOwned.h"
+
+#include <optional>
+#include <string>
 
 namespace prefstore {
 
@@ -26,34 +31,52 @@ public:
     CFPropertyListRef CopyValue(CFStringRef key);
     // value must be an immutable property list that no one else changes; NULL removes the key.
     void Set(CFStringRef key, CFPropertyListRef value);
-    // The value meant for the key was refused: the key goes back to its synchronised state.
-    void Refuse(CFStringRef key);
+    // The value meant for the key was refused (reason says why): the key goes back to its
+    // synchronised state.
+    void Refuse(CFStringRef key, std::string reason);
+    // The format of the domain's file, which new values must fit: binary for a new file.
+    CFPropertyListFormat FileFormat();
     // The keys in the domain's order; NULL when it has none.
     CFArrayRef CopyKeyList();
     bool Synchronize();
+    // Why the last synchronise failed, in one line; empty when it succeeded.
+    const std::string& Failure() const { return mFailure; }
 
 private:
     void Load();
     // The values, copied into a mutable dictionary before their first change.
     CFMutableDictionaryRef MutableValues();
     // The file to replace: a link is followed, as long as its target lies inside the root.
-    std::filesystem::path WriteTarget() const;
+    // Nothing (and failure says why) when the file may not be written.
+    std::optional<std::filesystem::path> WriteTarget(std::string& failure) const;
     void ApplyPending(CFMutableDictionaryRef values) const;
-    // Writes the merged values over the file, or removes the file when none are left.
-    static bool WriteMerged(const std::filesystem::path& file, const FileSnapshot& snapshot,
-                            CFDictionaryRef merged);
+    void ForgetChanges();
+    // Writes the merged values over the file, or removes the file when none are left; nothing when
+    // that worked, else why not.
+    static std::optional<std::string> WriteMerged(const std::filesystem::path& file,
+                                                  const FileSnapshot& snapshot,
+                                                  CFDictionaryRef merged);
+    // Takes the file's format from a snapshot of it.
+    void NoteFormat(const FileSnapshot& snapshot);
+    bool Fail(std::string why);
 
     DomainLocation mLocation;
     bool mLoaded = false;
     // As read from the file (immutable, shared with no one) until the first change.
     cf::Owned<CFDictionaryRef> mValues;
     bool mValuesMutable = true;
-    // Key to its new value, or to kCFNull for a removal.
+    // The changes since the last synchronise: each key set to its new value, each key removed (to
+    // kCFBooleanTrue). A value may be kCFNull, so nothing else marks a removal.
     cf::Owned<CFMutableDictionaryRef> mPending;
-    // Each pending key to its value before its first change, or to kCFNull when it had none.
+    cf::Owned<CFMutableDictionaryRef> mRemoved;
+    // Each changed key to its value before its first change, or (in mAdded) to kCFBooleanTrue when
+    // it had none.
     cf::Owned<CFMutableDictionaryRef> mOriginals;
-    // A value was refused since the last synchronise.
-    bool mRefused = false;
+    cf::Owned<CFMutableDictionaryRef> mAdded;
+    // Why a value was refused since the last synchronise; empty when none was.
+    std::string mRefusal;
+    CFPropertyListFormat mFormat = kCFPropertyListBinaryFormat_v1_0;
+    std::string mFailure;
 };
 
 } // namespace prefstore

@@ -1,10 +1,16 @@
 #include "platform/prefstore/DomainFile.h"
 
+#include "framework/ReplacingFile.h"
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFError.h"
+#include "platform/cf/CFString.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -35,53 +41,6 @@ private:
     int mFd;
 };
 
-// A temporary file that is removed again unless it was renamed into place.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::filesystem::path& target)
-        : mPath(target.string() + ".XXXXXX"), mFd(::mkostemp(mPath.data(), O_CLOEXEC)),
-          mCreated(mFd.Get() >= 0) {}
-    ~TemporaryFile() {
-        mFd.Close();
-        if (mCreated && !mRenamed) {
-            ::unlink(mPath.c_str());
-        }
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool IsOpen() const { return mFd.Get() >= 0; }
-    int Fd() const { return mFd.Get(); }
-    bool CloseAndRename(const std::filesystem::path& target) {
-        if (!mFd.Close() || ::rename(mPath.c_str(), target.c_str()) != 0) {
-            return false;
-        }
-        mRenamed = true;
-        return true;
-    }
-
-private:
-    std::string mPath;
-    FileDescriptor mFd;
-    bool mCreated;
-    bool mRenamed = false;
-};
-
-bool WriteAll(int fd, const UInt8* bytes, size_t length) {
-    while (length > 0) {
-        const ssize_t written = ::write(fd, bytes, length);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 std::optional<std::vector<UInt8>> ReadAll(int fd, off_t sizeHint) {
     std::vector<UInt8> bytes;
     bytes.reserve(static_cast<size_t>(sizeHint > 0 ? sizeHint : 0));
@@ -101,42 +60,78 @@ std::optional<std::vector<UInt8>> ReadAll(int fd, off_t sizeHint) {
     }
 }
 
-// Makes the rename itself durable; a failure here no longer changes what the file holds.
-void SyncFolder(const std::filesystem::path& folder) {
-    const FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.Get() >= 0) {
-        ::fsync(fd.Get());
+constexpr std::string_view kTemporaryPrefix = ".vellumark-";
+constexpr std::string_view kLegacyTemporaryMark = ".plist.";
+constexpr size_t kLegacyRandomLength = 6;
+
+std::string SystemReason() {
+    return std::strerror(errno);
+}
+
+std::string Description(CFErrorRef error) {
+    if (error == nullptr) {
+        return "it holds no property list";
     }
+    const cf::Owned<CFStringRef> text(CFErrorCopyDescription(error));
+    const CFRange all = CFRangeMake(0, CFStringGetLength(text.get()));
+    CFIndex used = 0;
+    CFStringGetBytes(text.get(), all, kCFStringEncodingUTF8, '?', false, nullptr, 0, &used);
+    std::string utf8(static_cast<size_t>(used), '\0');
+    CFStringGetBytes(text.get(), all, kCFStringEncodingUTF8, '?', false,
+                     reinterpret_cast<UInt8*>(utf8.data()), used, &used);
+    return utf8;
+}
+
+// "<name>.plist.XXXXXX": what writes of earlier versions left when they were interrupted.
+bool IsLegacyTemporaryName(const std::string& name) {
+    const size_t mark = name.rfind(kLegacyTemporaryMark);
+    if (mark == std::string::npos || mark == 0 ||
+        name.size() != mark + kLegacyTemporaryMark.size() + kLegacyRandomLength) {
+        return false;
+    }
+    return std::all_of(name.begin() +
+                           static_cast<std::ptrdiff_t>(mark + kLegacyTemporaryMark.size()),
+                       name.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 } // namespace
 
 FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
     FileSnapshot snapshot;
+    const auto unreadable = [&](std::string problem) {
+        snapshot.state = FileSnapshot::State::Unreadable;
+        snapshot.problem = std::move(problem);
+        return std::move(snapshot);
+    };
     const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
-        const bool missing = errno == ENOENT || errno == ENOTDIR;
-        snapshot.state = missing ? FileSnapshot::State::Missing : FileSnapshot::State::Unreadable;
-        return snapshot;
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return snapshot;
+        }
+        return unreadable(SystemReason());
     }
     struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        snapshot.state = FileSnapshot::State::Unreadable;
-        return snapshot;
+    if (::fstat(fd.Get(), &info) != 0) {
+        return unreadable(SystemReason());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return unreadable("it is not a regular file");
     }
     snapshot.mode = info.st_mode & 07777;
     const std::optional<std::vector<UInt8>> bytes = ReadAll(fd.Get(), info.st_size);
     if (!bytes) {
-        snapshot.state = FileSnapshot::State::Unreadable;
-        return snapshot;
+        return unreadable(SystemReason());
     }
     const cf::Owned<CFDataRef> data(
         CFDataCreate(nullptr, bytes->data(), static_cast<CFIndex>(bytes->size())));
     CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
+    CFErrorRef error = nullptr;
     cf::Owned<CFPropertyListRef> parsed(CFPropertyListCreateWithData(
-        nullptr, data.get(), kCFPropertyListImmutable, &format, nullptr));
+        nullptr, data.get(), kCFPropertyListImmutable, &format, &error));
+    const cf::Owned<CFErrorRef> ownedError(error);
     if (!parsed || CFGetTypeID(parsed.get()) != CFDictionaryGetTypeID()) {
         snapshot.state = FileSnapshot::State::Unparseable;
+        snapshot.problem = parsed ? "it holds no dictionary" : Description(error);
         return snapshot;
     }
     snapshot.state = FileSnapshot::State::Parsed;
@@ -146,45 +141,55 @@ FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
     return snapshot;
 }
 
-bool DomainFile::Write(const std::filesystem::path& file, CFDictionaryRef values,
-                       CFPropertyListFormat format, std::optional<mode_t> mode) {
+std::optional<std::string> DomainFile::Write(const std::filesystem::path& file,
+                                             CFDictionaryRef values, CFPropertyListFormat format,
+                                             std::optional<mode_t> mode) {
     if (gInjectedFailure == WriteFailure::BeforeWriting) {
-        return false;
+        return "a failure injected for a test";
     }
-    const cf::Owned<CFDataRef> data(CFPropertyListCreateData(nullptr, values, format, 0, nullptr));
+    CFErrorRef error = nullptr;
+    const cf::Owned<CFDataRef> data(CFPropertyListCreateData(nullptr, values, format, 0, &error));
+    const cf::Owned<CFErrorRef> ownedError(error);
     if (!data) {
-        return false;
+        return Description(error);
     }
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    if (error) {
-        return false;
+    framework::ReplacingFile replacement(file, kTemporaryPrefix);
+    if (!replacement.Write(CFDataGetBytePtr(data.get()),
+                           static_cast<size_t>(CFDataGetLength(data.get())),
+                           mode.value_or(kNewFileMode))) {
+        return replacement.Failure();
     }
-    TemporaryFile temporary(file);
-    if (!temporary.IsOpen() ||
-        !WriteAll(temporary.Fd(), CFDataGetBytePtr(data.get()),
-                  static_cast<size_t>(CFDataGetLength(data.get()))) ||
-        ::fchmod(temporary.Fd(), mode.value_or(kNewFileMode)) != 0 ||
-        ::fsync(temporary.Fd()) != 0) {
-        return false;
+    if (gInjectedFailure == WriteFailure::AfterTemporaryFileWritten) {
+        return "a failure injected for a test";
     }
-    if (gInjectedFailure == WriteFailure::AfterTemporaryFileWritten ||
-        !temporary.CloseAndRename(file)) {
-        return false;
+    if (!replacement.Replace()) {
+        return replacement.Failure();
     }
-    SyncFolder(file.parent_path());
-    return true;
+    return std::nullopt;
 }
 
-bool DomainFile::Remove(const std::filesystem::path& file) {
+std::optional<std::string> DomainFile::Remove(const std::filesystem::path& file) {
     if (gInjectedFailure != WriteFailure::None) {
-        return false;
+        return "a failure injected for a test";
     }
     if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-        return false;
+        return SystemReason();
     }
-    SyncFolder(file.parent_path());
-    return true;
+    framework::SyncFolder(file.parent_path());
+    return std::nullopt;
+}
+
+void DomainFile::SweepAbandonedWrites(const std::filesystem::path& folder) {
+    framework::ReplacingFile::SweepAbandoned(folder, kTemporaryPrefix);
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        // A legacy temporary file that holds a whole property list may be someone's copy: kept.
+        if (IsLegacyTemporaryName(it->path().filename().string()) &&
+            Read(it->path()).state == FileSnapshot::State::Unparseable) {
+            framework::RemoveIfAbandoned(it->path());
+        }
+    }
 }
 
 void DomainFile::SetInjectedFailure(WriteFailure failure) {

@@ -1,13 +1,15 @@
 #pragma once
 // Reading and writing one domain's property-list file. A write is atomic: the new contents go to a
-// temporary file in the same folder, which is flushed to disk and then renamed over the old file,
-// so a reader sees the old file or the new one and never a part of either.
+// temporary file in the same folder (framework::ReplacingFile), which is flushed to disk and then
+// renamed over the old file, so a reader sees the old file or the new one and never a part of
+// either. Every failure says why, in the operating system's or the parser's words.
 
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFPropertyList.h"
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <sys/types.h>
 
 namespace prefstore {
@@ -23,6 +25,7 @@ struct FileSnapshot {
     cf::Owned<CFDictionaryRef> values; // immutable, when parsed
     CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
     std::optional<mode_t> mode; // the permissions of an existing file
+    std::string problem;        // why the file is unparseable or unreadable
 };
 
 // Where a write can be made to fail, for tests of the failure paths.
@@ -36,13 +39,19 @@ class DomainFile {
 public:
     static FileSnapshot Read(const std::filesystem::path& file);
 
-    // Makes the folder when it is missing. New files get mode 0600. On failure nothing is left
-    // behind and the old file is untouched.
-    static bool Write(const std::filesystem::path& file, CFDictionaryRef values,
-                      CFPropertyListFormat format, std::optional<mode_t> mode);
+    // The folder must exist. New files get mode 0600. On failure nothing is left behind, the old
+    // file is untouched, and the answer says why; nothing when the write succeeded.
+    static std::optional<std::string> Write(const std::filesystem::path& file,
+                                            CFDictionaryRef values, CFPropertyListFormat format,
+                                            std::optional<mode_t> mode);
 
-    // Removes the file; true when it is gone (or was never there).
-    static bool Remove(const std::filesystem::path& file);
+    // Removes the file; nothing when it is gone (or was never there), else why not.
+    static std::optional<std::string> Remove(const std::filesystem::path& file);
+
+    // Removes what interrupted writes left in the folder: temporary files whose writer is gone,
+    // and those of earlier versions ("<name>.plist.XXXXXX") unless they hold a whole property
+    // list. The caller holds the folder's lock, so no writer of the store is at work there.
+    static void SweepAbandonedWrites(const std::filesystem::path& folder);
 
     // Process-wide; stays until it is set to None.
     static void SetInjectedFailure(WriteFailure failure);

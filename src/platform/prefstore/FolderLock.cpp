@@ -3,16 +3,11 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace prefstore {
 
-FolderLock::FolderLock(const std::filesystem::path& folder, bool create) {
-    if (create) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-    }
+FolderLock::FolderLock(const std::filesystem::path& folder) {
     mFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (mFd < 0) {
         return;

@@ -9,8 +9,8 @@ namespace prefstore {
 
 class FolderLock {
 public:
-    // create: make the folder first when it is missing.
-    FolderLock(const std::filesystem::path& folder, bool create);
+    // The folder must exist; when it does not, or cannot be locked, the lock is not held.
+    explicit FolderLock(const std::filesystem::path& folder);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

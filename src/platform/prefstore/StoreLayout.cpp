@@ -1,10 +1,12 @@
 #include "platform/prefstore/StoreLayout.h"
 
+#include "framework/FileLookup.h"
 #include "framework/StoreRoot.h"
 
 #include <algorithm>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace prefstore {
 
@@ -35,6 +37,38 @@ bool IsValidAbsoluteName(std::string_view name) {
 }
 
 } // namespace
+
+std::vector<path> StoreLayout::Containers() {
+    std::vector<path> entries;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(ContainersFolder(), error), end;
+         !error && it != end; it.increment(error)) {
+        entries.push_back(it->path());
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::optional<path> StoreLayout::ContainerFolderHolding(const std::string& fileName) {
+    const path user = PreferencesFolder(Scope::User);
+    if (framework::FindFileIgnoringCase(user, fileName)) {
+        return std::nullopt;
+    }
+    // The application's own container first (its identifier is the domain's name), then the
+    // others in name order, as they are listed.
+    const std::string stem = fileName.substr(0, fileName.size() - kFileExtension.size());
+    const path own = ContainerPreferencesFolder(ContainersFolder() / stem);
+    if (framework::FindFileIgnoringCase(own, fileName)) {
+        return own;
+    }
+    for (const path& container : Containers()) {
+        const path folder = ContainerPreferencesFolder(container);
+        if (framework::FindFileIgnoringCase(folder, fileName)) {
+            return folder;
+        }
+    }
+    return std::nullopt;
+}
 
 bool StoreLayout::IsValidDomainName(std::string_view name) {
     if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string_view::npos) {
@@ -72,6 +106,11 @@ std::optional<DomainLocation> StoreLayout::Locate(std::string_view domain, Scope
     }
     const std::string fileName = std::string(name) + std::string(kFileExtension);
     if (name.front() != '/') {
+        if (scope == Scope::User && domain == name) {
+            if (std::optional<path> container = ContainerFolderHolding(fileName)) {
+                return DomainLocation{std::move(*container), fileName};
+            }
+        }
         return DomainLocation{PreferencesFolder(scope), fileName};
     }
     const path file = path(fileName).lexically_normal();
@@ -94,6 +133,25 @@ bool StoreLayout::IsInsideRoot(const path& file) {
     const path real = std::filesystem::weakly_canonical(file, fileError);
     const path realRoot = std::filesystem::weakly_canonical(root, rootError);
     return !fileError && !rootError && IsWithin(real, realRoot);
+}
+
+std::optional<std::string> StoreLayout::MakeFolder(const path& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) {
+        return std::nullopt;
+    }
+    path base = framework::StoreRoot::MachineRoot();
+    if (base == base.root_path() && IsWithin(folder, framework::StoreRoot::UserHome())) {
+        base = framework::StoreRoot::UserHome();
+    }
+    if (!std::filesystem::is_directory(base, error)) {
+        return "the store root " + base.string() + " does not exist";
+    }
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return "the folder " + folder.string() + " cannot be made: " + error.message();
+    }
+    return std::nullopt;
 }
 
 } // namespace prefstore

@@ -8,6 +8,10 @@
 //   sandbox containers         <home>/Library/Containers/<id>/Data/Library/Preferences/
 //   an absolute path           that path + ".plist", only inside the root
 //
+// A domain of the current user that has no file in the user's folder but one in a container
+// (a sandboxed application's) lives there: reading and writing go to the container's file, as the
+// domain list shows it.
+//
 // Domain names come from outside (file names, typed identifiers, settings, bundles), so each is
 // checked before it becomes part of a path.
 
@@ -15,7 +19,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace prefstore {
 
@@ -37,6 +43,8 @@ public:
 
     static std::filesystem::path PreferencesFolder(Scope scope);
     static std::filesystem::path ContainersFolder();
+    // The entries of the containers folder, in name order.
+    static std::vector<std::filesystem::path> Containers();
     // The preferences folder inside one container.
     static std::filesystem::path ContainerPreferencesFolder(const std::filesystem::path& container);
 
@@ -44,8 +52,17 @@ public:
     // The two application constants stand for the program's own domain and the global domain.
     static std::optional<DomainLocation> Locate(std::string_view domain, Scope scope);
 
+    // The container preferences folder that holds a user domain's file when the user's own
+    // folder does not: the container of the domain's name first, then the others in name order.
+    static std::optional<std::filesystem::path> ContainerFolderHolding(const std::string& fileName);
+
     // Whether the path lies inside the machine root, both as written and with its links followed.
     static bool IsInsideRoot(const std::filesystem::path& path);
+
+    // Makes a folder of the store with its missing parents, but never the store root itself (or,
+    // with the root at "/", the user's home): a root that does not exist is refused rather than
+    // made. Nothing when the folder is there; else why not.
+    static std::optional<std::string> MakeFolder(const std::filesystem::path& folder);
 };
 
 } // namespace prefstore

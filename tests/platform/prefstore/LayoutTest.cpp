@@ -2,7 +2,7 @@
 // names are refused.
 #include "StoreTestSupport.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <string>
 #include <vector>
@@ -185,6 +185,46 @@ TEST_F(LayoutTest, TheApplicationFunctionsUseTheUsersFolder) {
     EXPECT_TRUE(CFEqual(value.get(), num(3).get()));
     EXPECT_TRUE(HasKey(
         ReadPlistFile(mRoot.UserPreferences() / "com.vellumark.Vellumark.plist").get(), "k"));
+}
+
+TEST_F(LayoutTest, ADomainThatLivesOnlyInAContainerIsReadAndWrittenThere) {
+    // Listed from the container, so read and written there, as a sandboxed application's is.
+    const std::filesystem::path own =
+        mRoot.ContainerPreferences("com.example.Notes") / "com.example.Notes.plist";
+    const std::filesystem::path shared =
+        mRoot.ContainerPreferences("com.example.Host") / "com.example.Shared.plist";
+    WritePlistFile(own, Dict({{"old", num(1).get()}}).get());
+    WritePlistFile(shared, Dict({{"old", num(1).get()}}).get());
+    for (const auto& [name, file] :
+         {std::pair{"com.example.Notes", own}, std::pair{"com.example.Shared", shared}}) {
+        SCOPED_TRACE(name);
+        const TestDomain domain(name);
+        EXPECT_NE(domain.Copy("old").get(), nullptr);
+        domain.Set("new", num(2).get());
+        ASSERT_TRUE(domain.Sync()) << domain.Failure();
+        EXPECT_TRUE(HasKey(ReadPlistFile(file).get(), "new"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(mRoot.UserPreferences()));
+    // A file of the user's own folder comes first; a new domain is made there.
+    _CFPreferencesResetForTests();
+    WritePlistFile(mRoot.UserPreferences() / "com.example.Notes.plist",
+                   Dict({{"user", num(1).get()}}).get());
+    EXPECT_NE(TestDomain("com.example.Notes").Copy("user").get(), nullptr);
+    const TestDomain fresh("com.example.Fresh");
+    fresh.Set("k", num(1).get());
+    ASSERT_TRUE(fresh.Sync());
+    EXPECT_TRUE(std::filesystem::exists(mRoot.UserPreferences() / "com.example.Fresh.plist"));
+}
+
+TEST_F(LayoutTest, AStoreRootThatDoesNotExistIsRefusedNotMade) {
+    const std::filesystem::path missing = mRoot.Root() / "no" / "such" / "root";
+    setenv("VELLUMARK_ROOT", missing.c_str(), 1);
+    const TestDomain domain("com.example.App");
+    domain.Set("k", num(1).get());
+    EXPECT_FALSE(domain.Sync());
+    EXPECT_THAT(domain.Failure(), testing::HasSubstr(missing.string() + " does not exist"));
+    EXPECT_FALSE(std::filesystem::exists(mRoot.Root() / "no"));
+    setenv("VELLUMARK_ROOT", mRoot.Root().c_str(), 1);
 }
 
 } // namespace

@@ -41,6 +41,12 @@ public:
         return Owned<CFArrayRef>(CFPreferencesCopyKeyList(Name().get(), User(), Host()));
     }
     bool Sync() const { return CFPreferencesSynchronize(Name().get(), User(), Host()) != 0; }
+    // Why the last synchronise failed; "" when it did not.
+    std::string Failure() const {
+        const Owned<CFStringRef> why(
+            _CFPreferencesCopySynchronizeFailure(Name().get(), User(), Host()));
+        return why ? text(why.get()) : std::string();
+    }
 
 private:
     std::string mName;

@@ -2,9 +2,14 @@
 // never touched, an interrupted write leaves the old file, and format and mode are kept.
 #include "StoreTestSupport.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
+#include <array>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,8 +131,9 @@ TEST_F(SynchronizeTest, ChangesWaitUntilTheFileParsesAgain) {
 }
 
 // A caller rewrites a key by removing it and then setting its new value. When the store refuses
-// the new value (no property list, or nested deeper than a file can hold), the key keeps the value
-// it had, and the next synchronise says that a write failed instead of storing the removal.
+// the new value (no property list, nested deeper than a file can hold, or null in an XML file), the
+// key keeps the value it had, and the next synchronise says that a write failed, and why, instead
+// of storing the removal.
 TEST_F(SynchronizeTest, ARefusedValueLeavesTheKeyAsItWasAndFailsTheNextSynchronise) {
     Owned<CFTypeRef> deep(num(1).release());
     for (int level = 0; level < kCFPropertyListMaxDepth; ++level) {
@@ -135,29 +141,59 @@ TEST_F(SynchronizeTest, ARefusedValueLeavesTheKeyAsItWasAndFailsTheNextSynchroni
         deep = Owned<CFTypeRef>(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
     }
     const auto withNull = Dict({{"inner", kCFNull}});
-    const std::vector<std::pair<const char*, CFTypeRef>> refused = {
-        {"a null inside", withNull.get()},
-        {"too deep for a file", deep.get()},
+    const Owned<CFErrorRef> error(CFErrorCreate(nullptr, kCFErrorDomainPOSIX, 1, nullptr));
+    const struct {
+        const char* what;
+        CFTypeRef value;
+        CFPropertyListFormat format;
+    } refused[] = {
+        {"a null inside, in an XML file", withNull.get(), kCFPropertyListXMLFormat_v1_0},
+        {"too deep for a file", deep.get(), kCFPropertyListBinaryFormat_v1_0},
+        {"no property list", error.get(), kCFPropertyListBinaryFormat_v1_0},
     };
     const auto is = [](CFTypeRef value, long long expected) {
         return value != nullptr && CFEqual(value, num(expected).get());
     };
-    for (const auto& [what, value] : refused) {
+    for (const auto& [what, value, format] : refused) {
         SCOPED_TRACE(what);
         _CFPreferencesResetForTests();
-        WritePlistFile(File(), Dict({{"K", num(1).get()}, {"other", num(2).get()}}).get());
+        WritePlistFile(File(), Dict({{"K", num(1).get()}, {"other", num(2).get()}}).get(), format);
         mDomain.Set("other", num(3).get());
         mDomain.Set("K", nullptr);
         mDomain.Set("K", value);
         EXPECT_TRUE(is(mDomain.Copy("K").get(), 1));
         EXPECT_FALSE(mDomain.Sync());
+        EXPECT_THAT(mDomain.Failure(), testing::HasSubstr("\"K\" is no property list"));
         auto stored = ReadPlistFile(File());
         EXPECT_TRUE(is(CFDictionaryGetValue(stored.get(), str("K").get()), 1));
         EXPECT_TRUE(is(CFDictionaryGetValue(stored.get(), str("other").get()), 3));
         EXPECT_TRUE(mDomain.Sync()) << "the failure is reported once";
+        EXPECT_EQ(mDomain.Failure(), "");
         stored = ReadPlistFile(File());
         EXPECT_TRUE(is(CFDictionaryGetValue(stored.get(), str("K").get()), 1));
     }
+}
+
+TEST_F(SynchronizeTest, ABinaryFileHoldingANullStaysWritable) {
+    // The binary format holds null, and a file the store read it must be able to write back.
+    const Owned<CFArrayRef> list(
+        CFArrayCreate(nullptr, std::array<const void*, 2>{kCFNull, num(1).get()}.data(), 2,
+                      &kCFTypeArrayCallBacks));
+    WritePlistFile(File(), Dict({{"n", kCFNull}, {"list", list.get()}, {"k", num(1).get()}}).get());
+    mDomain.Set("k", num(2).get());
+    ASSERT_TRUE(mDomain.Sync()) << mDomain.Failure();
+    // An edit below the top level writes the whole value, null included, back.
+    const Owned<CFMutableArrayRef> edited(
+        CFArrayCreateMutableCopy(nullptr, 0, static_cast<CFArrayRef>(mDomain.Copy("list").get())));
+    CFArrayAppendValue(edited.get(), str("added").get());
+    mDomain.Set("list", edited.get());
+    mDomain.Set("new", kCFNull);
+    ASSERT_TRUE(mDomain.Sync()) << mDomain.Failure();
+    const auto stored = ReadPlistFile(File());
+    EXPECT_EQ(CFDictionaryGetValue(stored.get(), str("n").get()), kCFNull);
+    EXPECT_EQ(CFDictionaryGetValue(stored.get(), str("new").get()), kCFNull);
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(stored.get(), str("list").get()), edited.get()));
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(stored.get(), str("k").get()), num(2).get()));
 }
 
 TEST_F(SynchronizeTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
@@ -177,6 +213,88 @@ TEST_F(SynchronizeTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
     ASSERT_TRUE(mDomain.Sync()); // the change was kept for the next try
     EXPECT_TRUE(
         CFEqual(CFDictionaryGetValue(ReadPlistFile(File()).get(), str("k").get()), num(2).get()));
+}
+
+TEST_F(SynchronizeTest, AFailedSynchroniseSaysWhy) {
+    const std::filesystem::path outside = mRoot.Root().string() + "-outside.plist";
+    WritePlistFile(outside, Dict({{"k", num(1).get()}}).get());
+    struct Case {
+        const char* what;
+        std::string domain;
+        std::function<void(const std::filesystem::path&)> prepare;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"a damaged file", "com.example.Damaged",
+         [](const std::filesystem::path& file) {
+             WriteBytes(file,
+                        "bplist00" + std::string(24, '\0') + "\x78\x01" + std::string(22, '\0'));
+         },
+         "is damaged: "},
+        {"a link out of the root", "com.example.Link",
+         [&](const std::filesystem::path& file) {
+             std::filesystem::create_directories(file.parent_path());
+             std::filesystem::create_symlink(outside, file);
+         },
+         "outside the store root"},
+        {"a name too long for the file system", std::string(300, 'n'),
+         [](const std::filesystem::path&) {}, "File name too long"},
+        {"a folder in the file's place", "com.example.Folder",
+         [](const std::filesystem::path& file) { std::filesystem::create_directories(file); },
+         "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path file = mRoot.UserPreferences() / (c.domain + ".plist");
+        c.prepare(file);
+        const TestDomain domain(c.domain);
+        domain.Set("k", num(2).get());
+        EXPECT_FALSE(domain.Sync());
+        EXPECT_THAT(domain.Failure(), testing::HasSubstr(c.reason));
+    }
+    EXPECT_EQ(mDomain.Failure(), "") << "a domain that never failed";
+}
+
+TEST_F(SynchronizeTest, AReadOnlyFolderSaysSo) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    }
+    WritePlistFile(File(), Dict({{"k", num(1).get()}}).get());
+    std::filesystem::permissions(mRoot.UserPreferences(), std::filesystem::perms(0555));
+    mDomain.Set("k", num(2).get());
+    EXPECT_FALSE(mDomain.Sync());
+    std::filesystem::permissions(mRoot.UserPreferences(), std::filesystem::perms(0755));
+    EXPECT_THAT(mDomain.Failure(), testing::HasSubstr("Permission denied"));
+}
+
+TEST_F(SynchronizeTest, DomainNamesUpToTheFileSystemsLimitAreWritten) {
+    // The temporary file's name must not grow with the domain's: 249 bytes and ".plist" make 255.
+    for (const size_t length : {240, 245, 249}) {
+        const TestDomain domain(std::string(length, 'd'));
+        domain.Set("k", num(1).get());
+        EXPECT_TRUE(domain.Sync()) << length << ": " << domain.Failure();
+    }
+}
+
+TEST_F(SynchronizeTest, WhatInterruptedWritesLeftIsSweptWhenTheirWriterIsGone) {
+    const std::filesystem::path folder = mRoot.UserPreferences();
+    WritePlistFile(File(), Dict({{"k", num(1).get()}}).get());
+    const std::string whole = FileBytes(File());
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    WriteBytes(folder / ".vellumark-a1B2c3", cut);              // its writer was killed
+    WriteBytes(folder / ".vellumark-LiVe99", cut);              // its writer still writes
+    WriteBytes(folder / "com.example.App.plist.x9Y8z7", cut);   // left by an earlier version
+    WriteBytes(folder / "com.example.App.plist.backup", whole); // someone's copy
+    WriteBytes(folder / "notes.txt", "mine");
+    const int live = open((folder / ".vellumark-LiVe99").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    mDomain.Set("k", num(2).get());
+    ASSERT_TRUE(mDomain.Sync()) << mDomain.Failure();
+    close(live);
+    EXPECT_EQ(FolderEntries(folder),
+              (std::vector<std::string>{".vellumark-LiVe99", "com.example.App.plist",
+                                        "com.example.App.plist.backup", "notes.txt"}));
 }
 
 TEST_F(SynchronizeTest, TheFilesFormatAndModeAreKept) {

@@ -110,11 +110,12 @@ TEST_F(ValuesTest, AKeyThatIsNoStringChangesNothing) {
 
 TEST_F(ValuesTest, AValueThatIsNoPropertyListIsNotStored) {
     const framework::DebugLogCapture log;
-    mDomain.Set("null", kCFNull);
-    const auto withNull = Dict({{"inner", kCFNull}});
-    mDomain.Set("nested", withNull.get());
+    const Owned<CFErrorRef> error(CFErrorCreate(nullptr, kCFErrorDomainPOSIX, 1, nullptr));
+    mDomain.Set("error", error.get());
+    const auto withError = Dict({{"inner", error.get()}});
+    mDomain.Set("nested", withError.get());
     EXPECT_EQ(mDomain.Keys().get(), nullptr);
-    EXPECT_THAT(log.Lines(), testing::ElementsAre(testing::HasSubstr("\"null\""),
+    EXPECT_THAT(log.Lines(), testing::ElementsAre(testing::HasSubstr("\"error\""),
                                                   testing::HasSubstr("\"nested\"")));
 }
 
