@@ -1,36 +1,35 @@
 // The Window menu opened with two domain windows listed, the front one checked.
 #include "Scene.h"
 
-#include "framework/ui/DocumentWindow.h"
+#include "app/App.h"
+#include "domains/PrefsID.h"
 #include "framework/ui/MenuBarView.h"
+#include "framework/ui/WindowRegistry.h"
 
-#include <QLabel>
+#include <QCoreApplication>
+#include <QMainWindow>
 #include <QMenu>
 
-namespace {
-
-// Stands in for a domain window: a document window with a domain's title.
-void Dress(framework::DocumentWindow& window, const QString& title) {
-    window.setWindowTitle(title);
-    window.setCentralWidget(new QLabel(QStringLiteral("  ") + title, &window));
-    window.resize(480, 200);
-    window.show();
-}
-
-} // namespace
-
 VM_SCREENSHOT_SCENE(WindowMenu) {
-    framework::DocumentWindow back;
-    Dress(back, QStringLiteral("com.apple.finder"));
-    framework::DocumentWindow front;
-    Dress(front, QStringLiteral("Global"));
+    using Location = PrefsID::Location;
+    // Windows that earlier scenes closed go first, so that none of them is found and shown again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    App& app = App::Instance();
+    framework::WindowRegistry& windows = framework::WindowRegistry::Instance();
+    app.HandleOpenID(std::make_shared<PrefsID>("com.example.Notes", Location::User, ""));
+    app.HandleOpenID(std::make_shared<PrefsID>("", Location::User, ""));
 
-    auto* view = qobject_cast<framework::MenuBarView*>(front.menuBar());
-    QMenu* const menu = view != nullptr ? view->MenuFor("WindowMenu") : nullptr;
-    if (menu == nullptr) {
-        return;
+    auto* const front = qobject_cast<QMainWindow*>(windows.FrontVisibleWindow());
+    auto* const bar =
+        front != nullptr ? qobject_cast<framework::MenuBarView*>(front->menuBar()) : nullptr;
+    if (QMenu* const menu = bar != nullptr ? bar->MenuFor("WindowMenu") : nullptr) {
+        menu->popup(front->mapToGlobal(QPoint(0, bar->height())));
+        shots.Take(QStringLiteral("WindowMenu"), *menu);
+        menu->hide();
     }
-    menu->popup(front.mapToGlobal(QPoint(0, view->height())));
-    shots.Take(QStringLiteral("WindowMenu"), *menu);
-    menu->hide();
+
+    for (QWidget* window : windows.Windows()) {
+        window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
