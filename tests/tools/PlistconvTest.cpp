@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -38,8 +39,8 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    ToolResult run(const std::vector<std::string>& arguments) const {
-        return runTool(PLISTCONV_PATH, arguments);
+    ToolResult run(const std::vector<std::string>& arguments, const std::string& input = {}) const {
+        return runTool(PLISTCONV_PATH, arguments, input);
     }
     plist::OwnedCF parse(const char* name, CFPropertyListFormat* format) const {
         const std::string bytes = read(name);
@@ -70,15 +71,55 @@ TEST_F(Plistconv, ConvertsBothWays) {
               0U);
 }
 
-TEST_F(Plistconv, BadInputExitsOneWithoutWritingTheOutput) {
+TEST_F(Plistconv, BadInputExitsOneWithOneLineWithoutWritingTheOutput) {
     write("bad.xml", "<plist><dict><key>a</key></dict></plist>");
     write("bad.bin", std::string("bplist00\xA1\x00", 10));
-    for (const char* input : {"bad.xml", "bad.bin", "missing.plist"}) {
+    write("bad.txt", "{ a = b");
+    fs::create_directory(path("folder.plist"));
+    for (const char* input : {"bad.xml", "bad.bin", "bad.txt", "missing.plist", "folder.plist"}) {
         const ToolResult result = run({path(input), path("out"), "--format", "binary"});
         EXPECT_EQ(result.exit_code, 1) << input;
         EXPECT_NE(result.error_output.find(input), std::string::npos) << result.error_output;
+        EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1)
+            << result.error_output;
         EXPECT_FALSE(fs::exists(path("out"))) << input;
     }
+    EXPECT_NE(
+        run({path("folder.plist"), path("out"), "--format", "xml"}).error_output.find("folder"),
+        std::string::npos);
+}
+
+TEST_F(Plistconv, ReadsOldStyleTextAndTheStandardStreams) {
+    const ToolResult result = run({"-", "-", "--format", "xml"}, "{ list = (a, \"b c\"); }");
+    ASSERT_EQ(result.exit_code, 0) << result.error_output;
+    write("from-stdout.xml", result.output);
+    CFPropertyListFormat format = 0;
+    const plist::OwnedCF value = parse("from-stdout.xml", &format);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(format, kCFPropertyListXMLFormat_v1_0);
+    const auto list = static_cast<CFArrayRef>(
+        CFDictionaryGetValue(static_cast<CFDictionaryRef>(value.get()), CFSTR("list")));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(CFArrayGetCount(list), 2);
+    const ToolResult bad = run({"-", path("out"), "--format", "xml"}, "{ a = ");
+    EXPECT_EQ(bad.exit_code, 1);
+    EXPECT_NE(bad.error_output.find("standard input"), std::string::npos) << bad.error_output;
+}
+
+TEST_F(Plistconv, ReplacesTheOutputInOneStep) {
+    // Written in place, the old output's other name would see the new bytes (or half of them);
+    // replaced by a rename, it keeps the old file whole.
+    write("in.xml", kXml);
+    write("old", "old contents");
+    fs::create_hard_link(path("old"), path("out"));
+    fs::permissions(path("out"),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(run({path("in.xml"), path("out"), "--format", "binary"}).exit_code, 0);
+    EXPECT_EQ(read("old"), "old contents");
+    EXPECT_EQ(read("out").substr(0, 8), "bplist00");
+    EXPECT_EQ(fs::status(path("out")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 3);
 }
 
 TEST_F(Plistconv, WrongUsageExitsTwoWithAUsageLine) {

@@ -1,5 +1,6 @@
 #pragma once
-// Runs a command-line tool for a test: no shell, arguments as given, standard error captured.
+// Runs a command-line tool for a test: no shell, arguments as given, standard input fed from a
+// text, standard output and standard error captured.
 
 #include <string>
 #include <vector>
@@ -7,6 +8,8 @@
 struct ToolResult {
     int exit_code = -1; // -1 when the tool could not be started or did not exit normally
     std::string error_output;
+    std::string output;
 };
 
-ToolResult runTool(const std::string& path, const std::vector<std::string>& arguments);
+ToolResult runTool(const std::string& path, const std::vector<std::string>& arguments,
+                   const std::string& input = {});

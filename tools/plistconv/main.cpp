@@ -1,30 +1,43 @@
 // plistconv IN OUT --format xml|binary
-// Converts a property-list file (XML or binary) into the given format. A file that does not parse
-// prints the error on standard error and exits 1 without writing OUT; wrong usage exits 2.
+// Converts a property list (binary, XML or old-style text, recognised by itself) into the given
+// format; "-" as IN or OUT is standard input or output. The output file is written atomically: a
+// temporary file beside it, renamed over it once complete. Input that cannot be read or parsed
+// prints one line on standard error and exits 1 without touching OUT; wrong usage exits 2.
 
+#include "framework/ReplacingFile.h"
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFError.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 #include "platform/plist/OwnedCF.h"
 
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr int kFailed = 1;
 constexpr int kUsage = 2;
+constexpr char kStandardStream[] = "-";
 
 struct Arguments {
     std::string in;
     std::string out;
     CFPropertyListFormat format = 0;
+};
+
+// A failure of one file, said in one line.
+struct Failure {
+    std::string path;
+    std::string reason;
 };
 
 CFPropertyListFormat formatNamed(const std::string& name) {
@@ -59,6 +72,88 @@ std::optional<Arguments> parseArguments(int argc, char** argv) {
     return arguments;
 }
 
+std::string systemReason(int error) {
+    return std::strerror(error);
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0 && fd_ > STDERR_FILENO) {
+            ::close(fd_);
+        }
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string readAll(const std::string& name) {
+    const bool standard = name == kStandardStream;
+    const std::string path = standard ? "standard input" : name;
+    const FileDescriptor fd(standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        throw Failure{path, systemReason(errno)};
+    }
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        throw Failure{path, systemReason(errno)};
+    }
+    if (S_ISDIR(info.st_mode)) {
+        throw Failure{path, "is a folder, not a property-list file"};
+    }
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw Failure{path, systemReason(errno)};
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+// The mode a new file gets from the process's umask, or the old file's own.
+mode_t outputMode(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return info.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void writeAtomically(const std::string& path, CFDataRef data) {
+    framework::ReplacingFile file(path, ".plistconv-");
+    if (!file.Write(CFDataGetBytePtr(data), static_cast<std::size_t>(CFDataGetLength(data)),
+                    outputMode(path)) ||
+        !file.Replace()) {
+        throw Failure{path, file.Failure()};
+    }
+}
+
+void writeOutput(const std::string& path, CFDataRef data) {
+    if (path != kStandardStream) {
+        writeAtomically(path, data);
+        return;
+    }
+    if (!framework::WriteAllBytes(STDOUT_FILENO, CFDataGetBytePtr(data),
+                                  static_cast<std::size_t>(CFDataGetLength(data)))) {
+        throw Failure{"standard output", systemReason(errno)};
+    }
+}
+
 std::string describe(CFErrorRef error) {
     const plist::OwnedCF text = plist::adopt(CFErrorCopyDescription(error));
     const auto str = static_cast<CFStringRef>(text.get());
@@ -72,17 +167,8 @@ std::string describe(CFErrorRef error) {
     return utf8;
 }
 
-int fail(const std::string& path, const std::string& message) {
-    std::cerr << "plistconv: " << path << ": " << message << '\n';
-    return kFailed;
-}
-
-int convert(const Arguments& arguments) {
-    std::ifstream in(arguments.in, std::ios::binary);
-    if (!in) {
-        return fail(arguments.in, "cannot be opened");
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+void convert(const Arguments& arguments) {
+    const std::string bytes = readAll(arguments.in);
     const plist::OwnedCF input = plist::adopt(CFDataCreate(
         nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
     CFErrorRef read_error = nullptr;
@@ -91,26 +177,18 @@ int convert(const Arguments& arguments) {
                                                   kCFPropertyListImmutable, nullptr, &read_error));
     const plist::OwnedCF owned_read_error = plist::adopt(read_error);
     if (!value) {
-        return fail(arguments.in,
-                    read_error != nullptr ? describe(read_error) : "not a property list");
+        throw Failure{arguments.in == kStandardStream ? "standard input" : arguments.in,
+                      read_error != nullptr ? describe(read_error) : "not a property list"};
     }
     CFErrorRef write_error = nullptr;
     const plist::OwnedCF output = plist::adopt(
         CFPropertyListCreateData(nullptr, value.get(), arguments.format, 0, &write_error));
     const plist::OwnedCF owned_write_error = plist::adopt(write_error);
     if (!output) {
-        return fail(arguments.out,
-                    write_error != nullptr ? describe(write_error) : "cannot be written");
+        throw Failure{arguments.out == kStandardStream ? "standard output" : arguments.out,
+                      write_error != nullptr ? describe(write_error) : "cannot be written"};
     }
-    const auto data = static_cast<CFDataRef>(output.get());
-    std::ofstream out(arguments.out, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), CFDataGetLength(data));
-    out.close();
-    if (!out) {
-        std::remove(arguments.out.c_str());
-        return fail(arguments.out, "cannot be written");
-    }
-    return 0;
+    writeOutput(arguments.out, static_cast<CFDataRef>(output.get()));
 }
 
 } // namespace
@@ -118,8 +196,17 @@ int convert(const Arguments& arguments) {
 int main(int argc, char** argv) {
     const std::optional<Arguments> arguments = parseArguments(argc, argv);
     if (!arguments) {
-        std::cerr << "usage: plistconv IN OUT --format xml|binary\n";
+        std::cerr << "usage: plistconv IN OUT --format xml|binary   (\"-\" is standard input or "
+                     "output)\n";
         return kUsage;
     }
-    return convert(*arguments);
+    try {
+        convert(*arguments);
+        return 0;
+    } catch (const Failure& failure) {
+        std::cerr << "plistconv: " << failure.path << ": " << failure.reason << '\n';
+    } catch (const std::exception& error) {
+        std::cerr << "plistconv: " << error.what() << '\n';
+    }
+    return kFailed;
 }
