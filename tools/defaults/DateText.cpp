@@ -1,5 +1,7 @@
 #include "DateText.h"
 
+#include "platform/plist/PlistDate.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -47,15 +49,14 @@ std::optional<int> Offset(std::string_view text) {
 } // namespace
 
 std::string FormatDate(CFAbsoluteTime time) {
-    const double whole = std::floor(time);
-    const auto days = static_cast<long long>(std::floor(whole / 86400.0));
-    const auto secondOfDay = static_cast<long long>(whole - static_cast<double>(days) * 86400.0);
-    const year_month_day date{kReferenceDay + std::chrono::days{days}};
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02lld:%02lld:%02lld +0000",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), secondOfDay / 3600, secondOfDay / 60 % 60,
-                  secondOfDay % 60);
+    const std::optional<plist::CalendarTime> date = plist::calendarTimeOf(time);
+    if (!date) {
+        return "invalid date";
+    }
+    char text[80];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u %02u:%02u:%02u +0000",
+                  static_cast<long long>(date->year), date->month, date->day, date->hour,
+                  date->minute, date->second);
     return text;
 }
 

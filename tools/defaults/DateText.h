@@ -9,6 +9,8 @@
 
 namespace defaults {
 
+// Any year, before year 1 and past 9999 too; "invalid date" for a time that is no date (not a
+// number, infinite, or beyond any calendar).
 std::string FormatDate(CFAbsoluteTime time);
 
 // Accepts "YYYY-MM-DD HH:MM:SS +HHMM" (any offset), the same without an offset (UTC),

@@ -4,6 +4,7 @@
 #include "OldStyleWriter.h"
 #include "ValueArguments.h"
 
+#include "framework/StoreRoot.h"
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFData.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 namespace defaults {
@@ -43,6 +45,15 @@ class Failure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// The text as one word of a POSIX shell, quoted so that nothing in it is special.
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
 
 cf::Owned<CFStringRef> MakeString(const std::string& text) {
     cf::Owned<CFStringRef> str(
@@ -76,14 +87,23 @@ public:
     }
 
     // Throws when the domain's file exists but cannot be read, so that a damaged file is not
-    // reported as a missing domain.
-    void CheckReadable() const {
+    // reported as a missing domain. removing: the command would have removed something, so the
+    // message says how to remove the domain by hand.
+    void CheckReadable(bool removing = false) const {
         const std::filesystem::path file = mLocation.Resolve();
-        const auto state = prefstore::DomainFile::Read(file).state;
-        if (state == prefstore::FileSnapshot::State::Unparseable ||
-            state == prefstore::FileSnapshot::State::Unreadable) {
-            throw Failure("The file of domain " + mShown + " cannot be read: " + file.string());
+        const prefstore::FileSnapshot snapshot = prefstore::DomainFile::Read(file);
+        if (snapshot.state != prefstore::FileSnapshot::State::Unparseable &&
+            snapshot.state != prefstore::FileSnapshot::State::Unreadable) {
+            return;
         }
+        std::string message = "The file of domain " + mShown + " cannot be read (" +
+                              snapshot.problem + "): " + file.string();
+        if (removing) {
+            message += "\nNothing was changed. To remove the whole domain, delete its file by "
+                       "hand:\n    rm " +
+                       ShellQuoted(file.string());
+        }
+        throw Failure(message);
     }
 
     const std::string& Shown() const { return mShown; }
@@ -105,11 +125,15 @@ public:
                                  kCFPreferencesAnyHost);
     }
     void Synchronize() const {
-        if (!CFPreferencesSynchronize(mName.get(), kCFPreferencesCurrentUser,
-                                      kCFPreferencesAnyHost)) {
-            throw Failure("Could not write the domain " + mShown +
-                          "; its file may be damaged or not writable. Nothing was changed.");
+        if (CFPreferencesSynchronize(mName.get(), kCFPreferencesCurrentUser,
+                                     kCFPreferencesAnyHost)) {
+            return;
         }
+        const cf::Owned<CFStringRef> why(_CFPreferencesCopySynchronizeFailure(
+            mName.get(), kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+        throw Failure("Could not write the domain " + mShown + ": " +
+                      (why ? Utf8Text(why.get()) : std::string("the store refused it")) +
+                      ". Nothing was changed.");
     }
 
 private:
@@ -118,10 +142,10 @@ private:
     cf::Owned<CFStringRef> mName;
 };
 
-cf::Owned<CFArrayRef> ExistingKeys(const Domain& domain) {
+cf::Owned<CFArrayRef> ExistingKeys(const Domain& domain, bool removing = false) {
     cf::Owned<CFArrayRef> keys = domain.Keys();
     if (!keys) {
-        domain.CheckReadable();
+        domain.CheckReadable(removing);
         throw Failure("Domain " + domain.Shown() + " does not exist");
     }
     return keys;
@@ -226,19 +250,29 @@ int Write(const Domain& domain, const std::string& key, const std::vector<std::s
 
 int Delete(const Domain& domain, const std::optional<std::string>& key) {
     if (!key) {
-        domain.RemoveAll(ExistingKeys(domain).get());
+        domain.RemoveAll(ExistingKeys(domain, true).get());
         domain.Synchronize();
         return 0;
     }
     const cf::Owned<CFStringRef> name = MakeString(*key);
     if (!domain.Value(name.get())) {
-        domain.CheckReadable();
+        domain.CheckReadable(true);
         throw Failure("The domain/default pair of (" + domain.Shown() + ", " + Echoed(*key) +
                       ") does not exist; nothing was changed");
     }
     domain.Set(name.get(), nullptr);
     domain.Synchronize();
     return 0;
+}
+
+// A store root that does not exist is a mistake in VELLUMARK_ROOT, not a store to make.
+void CheckStoreRoot() {
+    const std::filesystem::path root = framework::StoreRoot::MachineRoot();
+    std::error_code error;
+    if (!std::filesystem::is_directory(root, error)) {
+        throw Failure("The store root " + root.string() +
+                      " does not exist; set VELLUMARK_ROOT to an existing folder");
+    }
 }
 
 std::optional<std::string> OptionalWord(const std::vector<std::string>& words, size_t index) {
@@ -272,6 +306,7 @@ int Run(const std::vector<std::string>& words, std::ostream& out, std::ostream& 
         return 0;
     }
     try {
+        CheckStoreRoot();
         if (const std::optional<int> status = Dispatch(words, out)) {
             return *status;
         }

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -320,6 +322,107 @@ TEST_F(DefaultsToolTest, ADamagedFileIsLeftAlone) {
         EXPECT_THAT(read.err, testing::HasSubstr("cannot be read"));
         EXPECT_EQ(FileBytes(File()), "damaged");
     }
+}
+
+TEST_F(DefaultsToolTest, FailuresSayTheirCause) {
+    const std::filesystem::path outside = mRoot.Root().string() + "-outside.plist";
+    WritePlistFile(outside, Dict({{"k", num(1).get()}}).get());
+    WriteBytes(File("com.example.Damaged"),
+               "bplist00" + std::string(24, '\0') + "\x78\x01" + std::string(22, '\0'));
+    std::filesystem::create_symlink(outside, File("com.example.Link"));
+    const std::string longName(300, 'n');
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"write", "com.example.Damaged", "k", "v"}, "is damaged: "},
+        {{"read", "com.example.Damaged"}, "cannot be read ("},
+        {{"write", "com.example.Link", "k", "v"}, "outside the store root"},
+        {{"write", longName, "k", "v"}, "File name too long"},
+        {{"write", "com.example.App", "k", "-int", "12" + std::string(100, '3') + "\nline two"},
+         "Not a whole number (64 bits): 12333"},
+        {{"write", "com.example.App", "k", "{ unclosed = \"" + std::string(100, 'x') + "\"\n"},
+         "Could not parse: { unclosed"},
+    };
+    for (const auto& [words, cause] : cases) {
+        SCOPED_TRACE(words.front() + " " + words[1].substr(0, 20));
+        const ProgramRun run = Defaults(words);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, testing::HasSubstr(cause));
+        EXPECT_THAT(run.err, testing::Not(testing::HasSubstr("may be damaged or not writable")));
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        if (words.front() == "write" && words[1] == "com.example.App") {
+            EXPECT_LT(run.err.size(), 250U) << "an argument is shortened in the message";
+        }
+    }
+    EXPECT_TRUE(
+        CFEqual(CFDictionaryGetValue(ReadPlistFile(outside).get(), str("k").get()), num(1).get()));
+}
+
+TEST_F(DefaultsToolTest, DeletingADamagedDomainSaysHowToRemoveItsFileByHand) {
+    const std::filesystem::path file = File("com.example.it's");
+    WriteBytes(file, "damaged");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"delete", "com.example.it's"},
+          std::vector<std::string>{"delete", "com.example.it's", "k"}}) {
+        const ProgramRun run = Defaults(words);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, testing::HasSubstr(file.string()));
+        EXPECT_THAT(run.err, testing::HasSubstr("Nothing was changed"));
+        // The command to copy: the path quoted for the shell.
+        const std::string quoted =
+            "'" + mRoot.UserPreferences().string() + "/com.example.it'\\''s.plist'";
+        EXPECT_THAT(run.err, testing::HasSubstr("rm " + quoted)) << run.err;
+        EXPECT_EQ(FileBytes(file), "damaged");
+    }
+}
+
+TEST_F(DefaultsToolTest, AStoreRootThatDoesNotExistIsRefusedWithoutMakingIt) {
+    const std::filesystem::path missing = mRoot.Root() / "nonexistent" / "zz";
+    setenv("VELLUMARK_ROOT", missing.c_str(), 1);
+    std::vector<ProgramRun> runs;
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"write", "com.example.App", "k", "v"},
+          std::vector<std::string>{"read", "com.example.App"},
+          std::vector<std::string>{"domains"}}) {
+        runs.push_back(Defaults(words));
+    }
+    setenv("VELLUMARK_ROOT", mRoot.Root().c_str(), 1);
+    for (const ProgramRun& run : runs) {
+        EXPECT_EQ(run.status, 1);
+        EXPECT_THAT(run.err, testing::HasSubstr(missing.string() + " does not exist"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(mRoot.Root() / "nonexistent"));
+    EXPECT_THAT(Defaults({"help"}).out, testing::HasSubstr("inside the store root"));
+}
+
+TEST_F(DefaultsToolTest, DatesOfEveryYearPrintAndWhatIsNoDateSaysSo) {
+    const Owned<CFDateRef> far(CFDateCreate(nullptr, 1199132553600.0)); // 40000-01-01
+    const Owned<CFDateRef> past(CFDateCreate(nullptr, 970912659661.0)); // 32768-01-01 01:01:01
+    const Owned<CFDateRef> nan(CFDateCreate(nullptr, std::nan("")));
+    const Owned<CFDateRef> endless(CFDateCreate(nullptr, HUGE_VAL));
+    WritePlistFile(File(), Dict({{"far", far.get()},
+                                 {"past", past.get()},
+                                 {"nan", nan.get()},
+                                 {"endless", endless.get()}})
+                               .get());
+    EXPECT_EQ(Defaults({"read", "com.example.App"}).out,
+              "{\n"
+              "    endless = \"invalid date\";\n"
+              "    far = \"40000-01-01 00:00:00 +0000\";\n"
+              "    nan = \"invalid date\";\n"
+              "    past = \"32768-01-01 01:01:01 +0000\";\n"
+              "}\n");
+}
+
+TEST_F(DefaultsToolTest, ADomainInAContainerIsListedReadAndWrittenThere) {
+    // The sample store's com.example.Notes lives only in its application's container.
+    const std::filesystem::path file =
+        mRoot.ContainerPreferences("com.example.Notes") / "com.example.Notes.plist";
+    WritePlistFile(file, Dict({{"old", num(1).get()}}).get());
+    EXPECT_EQ(Defaults({"domains"}).out, "com.example.Notes\n");
+    EXPECT_EQ(Defaults({"read", "com.example.Notes", "old"}).out, "1\n");
+    ASSERT_EQ(Defaults({"write", "com.example.Notes", "new", "-int", "2"}).status, 0);
+    EXPECT_TRUE(HasKey(ReadPlistFile(file).get(), "new"));
+    EXPECT_FALSE(std::filesystem::exists(File("com.example.Notes")));
+    EXPECT_EQ(Defaults({"domains"}).out, "com.example.Notes\n");
 }
 
 TEST_F(DefaultsToolTest, CommandsCopiedFromTheEditorReadBack) {
