@@ -1,45 +1,18 @@
 #include "hexedit/HexEditCanvas.h"
 
 #include "hexedit/HexCanvasPainter.h"
-#include "hexedit/HexKeyCodes.h"
 
 #include "framework/ui/ExceptionGuard.h"
+#include "framework/ui/KeyText.h"
 #include "framework/ui/Services.h"
 
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
 
-#include <map>
-
 namespace hexedit {
 
 namespace {
-
-// Qt key codes of the keys that the control reads by their control codes.
-const std::map<int, char32_t>& SpecialKeys() {
-    using namespace HexKeyCodes;
-    static const std::map<int, char32_t> keys{
-        {Qt::Key_Home, kHome},
-        {Qt::Key_End, kEnd},
-        {Qt::Key_Left, kLeft},
-        {Qt::Key_Right, kRight},
-        {Qt::Key_Up, kUp},
-        {Qt::Key_Down, kDown},
-        {Qt::Key_Backspace, kBackspace},
-        {Qt::Key_Delete, kDelete},
-        {Qt::Key_Insert, kInsertZero},
-        {Qt::Key_Help, kInsertZero},
-        {Qt::Key_Tab, kTab},
-        {Qt::Key_Backtab, kTab},
-        {Qt::Key_PageUp, kPageUp},
-        {Qt::Key_PageDown, kPageDown},
-        {Qt::Key_Return, kReturn},
-        {Qt::Key_Enter, kEnter},
-        {Qt::Key_Escape, kEscape},
-    };
-    return keys;
-}
 
 // Rows that one notch of a mouse wheel scrolls.
 constexpr int kRowsPerWheelNotch = 3;
@@ -73,21 +46,7 @@ void HexEditCanvas::DoPaint(QPainter& painter) {
 }
 
 std::string HexEditCanvas::KeyText(const QKeyEvent& event) {
-    const auto special = SpecialKeys().find(event.key());
-    if (special != SpecialKeys().end()) {
-        return std::string(1, static_cast<char>(special->second));
-    }
-    // With Ctrl (the command key) held the platform types a control character for many keys:
-    // Ctrl+M the text of Return, Ctrl+[ that of Esc. What a command combination names is the key
-    // itself, so that it is never read as Return, Esc, Tab or a page key.
-    const int key = event.key();
-    if (event.modifiers().testFlag(Qt::ControlModifier) && key >= Qt::Key_Space &&
-        key <= Qt::Key_AsciiTilde) {
-        const QChar c(key);
-        return QString(event.modifiers().testFlag(Qt::ShiftModifier) ? c : c.toLower())
-            .toStdString();
-    }
-    return event.text().toStdString();
+    return framework::KeyText(event);
 }
 
 bool HexEditCanvas::event(QEvent* event) {

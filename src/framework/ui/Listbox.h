@@ -1,0 +1,254 @@
+#pragma once
+// The framework's list control: rows of cells in columns, optionally hierarchical (folder rows
+// whose children exist only while they are expanded), with multiple selection, check-box and
+// editable cells, tags, sorting by a column and painting hooks. A facade of our own over a
+// QTreeView and our own item model; the rest of the program sees only this interface.
+//
+// Rows are addressed by their flat index among the rows shown (0 to ListCount() - 1): the
+// children of an expanded folder follow it. AddRow and AddFolder add at the end of the list, or,
+// while a folder is being expanded (Event_ExpandRow), as its last child. Collapsing a folder
+// removes its children.
+//
+// Events: each Event_ hook below passes the event to the owner (ListboxOwner) unless a subclass
+// overrides it. Every entry from Qt (keys, mouse, painting, the view's signals, timers) runs inside
+// the exception guard; a hook that the program's own call raises (SetExpanded raising
+// Event_ExpandRow, Sort raising Event_SortColumn) lets its exceptions through to that caller.
+// Only the user's own change of a check box raises Event_CellAction; SetCellCheck raises nothing.
+//
+// The view's own Ctrl+C, type-ahead search, arrow-key expansion and double-click editing are off:
+// the list's keys reach Event_KeyDown first, and only the movement keys (up, down, page up and
+// down, home, end) are left to the view when it answers false. A click on an editable cell of a
+// row that is already selected opens the cell's editor.
+
+#include "framework/Variant.h"
+#include "framework/ui/ListboxOwner.h"
+#include "framework/ui/ListboxRows.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QItemSelection;
+class QModelIndex;
+class QTreeView;
+
+namespace framework {
+
+class Graphics;
+class ListboxDelegate;
+class ListboxModel;
+class ListboxView;
+
+class Listbox : public QWidget {
+public:
+    // Cell types.
+    static constexpr int TypeDefault = 0;
+    static constexpr int TypeNormal = 1;
+    static constexpr int TypeCheckbox = 2;
+    static constexpr int TypeEditable = 3;
+    // Sort directions.
+    static constexpr int SortAscending = 1;
+    static constexpr int SortDescending = -1;
+
+    explicit Listbox(QWidget* parent = nullptr);
+    ~Listbox() override;
+
+    void SetOwner(ListboxOwner* owner) { mOwner = owner; }
+    ListboxOwner* Owner() const { return mOwner; }
+
+    // Raises Event_Open once; the first show opens the list by itself.
+    void Open();
+    // Raises Event_Close once (after PrepareClose); the window that holds the list calls it from
+    // its own close handling.
+    void Close();
+
+    // Columns.
+    std::int64_t ColumnCount() const { return static_cast<std::int64_t>(mWidths.size()); }
+    void SetColumnCount(std::int64_t columns);
+    std::string Heading(std::int64_t column) const;
+    void SetHeading(std::int64_t column, const std::string& text);
+    bool HasHeading() const;
+    void SetHasHeading(bool shown);
+    // Width expressions of all columns, comma-separated ("250,100,*"; see ListboxColumns.h).
+    std::string ColumnWidths() const;
+    void SetColumnWidths(const std::string& widths);
+    std::string WidthExpression(std::int64_t column) const;
+    void SetWidthExpression(std::int64_t column, const std::string& expression);
+    std::int64_t WidthActual(std::int64_t column) const;
+    bool Hierarchical() const { return mHierarchical; }
+    void SetHierarchical(bool hierarchical);
+
+    // Rows. An index outside the rows raises OutOfBoundsException.
+    void AddRow(const std::string& text);
+    void AddRow(const std::vector<std::string>& texts);
+    void AddFolder(const std::string& text);
+    // The index of the row added last.
+    std::int64_t LastIndex() const { return mRows.LastIndex(); }
+    std::int64_t ListCount() const { return mRows.Count(); }
+    void DeleteAllRows();
+    void RemoveRow(std::int64_t row);
+    bool RowIsFolder(std::int64_t row) const;
+    // 0 for a top-level row.
+    std::int64_t RowDepth(std::int64_t row) const;
+    bool Expanded(std::int64_t row) const;
+    // Expanding a folder raises Event_ExpandRow before it returns; collapsing removes its
+    // children and then raises Event_CollapseRow. Rows that are no folder ignore it.
+    void SetExpanded(std::int64_t row, bool expanded);
+
+    // Cells. A column outside the columns raises OutOfBoundsException.
+    std::string Cell(std::int64_t row, std::int64_t column) const;
+    void SetCell(std::int64_t row, std::int64_t column, const std::string& text);
+    int CellType(std::int64_t row, std::int64_t column) const;
+    void SetCellType(std::int64_t row, std::int64_t column, int type);
+    bool CellCheck(std::int64_t row, std::int64_t column) const;
+    void SetCellCheck(std::int64_t row, std::int64_t column, bool checked);
+    Variant CellTag(std::int64_t row, std::int64_t column) const;
+    void SetCellTag(std::int64_t row, std::int64_t column, const Variant& tag);
+    Variant RowTag(std::int64_t row) const;
+    void SetRowTag(std::int64_t row, const Variant& tag);
+
+    // Selection (multiple). Each change raises Event_Change, or one Event_Change at the end of a
+    // SelectionBatch; the view shows the selection as one change either way.
+    bool Selected(std::int64_t row) const;
+    void SetSelected(std::int64_t row, bool selected);
+    std::int64_t SelCount() const { return mRows.SelectedCount(); }
+    // The first selected row, -1 when none. Setting it selects exactly that row (-1: none).
+    std::int64_t ListIndex() const { return mRows.FirstSelected(); }
+    void SetListIndex(std::int64_t row);
+    class SelectionBatch {
+    public:
+        explicit SelectionBatch(Listbox& list);
+        ~SelectionBatch();
+        SelectionBatch(const SelectionBatch&) = delete;
+        SelectionBatch& operator=(const SelectionBatch&) = delete;
+
+    private:
+        Listbox& mList;
+    };
+    // The index of the first row in view.
+    std::int64_t ScrollPosition() const;
+    void SetScrollPosition(std::int64_t row);
+
+    // Sorting. Sort raises Event_SortColumn with the sorted column (-1 when none is chosen); when
+    // that answers false and a column is chosen, the rows are sorted by it, each level within its
+    // parent, stably: by Event_CompareRows where it answers, else by the column's text ignoring
+    // case. PressHeader acts as a click on the column's header: the same column again reverses
+    // the direction, another column starts with its first direction; then Sort.
+    void Sort();
+    std::int64_t SortedColumn() const { return mSortedColumn; }
+    void SetSortedColumn(std::int64_t column);
+    int ColumnSortDirection(std::int64_t column) const;
+    void SetColumnSortDirection(std::int64_t column, int direction);
+    int FirstSortDirection(std::int64_t column) const;
+    void SetFirstSortDirection(std::int64_t column, int direction);
+    void PressHeader(std::int64_t column);
+
+    // Editing. EditCell opens the editor of an editable cell; on a check-box cell it raises
+    // Event_CellGotFocus (the check box has the focus until ClearFocus). ClearFocus ends what is
+    // open: an editor is committed (Event_CellAction, then Event_CellLostFocus); then the keyboard
+    // focus leaves the focused control.
+    void EditCell(std::int64_t row, std::int64_t column);
+    void ClearFocus();
+    bool CellEditorOpen() const;
+
+    bool Enabled() const { return isEnabled(); }
+    void SetEnabled(bool enabled) { setEnabled(enabled); }
+    std::string TextFont() const;
+    double TextSize() const;
+    std::int64_t Width() const { return width(); }
+    // The width of the vertical scroll bar, 0 while it is hidden.
+    std::int64_t VerticalScrollerWidth() const;
+
+    QTreeView* View() const;
+    // Brings the view up to date now (rows added, selection), as the next pass of the loop would.
+    void SyncView();
+
+protected:
+    // Events; each default passes the event to the owner.
+    virtual void Event_Open();
+    virtual void Event_Close();
+    virtual void Event_Change();
+    virtual bool Event_KeyDown(const std::string& key);
+    virtual bool Event_CellClick(std::int64_t row, std::int64_t column, std::int64_t x,
+                                 std::int64_t y);
+    virtual void Event_DoubleClick();
+    virtual void Event_ExpandRow(std::int64_t row);
+    virtual void Event_CollapseRow(std::int64_t row);
+    virtual void Event_CellAction(std::int64_t row, std::int64_t column);
+    virtual void Event_CellGotFocus(std::int64_t row, std::int64_t column);
+    virtual void Event_CellLostFocus(std::int64_t row, std::int64_t column);
+    virtual void Event_CellTextChange(std::int64_t row, std::int64_t column);
+    virtual bool Event_CellKeyDown(std::int64_t row, std::int64_t column, const std::string& key);
+    virtual bool Event_SortColumn(std::int64_t column);
+    virtual bool Event_CompareRows(std::int64_t row1, std::int64_t row2, std::int64_t column,
+                                   std::int64_t& result);
+    virtual bool Event_CellBackgroundPaint(Graphics& g, std::int64_t row, std::int64_t column);
+    virtual bool Event_CellTextPaint(Graphics& g, std::int64_t row, std::int64_t column,
+                                     std::int64_t x, std::int64_t y);
+    virtual void Event_EnableMenuItems();
+
+    // The list's own teardown before Event_Close; a subclass that extends it calls the base.
+    virtual void PrepareClose() {}
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class ListboxDelegate;
+    friend class ListboxView;
+
+    ListboxRow& RowAt(std::int64_t row) const;
+    ListboxCell& CellAt(std::int64_t row, std::int64_t column) const;
+    std::int64_t FlatRowOf(const QModelIndex& index) const;
+    void Append(const std::string& text, bool folder);
+    void Expand(ListboxRow& row, std::int64_t index);
+    void Collapse(ListboxRow& row, std::int64_t index);
+    void ShowExpanded(const ListboxRow& row, bool expanded);
+    void SelectionChanged();
+    void ApplySelectionToView();
+    void SortRows();
+    void UpdateSortIndicator();
+    void ApplyColumnWidths();
+    void AbandonEdit();
+
+    // From the view and the model.
+    void OnViewExpanded(const QModelIndex& index, bool expanded);
+    void OnViewSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void OnSectionResized(int column, int size);
+    void OnUserCheck(ListboxRow& row, int column);
+    void OnCommit(ListboxRow& row, int column, const std::string& text);
+    void OnEditorOpened(const QModelIndex& index);
+    void OnEditorClosed(std::int64_t row, std::int64_t column);
+    void OnEditorTextEdited(const QModelIndex& index);
+
+    mutable ListboxRows mRows;
+    ListboxModel* mModel = nullptr;
+    ListboxView* mView = nullptr;
+    ListboxDelegate* mDelegate = nullptr;
+    ListboxOwner* mOwner = nullptr;
+    QTimer mSyncTimer;
+
+    std::vector<std::string> mWidths{"*"};
+    std::vector<int> mSortDirections{0};
+    std::vector<int> mFirstSortDirections{SortAscending};
+    std::int64_t mSortedColumn = -1;
+    bool mHierarchical = false;
+    bool mOpened = false;
+    bool mClosed = false;
+    bool mDestroying = false;
+
+    int mBatchDepth = 0;
+    bool mBatchChanged = false;
+    bool mViewSelectionStale = false;
+    bool mApplyingSelection = false;
+    bool mApplyingWidths = false;
+    int mExpandingView = 0;
+    // The check-box cell that has the focus (EditCell on a check box).
+    std::optional<std::pair<const ListboxRow*, std::int64_t>> mCheckFocus;
+};
+
+} // namespace framework

@@ -1,0 +1,251 @@
+#include "framework/ui/ListboxModel.h"
+
+namespace framework {
+
+ListboxModel::ListboxModel(ListboxRows& rows, QObject* parent)
+    : QAbstractItemModel(parent), mRows(rows) {}
+
+ListboxRow* ListboxModel::RowOf(const QModelIndex& index) {
+    return static_cast<ListboxRow*>(index.internalPointer());
+}
+
+QModelIndex ListboxModel::IndexOf(const ListboxRow& row, int column) const {
+    if (row.parent == nullptr || !row.IsPublished()) {
+        return {};
+    }
+    return createIndex(row.indexInParent, column, const_cast<ListboxRow*>(&row));
+}
+
+QModelIndex ListboxModel::index(int row, int column, const QModelIndex& parent) const {
+    if (row < 0 || column < 0 || column >= mColumns || (parent.isValid() && parent.column() != 0)) {
+        return {};
+    }
+    const ListboxRow& owner = parent.isValid() ? *RowOf(parent) : mRows.Root();
+    if (row >= owner.published) {
+        return {};
+    }
+    return createIndex(row, column, owner.children[static_cast<std::size_t>(row)].get());
+}
+
+QModelIndex ListboxModel::parent(const QModelIndex& child) const {
+    if (!child.isValid()) {
+        return {};
+    }
+    const ListboxRow* const owner = RowOf(child)->parent;
+    if (owner == nullptr || owner->parent == nullptr) {
+        return {};
+    }
+    return IndexOf(*owner);
+}
+
+int ListboxModel::rowCount(const QModelIndex& parent) const {
+    if (!parent.isValid()) {
+        return mRows.Root().published;
+    }
+    return parent.column() == 0 ? RowOf(parent)->published : 0;
+}
+
+int ListboxModel::columnCount(const QModelIndex&) const {
+    return mColumns;
+}
+
+bool ListboxModel::hasChildren(const QModelIndex& parent) const {
+    if (!parent.isValid()) {
+        return mRows.Root().published > 0;
+    }
+    // A folder shows its disclosure triangle whether or not it has children now.
+    return parent.column() == 0 && RowOf(parent)->folder;
+}
+
+QVariant ListboxModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) {
+        return {};
+    }
+    const ListboxRow& row = *RowOf(index);
+    const auto column = static_cast<std::size_t>(index.column());
+    if (column >= row.cells.size()) {
+        return {};
+    }
+    const ListboxCell& cell = row.cells[column];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return QString::fromStdString(cell.text);
+    case Qt::CheckStateRole:
+        if (cell.type == kCheckBox) {
+            return cell.checked ? Qt::Checked : Qt::Unchecked;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ListboxModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    const ListboxRow& row = *RowOf(index);
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!row.folder) {
+        flags |= Qt::ItemNeverHasChildren;
+    }
+    const auto column = static_cast<std::size_t>(index.column());
+    if (column < row.cells.size()) {
+        if (row.cells[column].type == kEditable) {
+            flags |= Qt::ItemIsEditable;
+        } else if (row.cells[column].type == kCheckBox) {
+            flags |= Qt::ItemIsUserCheckable;
+        }
+    }
+    return flags;
+}
+
+bool ListboxModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid()) {
+        return false;
+    }
+    ListboxRow& row = *RowOf(index);
+    const int column = index.column();
+    if (static_cast<std::size_t>(column) >= row.cells.size()) {
+        return false;
+    }
+    ListboxCell& cell = row.cells[static_cast<std::size_t>(column)];
+    if (role == Qt::CheckStateRole && cell.type == kCheckBox) {
+        cell.checked = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index);
+        if (onUserCheck) {
+            onUserCheck(row, column, cell.checked);
+        }
+        return true;
+    }
+    if (role == Qt::EditRole && cell.type == kEditable) {
+        const std::string text = value.toString().toStdString();
+        if (onCommit) {
+            onCommit(row, column, text);
+        }
+        return true;
+    }
+    return false;
+}
+
+QVariant ListboxModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < mHeadings.size()) {
+        return mHeadings[section];
+    }
+    return {};
+}
+
+void ListboxModel::Publish() {
+    if (mPending == nullptr) {
+        return;
+    }
+    auto* const owner = const_cast<ListboxRow*>(mPending);
+    mPending = nullptr;
+    // The list publishes a folder before it adds children to it.
+    if (owner->parent != nullptr && !owner->IsPublished()) {
+        return;
+    }
+    const int count = static_cast<int>(owner->children.size());
+    if (count <= owner->published) {
+        return;
+    }
+    beginInsertRows(owner->parent == nullptr ? QModelIndex() : IndexOf(*owner), owner->published,
+                    count - 1);
+    owner->published = count;
+    endInsertRows();
+}
+
+void ListboxModel::WillAppend(const ListboxRow& parent) {
+    if (mPending != &parent) {
+        Publish();
+        mPending = &parent;
+    }
+}
+
+void ListboxModel::SetColumnCount(int columns) {
+    columns = std::max(columns, 1);
+    if (columns == mColumns) {
+        return;
+    }
+    Publish();
+    if (columns > mColumns) {
+        beginInsertColumns({}, mColumns, columns - 1);
+        mColumns = columns;
+        endInsertColumns();
+    } else {
+        beginRemoveColumns({}, columns, mColumns - 1);
+        mColumns = columns;
+        endRemoveColumns();
+    }
+    while (mHeadings.size() < mColumns) {
+        mHeadings.append(QString());
+    }
+}
+
+void ListboxModel::SetHeading(int column, const QString& text) {
+    while (mHeadings.size() <= column) {
+        mHeadings.append(QString());
+    }
+    mHeadings[column] = text;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString ListboxModel::Heading(int column) const {
+    return column >= 0 && column < mHeadings.size() ? mHeadings[column] : QString();
+}
+
+void ListboxModel::RemoveChildren(ListboxRow& row, const std::function<void()>& fn) {
+    Publish();
+    if (row.published == 0) {
+        fn();
+        return;
+    }
+    beginRemoveRows(IndexOf(row), 0, row.published - 1);
+    fn();
+    endRemoveRows();
+}
+
+void ListboxModel::RemoveRow(ListboxRow& row, const std::function<void()>& fn) {
+    Publish();
+    if (!row.IsPublished()) {
+        fn();
+        return;
+    }
+    const QModelIndex parent = row.parent->parent == nullptr ? QModelIndex() : IndexOf(*row.parent);
+    beginRemoveRows(parent, row.indexInParent, row.indexInParent);
+    fn();
+    endRemoveRows();
+}
+
+void ListboxModel::Reset(const std::function<void()>& fn) {
+    mPending = nullptr;
+    beginResetModel();
+    fn();
+    endResetModel();
+}
+
+void ListboxModel::Reorder(const std::function<void()>& fn) {
+    Publish();
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    fn();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before) {
+        ListboxRow* const row = RowOf(old);
+        after.append(createIndex(row->indexInParent, old.column(), row));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
+}
+
+void ListboxModel::CellChanged(const ListboxRow& row, int column) {
+    if (row.parent != nullptr && row.IsPublished()) {
+        const QModelIndex cell = IndexOf(row, column);
+        emit dataChanged(cell, cell);
+    }
+}
+
+} // namespace framework

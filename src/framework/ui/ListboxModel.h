@@ -1,0 +1,70 @@
+#pragma once
+// The item model that presents a list's rows (ListboxRows) to its view. It includes no widget
+// headers. Every structural change is bracketed by the begin/end calls; rows added one by one are
+// announced together: they wait, invisible to the view, until Publish() (which the list calls
+// before anything reaches the view), so that building a large list costs one insertion.
+//
+// A QModelIndex points at its row (internalPointer); rows are owned by ListboxRows.
+
+#include "framework/ui/ListboxRows.h"
+
+#include <QAbstractItemModel>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+namespace framework {
+
+class ListboxModel : public QAbstractItemModel {
+public:
+    // Cell types: plain text (0 and 1), a check box (2) and editable text (3).
+    static constexpr int kCheckBox = 2;
+    static constexpr int kEditable = 3;
+
+    ListboxModel(ListboxRows& rows, QObject* parent = nullptr);
+
+    // What the user did to a cell, reported to the list.
+    std::function<void(ListboxRow& row, int column, bool checked)> onUserCheck;
+    std::function<void(ListboxRow& row, int column, const std::string& text)> onCommit;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    static ListboxRow* RowOf(const QModelIndex& index);
+    // The index of a published row.
+    QModelIndex IndexOf(const ListboxRow& row, int column = 0) const;
+
+    // Announces the rows added since the last call (they are the last children of one row).
+    void Publish();
+    // Call before adding a row under parent: announces rows still waiting under another row.
+    void WillAppend(const ListboxRow& parent);
+    void SetColumnCount(int columns);
+    void SetHeading(int column, const QString& text);
+    QString Heading(int column) const;
+
+    // Structural changes, done by fn between the begin and end calls.
+    void RemoveChildren(ListboxRow& row, const std::function<void()>& fn);
+    void RemoveRow(ListboxRow& row, const std::function<void()>& fn);
+    void Reset(const std::function<void()>& fn);
+    // fn reorders children; persistent indexes follow their rows.
+    void Reorder(const std::function<void()>& fn);
+    // The cell's text, type or check changed.
+    void CellChanged(const ListboxRow& row, int column);
+
+private:
+    ListboxRows& mRows;
+    const ListboxRow* mPending = nullptr;
+    int mColumns = 1;
+    QStringList mHeadings;
+};
+
+} // namespace framework

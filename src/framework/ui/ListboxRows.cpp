@@ -1,0 +1,314 @@
+#include "framework/ui/ListboxRows.h"
+
+#include <algorithm>
+
+namespace framework {
+
+int ListboxRow::Depth() const {
+    int depth = -1;
+    for (const ListboxRow* row = parent; row != nullptr; row = row->parent) {
+        ++depth;
+    }
+    return depth;
+}
+
+ListboxRows::ListboxRows() {
+    mRoot.folder = true;
+    mRoot.expanded = true;
+}
+
+ListboxRow* ListboxRows::Next(ListboxRow* row) {
+    if (!row->children.empty()) {
+        return row->children.front().get();
+    }
+    for (ListboxRow* current = row; current->parent != nullptr; current = current->parent) {
+        const auto next = static_cast<std::size_t>(current->indexInParent) + 1;
+        if (next < current->parent->children.size()) {
+            return current->parent->children[next].get();
+        }
+    }
+    return nullptr;
+}
+
+ListboxRow* ListboxRows::Previous(ListboxRow* row) {
+    ListboxRow* const parent = row->parent;
+    if (row->indexInParent == 0) {
+        return parent->parent == nullptr ? nullptr : parent;
+    }
+    ListboxRow* previous = parent->children[static_cast<std::size_t>(row->indexInParent) - 1].get();
+    while (!previous->children.empty()) {
+        previous = previous->children.back().get();
+    }
+    return previous;
+}
+
+ListboxRow* ListboxRows::Step(Cursor& cursor, std::int64_t index) {
+    if (cursor.row == nullptr) {
+        return nullptr;
+    }
+    if (cursor.index == index) {
+        return cursor.row;
+    }
+    ListboxRow* found = nullptr;
+    if (cursor.index + 1 == index) {
+        found = Next(cursor.row);
+    } else if (cursor.index - 1 == index) {
+        found = Previous(cursor.row);
+    }
+    if (found != nullptr) {
+        mRead = {found, index};
+    }
+    return found;
+}
+
+ListboxRow* ListboxRows::At(std::int64_t index) {
+    if (index < 0 || index >= mCount) {
+        return nullptr;
+    }
+    if (mReordering) {
+        return mFlat[static_cast<std::size_t>(index)];
+    }
+    if (ListboxRow* row = Step(mRead, index)) {
+        return row;
+    }
+    if (ListboxRow* row = Step(mAdded, index)) {
+        return row;
+    }
+    if (!mFlatValid) {
+        RebuildFlat();
+    }
+    ListboxRow* const row = mFlat[static_cast<std::size_t>(index)];
+    mRead = {row, index};
+    return row;
+}
+
+std::int64_t ListboxRows::IndexOf(const ListboxRow& row) {
+    if (&row == &mRoot) {
+        return -1;
+    }
+    if (mReordering) {
+        return row.flatIndex;
+    }
+    if (mRead.row == &row) {
+        return mRead.index;
+    }
+    if (mAdded.row == &row) {
+        return mAdded.index;
+    }
+    if (!mFlatValid) {
+        RebuildFlat();
+    }
+    return row.flatIndex;
+}
+
+void ListboxRows::RebuildFlat() {
+    mFlat.clear();
+    mFlat.reserve(static_cast<std::size_t>(mCount));
+    ForEach([this](ListboxRow& row) {
+        row.flatIndex = static_cast<std::int64_t>(mFlat.size());
+        mFlat.push_back(&row);
+    });
+    mFlatValid = true;
+}
+
+void ListboxRows::Changed() {
+    mFlatValid = false;
+    mFirstSelectedValid = false;
+}
+
+void ListboxRows::Inserted(std::int64_t index) {
+    Changed();
+    ++mCount;
+    if (mRead.row != nullptr && mRead.index >= index) {
+        ++mRead.index;
+    }
+    // Every expansion whose next child goes at or after the new row moves along with it.
+    for (Expansion& expansion : mExpansions) {
+        if (expansion.next >= index) {
+            ++expansion.next;
+        }
+    }
+}
+
+void ListboxRows::Removed(std::int64_t first, std::int64_t count) {
+    Changed();
+    mCount -= count;
+    for (Expansion& expansion : mExpansions) {
+        if (expansion.next > first) {
+            expansion.next -= std::min(count, expansion.next - first);
+        }
+    }
+    for (Cursor* cursor : {&mRead, &mAdded}) {
+        if (cursor->row == nullptr || cursor->index < first) {
+            continue;
+        }
+        if (cursor->index < first + count) {
+            *cursor = {};
+        } else {
+            cursor->index -= count;
+        }
+    }
+    mLastIndex = mAdded.row == nullptr ? -1 : mAdded.index;
+}
+
+ListboxRow& ListboxRows::Append(std::string text, bool folder) {
+    ListboxRow* const parent = mExpansions.empty() ? &mRoot : mExpansions.back().row;
+    const std::int64_t index = mExpansions.empty() ? mCount : mExpansions.back().next;
+    auto row = std::make_unique<ListboxRow>();
+    row->parent = parent;
+    row->indexInParent = static_cast<int>(parent->children.size());
+    row->folder = folder;
+    row->cells.resize(mColumns);
+    row->cells[0].text = std::move(text);
+    ListboxRow& added = *row;
+    parent->children.push_back(std::move(row));
+    Inserted(index);
+    mAdded = {&added, index};
+    mLastIndex = index;
+    return added;
+}
+
+void ListboxRows::BeginExpansion(ListboxRow& row, std::int64_t index) {
+    mExpansions.push_back({&row, index + 1});
+}
+
+void ListboxRows::EndExpansion() {
+    mExpansions.pop_back();
+}
+
+std::int64_t ListboxRows::CountBelow(const ListboxRow& row, std::int64_t& selected) {
+    std::int64_t count = 0;
+    for (const auto& child : row.children) {
+        ++count;
+        selected += child->selected ? 1 : 0;
+        count += CountBelow(*child, selected);
+    }
+    return count;
+}
+
+std::int64_t ListboxRows::RemoveChildren(ListboxRow& row, std::int64_t index) {
+    std::int64_t selected = 0;
+    const std::int64_t count = CountBelow(row, selected);
+    if (mAdded.row != nullptr && mAdded.index > index && mAdded.index <= index + count) {
+        mAdded = {};
+    }
+    row.children.clear();
+    row.published = 0;
+    mSelectedCount -= selected;
+    Removed(index + 1, count);
+    return count;
+}
+
+void ListboxRows::Remove(std::int64_t index) {
+    ListboxRow* const row = At(index);
+    if (row == nullptr) {
+        return;
+    }
+    std::int64_t selected = row->selected ? 1 : 0;
+    const std::int64_t count = 1 + CountBelow(*row, selected);
+    ListboxRow* const parent = row->parent;
+    const auto position = static_cast<std::size_t>(row->indexInParent);
+    if (mAdded.row != nullptr && mAdded.index >= index && mAdded.index < index + count) {
+        mAdded = {};
+    }
+    mRead = {};
+    parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(position));
+    for (std::size_t i = position; i < parent->children.size(); ++i) {
+        parent->children[i]->indexInParent = static_cast<int>(i);
+    }
+    if (static_cast<int>(position) < parent->published) {
+        --parent->published;
+    }
+    mSelectedCount -= selected;
+    Removed(index, count);
+}
+
+void ListboxRows::Clear() {
+    mRoot.children.clear();
+    mRoot.published = 0;
+    mCount = 0;
+    mLastIndex = -1;
+    mSelectedCount = 0;
+    mExpansions.clear();
+    mRead = {};
+    mAdded = {};
+    mFlat.clear();
+    mFlatValid = true;
+    mFirstSelected = -1;
+    mFirstSelectedValid = true;
+}
+
+bool ListboxRows::SetSelected(ListboxRow& row, bool selected) {
+    if (row.selected == selected) {
+        return false;
+    }
+    row.selected = selected;
+    mSelectedCount += selected ? 1 : -1;
+    mFirstSelectedValid = false;
+    return true;
+}
+
+std::int64_t ListboxRows::FirstSelected() {
+    if (mSelectedCount == 0) {
+        return -1;
+    }
+    if (!mFirstSelectedValid) {
+        mFirstSelected = -1;
+        std::int64_t index = 0;
+        for (ListboxRow* row = Next(&mRoot); row != nullptr; row = Next(row), ++index) {
+            if (row->selected) {
+                mFirstSelected = index;
+                break;
+            }
+        }
+        mFirstSelectedValid = true;
+    }
+    return mFirstSelected;
+}
+
+bool ListboxRows::DeselectAll() {
+    if (mSelectedCount == 0) {
+        return false;
+    }
+    std::int64_t left = mSelectedCount;
+    for (ListboxRow* row = Next(&mRoot); row != nullptr && left > 0; row = Next(row)) {
+        if (row->selected) {
+            row->selected = false;
+            --left;
+        }
+    }
+    mSelectedCount = 0;
+    mFirstSelected = -1;
+    mFirstSelectedValid = true;
+    return true;
+}
+
+void ListboxRows::BeginReorder() {
+    if (!mFlatValid) {
+        RebuildFlat();
+    }
+    mReordering = true;
+    mRead = {};
+    mAdded = {};
+}
+
+void ListboxRows::Reordered() {
+    mReordering = false;
+    const auto renumber = [](ListboxRow& row) {
+        for (std::size_t i = 0; i < row.children.size(); ++i) {
+            row.children[i]->indexInParent = static_cast<int>(i);
+        }
+    };
+    renumber(mRoot);
+    ForEach(renumber);
+    Changed();
+    mRead = {};
+    mAdded = {};
+}
+
+void ListboxRows::SetColumnCount(std::size_t columns) {
+    mColumns = std::max<std::size_t>(columns, 1);
+    ForEach([this](ListboxRow& row) { row.cells.resize(mColumns); });
+}
+
+} // namespace framework

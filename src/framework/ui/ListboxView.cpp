@@ -1,0 +1,322 @@
+#include "framework/ui/ListboxView.h"
+
+#include "framework/ui/ExceptionGuard.h"
+#include "framework/ui/Graphics.h"
+#include "framework/ui/KeyText.h"
+#include "framework/ui/Listbox.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace framework {
+
+namespace {
+
+// The keys the view keeps for itself when the list leaves them: moving the selection.
+bool IsMovementKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+ListboxView::ListboxView(Listbox& list) : QTreeView(&list), mList(list) {
+    setUniformRowHeights(true);
+    setSelectionMode(ExtendedSelection);
+    setSelectionBehavior(SelectRows);
+    setEditTriggers(SelectedClicked);
+    setExpandsOnDoubleClick(false);
+    setItemsExpandable(true);
+    setAllColumnsShowFocus(true);
+    setSortingEnabled(false);
+    setTabKeyNavigation(false);
+    setVerticalScrollMode(ScrollPerItem);
+    setHorizontalScrollMode(ScrollPerPixel);
+}
+
+void ListboxView::ForceLayout() {
+    executeDelayedItemsLayout();
+}
+
+void ListboxView::EditorCreated(QWidget* editor, const QModelIndex& index) {
+    mEditor = editor;
+    mEditIndex = index;
+    mEditorCreated = true;
+}
+
+void ListboxView::CommitAndClose() {
+    if (QWidget* const editor = mEditor) {
+        commitData(editor);
+        if (mEditor == editor) {
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+}
+
+void ListboxView::Abandon() {
+    if (QWidget* const editor = mEditor) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+bool ListboxView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    mEditorCreated = false;
+    const bool handled = QTreeView::edit(index, trigger, event);
+    if (mEditorCreated) {
+        mEditorCreated = false;
+        mList.OnEditorOpened(index);
+    }
+    return handled;
+}
+
+void ListboxView::commitData(QWidget* editor) {
+    if (editor == mEditor) {
+        QTreeView::commitData(editor);
+    }
+}
+
+void ListboxView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (editor != mEditor || editor == nullptr) {
+        QTreeView::closeEditor(editor, hint);
+        return;
+    }
+    const std::int64_t row = mList.FlatRowOf(mEditIndex);
+    const int column = mEditIndex.column();
+    mEditor = nullptr;
+    mEditIndex = QPersistentModelIndex();
+    // The list's own hints: no moving on to another cell.
+    QTreeView::closeEditor(editor, hint == QAbstractItemDelegate::RevertModelCache
+                                       ? hint
+                                       : QAbstractItemDelegate::NoHint);
+    mList.OnEditorClosed(row, column);
+}
+
+bool ListboxView::event(QEvent* event) {
+    // Tab reaches the list's key handling first instead of moving the focus at once.
+    if (event->type() == QEvent::KeyPress) {
+        auto* const key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            if (!key->isAccepted()) {
+                const bool backward =
+                    key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+                focusNextPrevChild(!backward);
+            }
+            return true;
+        }
+    }
+    return QTreeView::event(event);
+}
+
+void ListboxView::keyPressEvent(QKeyEvent* event) {
+    mList.SyncView();
+    const std::string key = KeyText(*event);
+    if (!key.empty() && GuardOr(true, [&] { return mList.Event_KeyDown(key); })) {
+        event->accept();
+        return;
+    }
+    if (IsMovementKey(event->key())) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->ignore();
+}
+
+bool ListboxView::CellClickConsumes(const QMouseEvent& event) {
+    if (event.button() != Qt::LeftButton) {
+        return false;
+    }
+    const QPoint position = event.position().toPoint();
+    const QModelIndex index = indexAt(position);
+    if (!index.isValid()) {
+        return false;
+    }
+    const std::int64_t row = mList.FlatRowOf(index);
+    const int column = index.column();
+    const std::int64_t x = position.x() - columnViewportPosition(column);
+    const std::int64_t y = position.y() - visualRect(index).top();
+    return GuardOr(true, [&] { return mList.Event_CellClick(row, column, x, y); });
+}
+
+void ListboxView::mousePressEvent(QMouseEvent* event) {
+    mList.SyncView();
+    mPressConsumed = CellClickConsumes(*event);
+    if (mPressConsumed) {
+        event->accept();
+        return;
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void ListboxView::mouseMoveEvent(QMouseEvent* event) {
+    if (mPressConsumed) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseMoveEvent(event);
+}
+
+void ListboxView::mouseReleaseEvent(QMouseEvent* event) {
+    if (mPressConsumed) {
+        mPressConsumed = false;
+        event->accept();
+        return;
+    }
+    QTreeView::mouseReleaseEvent(event);
+}
+
+void ListboxView::mouseDoubleClickEvent(QMouseEvent* event) {
+    mList.SyncView();
+    mPressConsumed = CellClickConsumes(*event);
+    if (mPressConsumed) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        Guard([this] { mList.Event_DoubleClick(); });
+    }
+}
+
+void ListboxView::paintEvent(QPaintEvent* event) {
+    Guard([this] { mList.SyncView(); });
+    QTreeView::paintEvent(event);
+}
+
+void ListboxView::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    Guard([this] { mList.ApplyColumnWidths(); });
+}
+
+// The delegate.
+
+ListboxDelegate::ListboxDelegate(Listbox& list, ListboxView& view)
+    : QStyledItemDelegate(&view), mList(list), mView(view) {}
+
+void ListboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* const widget = opt.widget;
+    QStyle* const style = widget != nullptr ? widget->style() : QApplication::style();
+    const std::int64_t row = mList.FlatRowOf(index);
+    const int column = index.column();
+
+    // The list's own background (the selection), then the owner's painting over it.
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                            : QPalette::Inactive;
+    const bool selected = opt.state.testFlag(QStyle::State_Selected);
+    const QColor textColor =
+        opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text);
+    {
+        Graphics g(*painter, opt.rect, opt.font, Graphics::FromQColor(textColor));
+        GuardOr(false, [&] { return mList.Event_CellBackgroundPaint(g, row, column); });
+    }
+
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const QFontMetrics metrics(opt.font);
+    const int x = textRect.left() - opt.rect.left() + 1;
+    const int y = textRect.top() - opt.rect.top() +
+                  (textRect.height() + metrics.ascent() - metrics.descent()) / 2;
+    bool handled = false;
+    Color foreColor = Graphics::FromQColor(textColor);
+    QFont font = opt.font;
+    {
+        Graphics g(*painter, opt.rect, opt.font, foreColor);
+        handled = GuardOr(false, [&] { return mList.Event_CellTextPaint(g, row, column, x, y); });
+        foreColor = g.ForeColor();
+        font = g.Font();
+    }
+
+    // Check box and text in the colour the painting event left, with no second background.
+    QStyleOptionViewItem textOpt = opt;
+    textOpt.state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus);
+    textOpt.backgroundBrush = Qt::NoBrush;
+    textOpt.features &= ~QStyleOptionViewItem::Alternate;
+    if (handled) {
+        textOpt.text.clear();
+    }
+    const QColor color = Graphics::ToQColor(foreColor);
+    for (const QPalette::ColorGroup each :
+         {QPalette::Normal, QPalette::Inactive, QPalette::Disabled}) {
+        textOpt.palette.setColor(each, QPalette::Text, color);
+    }
+    textOpt.font = font;
+    style->drawControl(QStyle::CE_ItemViewItem, &textOpt, painter, widget);
+}
+
+QWidget* ListboxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                       const QModelIndex& index) const {
+    auto* const editor = new QLineEdit(parent);
+    editor->setFrame(false);
+    const QPersistentModelIndex cell(index);
+    ListboxView* const view = &mView;
+    Listbox* const list = &mList;
+    connect(editor, &QLineEdit::textEdited, editor, [list, cell] {
+        if (cell.isValid()) {
+            list->OnEditorTextEdited(cell);
+        }
+    });
+    view->EditorCreated(editor, index);
+    return editor;
+}
+
+void ListboxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* const line = qobject_cast<QLineEdit*>(editor)) {
+        line->setText(index.data(Qt::EditRole).toString());
+    }
+}
+
+void ListboxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                   const QModelIndex& index) const {
+    if (auto* const line = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, line->text(), Qt::EditRole);
+    }
+}
+
+bool ListboxDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* const editor = qobject_cast<QWidget*>(object);
+    if (editor == nullptr || event->type() != QEvent::KeyPress) {
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+    auto* const keyEvent = static_cast<QKeyEvent*>(event);
+    const QModelIndex cell = mView.EditorIndex();
+    const std::string key = KeyText(*keyEvent);
+    if (!key.empty() && cell.isValid() && GuardOr(true, [&] {
+            return mList.Event_CellKeyDown(mList.FlatRowOf(cell), cell.column(), key);
+        })) {
+        return true;
+    }
+    switch (keyEvent->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    case Qt::Key_Escape:
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        return true;
+    default:
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+}
+
+} // namespace framework

@@ -1,0 +1,82 @@
+#pragma once
+// The Qt side of the list control (private to Listbox): the tree view, which hands keys, clicks,
+// editing and painting to the list first, and the delegate that paints cells through the list's
+// painting events and edits text cells.
+
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <cstdint>
+
+namespace framework {
+
+class Listbox;
+
+class ListboxView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ListboxView(Listbox& list);
+    using QTreeView::edit;
+
+    // Lays the rows out now, so that the scroll bar covers every row shown.
+    void ForceLayout();
+
+    bool HasEditor() const { return mEditor != nullptr; }
+    QModelIndex EditorIndex() const { return mEditIndex; }
+    // Commits the open editor and closes it: the cell's action comes before its loss of focus.
+    void CommitAndClose();
+    // Closes the open editor without committing it.
+    void Abandon();
+    // Called by the delegate when it made an editor.
+    void EditorCreated(QWidget* editor, const QModelIndex& index);
+
+    void keyboardSearch(const QString&) override {}
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    // Raises the list's CellClick for a press; true when it consumed the press.
+    bool CellClickConsumes(const QMouseEvent& event);
+
+    Listbox& mList;
+    QPointer<QWidget> mEditor;
+    QPersistentModelIndex mEditIndex;
+    bool mEditorCreated = false;
+    bool mPressConsumed = false;
+};
+
+class ListboxDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    ListboxDelegate(Listbox& list, ListboxView& view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    Listbox& mList;
+    ListboxView& mView;
+};
+
+} // namespace framework

@@ -1,0 +1,441 @@
+#include "CheckedItemModel.h"
+#include "MenuFixture.h"
+
+#include "framework/ui/Listbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeView>
+
+#include <map>
+#include <stdexcept>
+
+namespace vmtest {
+namespace {
+
+using framework::Listbox;
+
+// Answers the list's events as a window would and writes each one down. Folders are expanded from
+// a table of children: a child whose name ends in "/" is a folder.
+class RecordingOwner : public framework::ListboxOwner {
+public:
+    Listbox* list = nullptr;
+    std::map<std::string, std::vector<std::string>> children;
+    std::vector<std::string> events;
+    std::function<bool(const std::string&)> keyDown;
+    std::function<bool(std::int64_t, std::int64_t, std::int64_t, std::int64_t)> cellClick;
+    std::function<bool(std::int64_t, std::int64_t, std::int64_t&)> compareRows;
+    bool stopSort = false;
+    int changes = 0;
+
+    void Change() override { ++changes; }
+    void ExpandRow(std::int64_t row) override {
+        events.push_back("Expand " + list->Cell(row, 0));
+        for (const std::string& child : children[list->Cell(row, 0)]) {
+            if (child.ends_with('/')) {
+                list->AddFolder(child);
+            } else {
+                list->AddRow(child);
+            }
+        }
+    }
+    void CollapseRow(std::int64_t row) override {
+        events.push_back("Collapse " + list->Cell(row, 0));
+    }
+    bool KeyDown(const std::string& key) override {
+        events.push_back("Key " + std::to_string(static_cast<int>(key[0])));
+        return keyDown && keyDown(key);
+    }
+    bool CellClick(std::int64_t row, std::int64_t column, std::int64_t x, std::int64_t y) override {
+        events.push_back("Click " + std::to_string(row) + "," + std::to_string(column));
+        return cellClick && cellClick(row, column, x, y);
+    }
+    void CellAction(std::int64_t row, std::int64_t column) override {
+        events.push_back("Action " + std::to_string(row) + "," + std::to_string(column) + " " +
+                         list->Cell(row, column));
+    }
+    void CellGotFocus(std::int64_t row, std::int64_t column) override {
+        events.push_back("GotFocus " + std::to_string(row) + "," + std::to_string(column));
+    }
+    void CellLostFocus(std::int64_t row, std::int64_t column) override {
+        events.push_back("LostFocus " + std::to_string(row) + "," + std::to_string(column));
+    }
+    void CellTextChange(std::int64_t, std::int64_t) override { events.push_back("TextChange"); }
+    bool SortColumn(std::int64_t column) override {
+        events.push_back("SortColumn " + std::to_string(column));
+        return stopSort;
+    }
+    bool CompareRows(std::int64_t row1, std::int64_t row2, std::int64_t column,
+                     std::int64_t& result) override {
+        return compareRows && compareRows(row1, row2, result) && column >= 0;
+    }
+    void DoubleClick() override { events.push_back("DoubleClick"); }
+};
+
+class ListboxTest : public MenuTest {
+protected:
+    ListboxTest() {
+        owner.list = &list;
+        list.SetOwner(&owner);
+        list.SetColumnCount(2);
+        list.SetHierarchical(true);
+        list.SetColumnWidths("150,*");
+        list.resize(400, 300);
+    }
+
+    std::vector<std::string> Texts(std::int64_t column = 0) const {
+        std::vector<std::string> texts;
+        for (std::int64_t i = 0; i < list.ListCount(); ++i) {
+            texts.push_back(list.Cell(i, column));
+        }
+        return texts;
+    }
+    // The rows as the view shows them, in order.
+    std::vector<std::string> ViewTexts() const {
+        list.SyncView();
+        std::vector<std::string> texts;
+        QTreeView* const view = list.View();
+        for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = view->indexBelow(i)) {
+            texts.push_back(i.data().toString().toStdString());
+        }
+        return texts;
+    }
+    QPoint CellCenter(std::int64_t row, int column) {
+        list.SyncView();
+        QTreeView* const view = list.View();
+        QModelIndex index = view->model()->index(0, 0);
+        for (std::int64_t i = 0; i < row; ++i) {
+            index = view->indexBelow(index);
+        }
+        return view->visualRect(index.siblingAtColumn(column)).center();
+    }
+    void Show() {
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    }
+
+    RecordingOwner owner;
+    mutable Listbox list;
+    CheckedItemModel checked{list.View()->model()};
+};
+
+TEST_F(ListboxTest, RowsAddedWhileAFolderExpandsBecomeItsChildrenAndCollapseRemovesThem) {
+    owner.children = {{"F/", {"F1", "G/", "F3"}}, {"G/", {"G1", "G2"}}};
+    list.AddRow("A");
+    list.AddFolder("F/");
+    list.AddRow("Z");
+    list.SetExpanded(1, true);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "F/", "F1", "G/", "F3", "Z"}));
+    list.SetExpanded(3, true);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "F/", "F1", "G/", "G1", "G2", "F3", "Z"}));
+    EXPECT_EQ(ViewTexts(), Texts()) << "the view shows the same rows in the same order";
+    EXPECT_EQ(list.RowDepth(4), 2);
+    EXPECT_TRUE(list.Expanded(3));
+
+    list.SetExpanded(1, false);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A", "F/", "Z"}));
+    EXPECT_EQ(ViewTexts(), Texts());
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"Expand F/", "Expand G/", "Collapse F/"}));
+
+    owner.events.clear();
+    list.SetExpanded(0, true);  // no folder
+    list.SetExpanded(2, false); // not expanded
+    EXPECT_TRUE(owner.events.empty());
+    EXPECT_THROW(list.SetExpanded(3, true), framework::OutOfBoundsException);
+}
+
+TEST_F(ListboxTest, RowsAddedDuringAnExpansionOfTheLastRowGoAtItsEndAndLastIndexFollows) {
+    owner.children = {{"F/", {"F1", "F2"}}};
+    list.AddFolder("F/");
+    list.SetExpanded(0, true);
+    EXPECT_EQ(list.LastIndex(), 2);
+    list.AddRow("after");
+    EXPECT_EQ(list.LastIndex(), 3);
+    EXPECT_EQ(list.RowDepth(3), 0) << "outside an expansion rows go to the top level";
+}
+
+TEST_F(ListboxTest, UserExpansionInTheViewRaisesExpandAndCollapse) {
+    owner.children = {{"F/", {"F1"}}};
+    list.AddFolder("F/");
+    list.SyncView();
+    QTreeView* const view = list.View();
+    view->expand(view->model()->index(0, 0));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"F/", "F1"}));
+    view->collapse(view->model()->index(0, 0));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"F/"}));
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"Expand F/", "Collapse F/"}));
+}
+
+TEST_F(ListboxTest, SelectionBatchReachesOwnerAndViewAsOneChange) {
+    for (int i = 0; i < 50; ++i) {
+        list.AddRow("row " + std::to_string(i));
+    }
+    list.SyncView();
+    QSignalSpy viewChanges(list.View()->selectionModel(), &QItemSelectionModel::selectionChanged);
+    {
+        Listbox::SelectionBatch batch(list);
+        list.SetListIndex(-1);
+        for (int i = 10; i < 40; i += 2) {
+            list.SetSelected(i, true);
+        }
+        EXPECT_EQ(owner.changes, 0);
+    }
+    EXPECT_EQ(owner.changes, 1);
+    EXPECT_EQ(list.SelCount(), 15);
+    EXPECT_EQ(list.ListIndex(), 10);
+    list.SyncView();
+    EXPECT_EQ(viewChanges.count(), 1);
+    EXPECT_EQ(list.View()->selectionModel()->selectedRows().size(), 15);
+
+    list.SetListIndex(7);
+    EXPECT_EQ(owner.changes, 2);
+    EXPECT_EQ(list.SelCount(), 1);
+    EXPECT_TRUE(list.Selected(7));
+    list.SetListIndex(7);
+    EXPECT_EQ(owner.changes, 2) << "selecting what is selected changes nothing";
+}
+
+TEST_F(ListboxTest, SelectionMadeInTheViewReachesTheRows) {
+    for (const char* text : {"a", "b", "c", "d"}) {
+        list.AddRow(text);
+    }
+    ASSERT_NO_FATAL_FAILURE(Show());
+    QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, {}, CellCenter(1, 0));
+    QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCenter(3, 0));
+    EXPECT_EQ(list.SelCount(), 3);
+    EXPECT_EQ(list.ListIndex(), 1);
+    EXPECT_FALSE(list.Selected(0));
+    EXPECT_GE(owner.changes, 2);
+}
+
+TEST_F(ListboxTest, SortOrdersEachLevelStablyByTextIgnoringCaseAndHeaderPressesReverse) {
+    owner.children = {{"F/", {"z", "Y", "x"}}};
+    for (const char* text : {"F/", "b", "C", "a", "B"}) {
+        list.AddFolder(text);
+    }
+    list.SetExpanded(0, true);
+    list.PressHeader(0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"a", "b", "B", "C", "F/", "x", "Y", "z"}));
+    EXPECT_EQ(ViewTexts(), Texts());
+    EXPECT_EQ(list.ColumnSortDirection(0), Listbox::SortAscending);
+    list.PressHeader(0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"F/", "z", "Y", "x", "C", "b", "B", "a"}))
+        << "b and B keep their order among themselves whatever the direction";
+    EXPECT_EQ(ViewTexts(), Texts());
+    EXPECT_EQ(list.View()->header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(owner.events.back(), "SortColumn 0");
+}
+
+TEST_F(ListboxTest, SortColumnRunsForEverySortAndCanStopIt) {
+    for (const char* text : {"b", "a"}) {
+        list.AddRow(text);
+    }
+    list.Sort();
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"SortColumn -1"}));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"b", "a"})) << "no column chosen: no order";
+    owner.stopSort = true;
+    list.PressHeader(0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"b", "a"}));
+    owner.stopSort = false;
+    list.Sort();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(ListboxTest, CompareRowsDecidesWhereItAnswersAndSeesRowsAsBeforeTheSort) {
+    for (const char* text : {"10", "9", "100", "x"}) {
+        list.AddRow(text);
+    }
+    owner.compareRows = [&](std::int64_t a, std::int64_t b, std::int64_t& result) {
+        const std::string left = list.Cell(a, 0);
+        const std::string right = list.Cell(b, 0);
+        if (left == "x" || right == "x") {
+            return false;
+        }
+        result = std::stoll(left) - std::stoll(right);
+        return true;
+    };
+    list.SetSortedColumn(0);
+    list.Sort();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"9", "10", "100", "x"}));
+}
+
+TEST_F(ListboxTest, OnlyTheUsersChangeOfACheckBoxRaisesCellAction) {
+    list.AddRow(std::vector<std::string>{"flag", "YES"});
+    list.SetCellType(0, 1, Listbox::TypeCheckbox);
+    list.SetCellCheck(0, 1, true);
+    EXPECT_TRUE(owner.events.empty());
+    ASSERT_NO_FATAL_FAILURE(Show());
+    QTreeView* const view = list.View();
+    const QModelIndex cell = view->model()->index(0, 1);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(cell);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box =
+        view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    EXPECT_FALSE(list.CellCheck(0, 1));
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"Click 0,1", "Action 0,1 YES"}));
+}
+
+TEST_F(ListboxTest, AnEditEndsWithItsActionBeforeItsLossOfFocus) {
+    struct Case {
+        const char* name;
+        std::function<void(Listbox&, QLineEdit&)> end;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"ClearFocus",
+         [](Listbox& l, QLineEdit&) { l.ClearFocus(); },
+         {"GotFocus 1,0", "TextChange", "TextChange", "Action 1,0 ne", "LostFocus 1,0"}},
+        {"Return",
+         [](Listbox&, QLineEdit& e) { QTest::keyClick(&e, Qt::Key_Return); },
+         {"GotFocus 1,0", "TextChange", "TextChange", "Action 1,0 ne", "LostFocus 1,0"}},
+        {"Tab",
+         [](Listbox&, QLineEdit& e) { QTest::keyClick(&e, Qt::Key_Tab); },
+         {"GotFocus 1,0", "TextChange", "TextChange", "Action 1,0 ne", "LostFocus 1,0"}},
+        {"Escape",
+         [](Listbox&, QLineEdit& e) { QTest::keyClick(&e, Qt::Key_Escape); },
+         {"GotFocus 1,0", "TextChange", "TextChange", "LostFocus 1,0"}},
+    };
+    list.AddRow("first");
+    list.AddRow("old");
+    list.SetCellType(1, 0, Listbox::TypeEditable);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    for (const Case& c : cases) {
+        list.SetCell(1, 0, "old");
+        owner.events.clear();
+        list.EditCell(1, 0);
+        ASSERT_TRUE(list.CellEditorOpen()) << c.name;
+        auto* const editor = list.View()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "old");
+        editor->selectAll();
+        QTest::keyClicks(editor, "ne");
+        c.end(list, *editor);
+        EXPECT_FALSE(list.CellEditorOpen()) << c.name;
+        EXPECT_EQ(owner.events, c.expected) << c.name;
+        EXPECT_EQ(list.Cell(1, 0), c.expected.size() == 5 ? "ne" : "old") << c.name;
+        QTest::qWait(1); // the closed editor goes away
+    }
+}
+
+TEST_F(ListboxTest, ACheckBoxCellHasTheFocusFromEditCellUntilClearFocus) {
+    list.AddRow(std::vector<std::string>{"flag", "NO"});
+    list.SetCellType(0, 1, Listbox::TypeCheckbox);
+    list.EditCell(0, 1);
+    EXPECT_FALSE(list.CellEditorOpen());
+    list.ClearFocus();
+    list.ClearFocus();
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"GotFocus 0,1", "LostFocus 0,1"}));
+}
+
+TEST_F(ListboxTest, KeysReachTheOwnerFirstAndTheViewKeepsOnlyMovement) {
+    owner.children = {{"F/", {"F1"}}};
+    list.AddFolder("F/");
+    list.AddRow("apple");
+    list.AddRow("banana");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    list.SetListIndex(0);
+    list.View()->setFocus();
+    QApplication::clipboard()->setText("untouched");
+
+    QTest::keyClick(list.View(), Qt::Key_Right);
+    QTest::keyClick(list.View(), Qt::Key_Asterisk);
+    EXPECT_EQ(list.ListCount(), 3) << "arrow and * keys do not expand by themselves";
+    QTest::keyClick(list.View(), Qt::Key_B);
+    EXPECT_EQ(list.ListIndex(), 0) << "no type-ahead search";
+    QTest::keyClick(list.View(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "untouched") << "no copy of its own";
+    QTest::keyClick(list.View(), Qt::Key_Down);
+    EXPECT_EQ(list.ListIndex(), 1) << "movement keys still move";
+
+    owner.keyDown = [](const std::string& key) { return key == "\x1e"; }; // up arrow
+    QTest::keyClick(list.View(), Qt::Key_Up);
+    EXPECT_EQ(list.ListIndex(), 1) << "a key the owner handles goes no further";
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"Key 29", "Key 42", "Key 98", "Key 99",
+                                                      "Key 31", "Key 30"}));
+}
+
+TEST_F(ListboxTest, AClickReachesTheOwnerWithCellCoordinatesAndCanBeIgnored) {
+    list.AddRow("a");
+    list.AddRow("b");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    std::int64_t seenX = -1;
+    std::int64_t seenY = -1;
+    owner.cellClick = [&](std::int64_t, std::int64_t, std::int64_t x, std::int64_t y) {
+        seenX = x;
+        seenY = y;
+        return true;
+    };
+    const QPoint target = CellCenter(1, 1);
+    QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, {}, target);
+    EXPECT_EQ(owner.events, (std::vector<std::string>{"Click 1,1"}));
+    EXPECT_EQ(seenX, target.x() - list.View()->columnViewportPosition(1));
+    EXPECT_GE(seenY, 0);
+    EXPECT_LT(seenY, list.View()->visualRect(list.View()->model()->index(1, 1)).height());
+    EXPECT_EQ(list.SelCount(), 0) << "an ignored click does not select";
+
+    owner.cellClick = nullptr;
+    QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, {}, target);
+    EXPECT_EQ(list.ListIndex(), 1);
+}
+
+TEST_F(ListboxTest, AClickOnTheSelectedRowsEditableCellOpensItsEditorButADoubleClickDoesNot) {
+    list.AddRow("key");
+    list.SetCellType(0, 0, Listbox::TypeEditable);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    QTest::mouseDClick(list.View()->viewport(), Qt::LeftButton, {}, CellCenter(0, 0));
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    EXPECT_FALSE(list.CellEditorOpen()) << "double-click editing is off";
+    EXPECT_EQ(owner.events.back(), "DoubleClick");
+
+    list.ClearFocus();
+    QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, {}, CellCenter(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.CellEditorOpen(); }, 3000));
+}
+
+TEST_F(ListboxTest, ScrollPositionIsTheFirstRowInViewAndSurvivesTheBuildOfTheRows) {
+    for (int i = 0; i < 200; ++i) {
+        list.AddRow("row " + std::to_string(i));
+    }
+    list.SetScrollPosition(120);
+    EXPECT_EQ(list.ScrollPosition(), 120);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    EXPECT_EQ(list.View()->indexAt(QPoint(5, 2)).data().toString(), "row 120");
+}
+
+TEST_F(ListboxTest, AFailingEventFromTheUserIsReportedAndTheListGoesOn) {
+    list.AddRow("a");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    owner.cellClick = [](std::int64_t, std::int64_t, std::int64_t, std::int64_t) -> bool {
+        throw framework::NilObjectException("no row info");
+    };
+    QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, {}, CellCenter(0, 0));
+    EXPECT_EQ(app.failures, (std::vector<std::string>{"no row info"}));
+    EXPECT_EQ(list.SelCount(), 0) << "the failed click counts as ignored";
+}
+
+TEST_F(ListboxTest, ColumnWidthsFollowTheirExpressionsAndTheUsersDrag) {
+    list.SetColumnWidths("150,*");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    const int viewport = list.View()->viewport()->width();
+    EXPECT_EQ(list.WidthActual(0), 150);
+    EXPECT_EQ(list.WidthActual(1), viewport - 150);
+    list.SetWidthExpression(1, "1000");
+    EXPECT_EQ(list.WidthActual(1), 1000);
+    EXPECT_EQ(list.ColumnWidths(), "150,1000");
+    list.SetWidthExpression(1, "*");
+    list.View()->header()->resizeSection(0, 100); // as a drag of the column's edge does
+    EXPECT_EQ(list.WidthExpression(0), "100");
+    EXPECT_EQ(list.WidthActual(1), viewport - 100);
+}
+
+} // namespace
+} // namespace vmtest
