@@ -1,0 +1,55 @@
+#pragma once
+// A list that keeps its selection, expanded rows and scroll position across rebuilds and sorts.
+// It owns one saved state (ListBoxState); SaveState and RestoreState save and apply it, and every
+// sort (a header click or the list's own Sort) saves it first and restores it on the next pass of
+// the event loop, after the rows have been reordered. Rows are named by the identity that the
+// subclass answers in Event_RowID.
+//
+// Events for the subclass: Event_RowID, Event_StateRestored (at the end of every RestoreState) and
+// Event_SortFinished (after the restore that follows a sort).
+
+#include "framework/ui/Listbox.h"
+#include "framework/ui/Timer.h"
+#include "valuelist/ListBoxState.h"
+#include "valuelist/RowIdentity.h"
+#include "valuelist/StatefulList.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class PersistentListBox : public framework::Listbox {
+public:
+    explicit PersistentListBox(QWidget* parent = nullptr);
+    ~PersistentListBox() override;
+
+    // Saves the list's own state, hierarchical when the list is.
+    virtual void SaveState();
+    // Applies the list's own state, then raises Event_StateRestored whatever the result.
+    virtual bool RestoreState(bool selectNeighbour);
+    // The row's identity, from Event_RowID.
+    RowIdentity RowID(std::int64_t row);
+    void RenameID(const RowIdentity& oldIdentity, const RowIdentity& newIdentity);
+    // The list as states see it, for states kept apart from the list's own (an undo step's).
+    const std::shared_ptr<StatefulList>& StateList() const { return mStateList; }
+    // True while a restore after a sort waits for the next pass of the event loop.
+    bool SortRestorePending() const;
+
+protected:
+    virtual RowIdentity Event_RowID(std::int64_t /*row*/) { return {}; }
+    virtual void Event_StateRestored() {}
+    virtual void Event_SortFinished() {}
+
+    // Saves the state and arms the restore that follows the sort; the sort goes on.
+    bool Event_SortColumn(std::int64_t column) final;
+    // Stops the restore after a sort: nothing of it runs once the list has closed.
+    void PrepareClose() override;
+
+private:
+    class Access;
+    void restoreListStateAfterSort();
+
+    std::shared_ptr<StatefulList> mStateList;
+    std::unique_ptr<ListBoxState> mState;
+    std::unique_ptr<framework::Timer> mSortRestoreTimer;
+};

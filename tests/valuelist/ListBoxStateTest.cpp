@@ -1,0 +1,235 @@
+#include "valuelist/ListBoxState.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// A list of rows named by one-key identities; expanding a row inserts the children the table
+// gives it right below it, as the real list does.
+class FakeList : public StatefulList {
+public:
+    struct Row {
+        std::string name;
+        int depth = 0;
+        bool selected = false;
+        bool expanded = false;
+    };
+    std::vector<Row> rows;
+    std::map<std::string, std::vector<std::string>> children;
+    std::int64_t scroll = 0;
+    int rowIdCalls = 0;
+    int batches = 0;
+    std::int64_t lastRowAsked = -1;
+
+    explicit FakeList(std::initializer_list<std::string> names) {
+        for (const std::string& name : names) {
+            rows.push_back({name});
+        }
+    }
+    std::vector<std::string> SelectedNames() const {
+        std::vector<std::string> names;
+        for (const Row& row : rows) {
+            if (row.selected) {
+                names.push_back(row.name);
+            }
+        }
+        return names;
+    }
+    void Select(std::initializer_list<std::int64_t> indexes) {
+        for (const std::int64_t i : indexes) {
+            rows[static_cast<std::size_t>(i)].selected = true;
+        }
+    }
+
+    std::int64_t ListCount() const override { return static_cast<std::int64_t>(rows.size()); }
+    std::int64_t SelCount() const override {
+        return static_cast<std::int64_t>(SelectedNames().size());
+    }
+    RowIdentity RowID(std::int64_t row) override {
+        ++rowIdCalls;
+        lastRowAsked = row;
+        return {rows[static_cast<std::size_t>(row)].name};
+    }
+    bool Selected(std::int64_t row) const override {
+        return rows[static_cast<std::size_t>(row)].selected;
+    }
+    void SetSelected(std::int64_t row, bool selected) override {
+        rows[static_cast<std::size_t>(row)].selected = selected;
+    }
+    bool Expanded(std::int64_t row) const override {
+        return rows[static_cast<std::size_t>(row)].expanded;
+    }
+    void SetExpanded(std::int64_t row, bool expanded) override {
+        Row& parent = rows[static_cast<std::size_t>(row)];
+        if (!expanded || parent.expanded) {
+            return;
+        }
+        parent.expanded = true;
+        const int depth = parent.depth + 1;
+        auto at = rows.begin() + row + 1;
+        for (const std::string& child : children[parent.name]) {
+            at = rows.insert(at, Row{child, depth}) + 1;
+        }
+    }
+    void SetListIndex(std::int64_t row) override {
+        for (Row& each : rows) {
+            each.selected = false;
+        }
+        if (row >= 0) {
+            rows[static_cast<std::size_t>(row)].selected = true;
+        }
+    }
+    std::int64_t ScrollPosition() const override { return scroll; }
+    void SetScrollPosition(std::int64_t row) override { scroll = row; }
+    void BeginSelectionChanges() override { ++batches; }
+};
+
+TEST(ListBoxStateTest, AFlatSaveWalksOnlyToTheRowAfterTheLastSelected) {
+    auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{
+        "r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"});
+    list->Select({3, 4});
+    list->scroll = 2;
+    ListBoxState state(list, false);
+    state.SaveState(false);
+    EXPECT_EQ(list->lastRowAsked, 5);
+    EXPECT_EQ(state.Selected(), (RowIdentitySet{{"r3"}, {"r4"}}));
+    EXPECT_EQ(state.BeforeFirstSelected(), RowIdentity{"r2"});
+    EXPECT_EQ(state.AfterLastSelected(), RowIdentity{"r5"});
+    EXPECT_EQ(state.ScrollPos(), 2);
+
+    list->SetListIndex(0);
+    list->scroll = 9;
+    EXPECT_FALSE(state.RestoreState(true));
+    EXPECT_EQ(list->SelectedNames(), (std::vector<std::string>{"r3", "r4"}));
+    EXPECT_EQ(list->scroll, 2);
+    EXPECT_EQ(list->batches, 1) << "a restore is one change of the selection";
+    EXPECT_TRUE(state.Selected().empty()) << "a state that is not kept is applied once";
+    state.RestoreState(true);
+    EXPECT_TRUE(list->SelectedNames().empty());
+    EXPECT_EQ(list->scroll, 0);
+}
+
+TEST(ListBoxStateTest, TheRowAfterTheLastSelectedStandsInWhenNoneOfThemIsLeft) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rowsAfter; // the list after the rebuild
+        bool selectNeighbour;
+        std::vector<std::string> selected;
+        bool result;
+    };
+    // Saved: a b c d e with b and c selected; the row after the last selected is d.
+    const Case cases[] = {
+        {"all selected rows gone", {"a", "d", "e"}, true, {"d"}, true},
+        {"neighbour not asked for", {"a", "d", "e"}, false, {}, false},
+        {"one selected row left", {"a", "c", "d", "e"}, true, {"c"}, false},
+        {"neighbour gone as well", {"a", "e"}, true, {}, false},
+        {"neighbour differs in case", {"a", "D", "e"}, true, {}, false},
+    };
+    for (const Case& c : cases) {
+        auto list =
+            std::make_shared<FakeList>(std::initializer_list<std::string>{"a", "b", "c", "d", "e"});
+        list->Select({1, 2});
+        ListBoxState state(list, false);
+        state.SaveState(true);
+        list->rows.clear();
+        for (const std::string& name : c.rowsAfter) {
+            list->rows.push_back({name});
+        }
+        EXPECT_EQ(state.RestoreState(c.selectNeighbour), c.result) << c.name;
+        EXPECT_EQ(list->SelectedNames(), c.selected) << c.name;
+    }
+
+    auto last = std::make_shared<FakeList>(std::initializer_list<std::string>{"a", "b"});
+    last->Select({1});
+    ListBoxState state(last, false);
+    state.SaveState(true);
+    EXPECT_TRUE(state.AfterLastSelected().empty()) << "the last row has no row after it";
+}
+
+TEST(ListBoxStateTest, IdentitiesAreExactSoACaseVariantIsAnotherRow) {
+    auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{"Foo", "foo", "bar"});
+    list->children = {{"Foo", {"inner"}}, {"foo", {"other"}}};
+    list->SetExpanded(0, true);
+    list->Select({0});
+    ListBoxState state(list, false);
+    state.SaveState(true);
+    EXPECT_EQ(state.Selected(), (RowIdentitySet{{"Foo"}}));
+    EXPECT_EQ(state.Expanded(), (RowIdentitySet{{"Foo"}}));
+
+    list->rows = {{"Foo"}, {"foo"}, {"bar"}};
+    state.RestoreState(true);
+    std::vector<std::string> names;
+    for (const auto& row : list->rows) {
+        names.push_back(row.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Foo", "inner", "foo", "bar"}));
+    EXPECT_EQ(list->SelectedNames(), (std::vector<std::string>{"Foo"}));
+}
+
+TEST(ListBoxStateTest, ARestoreExpandsSavedContainersAndFindsTheirChildrenInTheSameWalk) {
+    auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{"A", "B"});
+    list->children = {{"A", {"A1", "A2"}}, {"A2", {"A2x"}}};
+    list->SetExpanded(0, true);
+    list->SetExpanded(2, true);
+    list->Select({3});
+    ListBoxState state(list, false);
+    state.SaveState(true);
+    EXPECT_EQ(state.Expanded(), (RowIdentitySet{{"A"}, {"A2"}}));
+
+    list->rows = {{"A"}, {"B"}};
+    state.RestoreState(false);
+    EXPECT_EQ(list->ListCount(), 5);
+    EXPECT_EQ(list->SelectedNames(), (std::vector<std::string>{"A2x"}));
+}
+
+TEST(ListBoxStateTest, RepeatedIdentitiesAddNothingAndEmptyListsSaveOnlyTheFlag) {
+    auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{"x", "x", "y"});
+    list->Select({0, 1});
+    ListBoxState state(list, false);
+    state.SaveState(false);
+    EXPECT_EQ(state.Selected().size(), 1u);
+    EXPECT_EQ(list->lastRowAsked, 2) << "the repeated row did not count as found";
+
+    auto empty = std::make_shared<FakeList>(std::initializer_list<std::string>{});
+    empty->scroll = 4;
+    ListBoxState emptyState(empty, false);
+    emptyState.SaveState(true);
+    EXPECT_TRUE(emptyState.WasHierarchical());
+    EXPECT_EQ(emptyState.ScrollPos(), 0);
+    EXPECT_FALSE(emptyState.RestoreState(true));
+    EXPECT_EQ(empty->scroll, 0);
+}
+
+TEST(ListBoxStateTest, RenameMovesEveryFactOfAnIdentity) {
+    auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{"a", "b", "old"});
+    list->children = {{"old", {}}, {"new", {"child"}}};
+    list->SetExpanded(2, true);
+    list->Select({1});
+    ListBoxState state(list, false);
+    state.SaveState(true);
+    state.Rename({"old"}, {"new"});
+    state.Rename({"OLD"}, {"other"});
+    EXPECT_EQ(state.Expanded(), (RowIdentitySet{{"new"}}));
+    EXPECT_EQ(state.AfterLastSelected(), RowIdentity{"new"});
+
+    list->rows = {{"a"}, {"new"}};
+    EXPECT_TRUE(state.RestoreState(true));
+    EXPECT_EQ(list->ListCount(), 3) << "expanded under its new identity";
+    EXPECT_EQ(list->SelectedNames(), (std::vector<std::string>{"new"})) << "and the neighbour";
+}
+
+TEST(ListBoxStateTest, AStateWhoseListIsGoneDoesNothing) {
+    auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{"a"});
+    list->Select({0});
+    ListBoxState state(list, true);
+    state.SaveState(false);
+    list.reset();
+    EXPECT_FALSE(state.RestoreState(true));
+    state.SaveState(true);
+    EXPECT_EQ(state.Selected().size(), 1u) << "unchanged";
+}
+
+} // namespace
