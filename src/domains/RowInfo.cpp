@@ -76,6 +76,15 @@ std::string RowInfo::KeyPath() const {
     return Joined(mKeys, mKeys.size());
 }
 
+std::vector<std::string> RowInfo::KeyTexts() const {
+    std::vector<std::string> texts;
+    texts.reserve(mKeys.size());
+    for (const framework::Variant& key : mKeys) {
+        texts.push_back(key.StringValue());
+    }
+    return texts;
+}
+
 void RowInfo::Rename(const std::string& oldKey, const std::string& newKey) {
     if (mKeys.empty()) {
         throw framework::OutOfBoundsException();

@@ -5,9 +5,13 @@
 //
 // Key path: the chain's components joined by a TAB (a dictionary key as it is, an array index in
 // decimal digits); the domain root has the empty path, a top-level entry its key alone. Keys are
-// not escaped, so a key holding a TAB gives a path that does not split back.
+// not escaped, so a key holding a TAB gives a path that does not split back; KeyTexts is the
+// identity that never mixes two rows up.
+//
+// A framework object, so that a list row's tag can hold it.
 
 #include "corefoundation/CFType.h"
+#include "framework/Object.h"
 #include "framework/Variant.h"
 
 #include <cstdint>
@@ -17,7 +21,7 @@
 
 class PrefsRoot;
 
-class RowInfo {
+class RowInfo : public framework::Object {
 public:
     // The domain root's row (empty chain).
     explicit RowInfo(const std::shared_ptr<PrefsRoot>& root);
@@ -33,6 +37,8 @@ public:
                                                 const std::shared_ptr<PrefsRoot>& root);
 
     std::string KeyPath() const;
+    // Every key as text, from the top level down: the row's identity, compared exactly.
+    std::vector<std::string> KeyTexts() const;
     // When the last key equals oldKey ignoring case, it becomes newKey. The root row has no key
     // (framework::OutOfBoundsException).
     void Rename(const std::string& oldKey, const std::string& newKey);

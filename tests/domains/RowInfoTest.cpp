@@ -147,4 +147,14 @@ TEST_F(RowInfoTest, RenameChangesTheLastKeyOnlyWhenItMatchesIgnoringCase) {
     EXPECT_THROW(rootRow.Rename("", "x"), framework::OutOfBoundsException);
 }
 
+TEST_F(RowInfoTest, KeyTextsKeepAKeyWithATabApartFromAPath) {
+    const RowInfo tabKey = Row({"a\tb"});
+    const RowInfo path = Row({"a", "b"});
+    EXPECT_EQ(tabKey.KeyPath(), path.KeyPath()) << "the joined path cannot tell them apart";
+    EXPECT_EQ(tabKey.KeyTexts(), (std::vector<std::string>{"a\tb"}));
+    EXPECT_EQ(path.KeyTexts(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(Row({"K", std::int64_t{3}}).KeyTexts(), (std::vector<std::string>{"K", "3"}));
+    EXPECT_TRUE(RowInfo(root).KeyTexts().empty());
+}
+
 } // namespace

@@ -89,3 +89,6 @@ void CFShow(CFTypeRef cf);
 // Stand-in diagnostics. The number of live objects, not counting the process-wide singletons
 // (booleans, null, constant strings, system bundles); tests compare it before and after.
 CFIndex _CFGetLiveObjectCount();
+// True when the object can be changed: a string, data, array or dictionary made mutable. What a
+// description calls "immutable", without building the description.
+Boolean _CFIsMutable(CFTypeRef cf);

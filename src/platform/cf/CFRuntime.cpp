@@ -236,3 +236,7 @@ void CFShow(CFTypeRef cf) {
 CFIndex _CFGetLiveObjectCount() {
     return live_objects;
 }
+
+Boolean _CFIsMutable(CFTypeRef cf) {
+    return header(cf, "_CFIsMutable")->mutable_object ? 1 : 0;
+}

@@ -1,0 +1,110 @@
+#pragma once
+// The list that shows one loaded preference domain as a tree of keys, types and values: column 0
+// the key (or "Item " and the index of an array element), column 1 the type name, column 2 the
+// value's text. Dictionaries and arrays are folder rows whose children exist while they are
+// expanded; every row's tag is its RowInfo, the key path by which the list finds it again after
+// the rebuild that follows every change. The filter text of the last Rebuild decides which rows
+// exist (see ValueFilter.h).
+//
+// The window hands it the domain once (SetBundleID), asks for Rebuild whenever the domain or the
+// filter text may have changed, and answers its events (DefaultsListBoxOwner).
+
+#include "domains/DomainStore.h"
+#include "domains/PrefsID.h"
+#include "domains/PrefsRoot.h"
+#include "domains/RowInfo.h"
+#include "framework/ui/Timer.h"
+#include "valuelist/DefaultsListBoxOwner.h"
+#include "valuelist/ListBoxState.h"
+#include "valuelist/PersistentListBox.h"
+#include "valuelist/ValueFilter.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class DefaultsListBox : public PersistentListBox {
+public:
+    // Three columns headed "Key", "Type" and "Value", widths "250,100,*", hierarchical rows and
+    // multiple selection; the window's form may change headings and widths.
+    explicit DefaultsListBox(QWidget* parent = nullptr);
+    ~DefaultsListBox() override;
+
+    void SetOwner(DefaultsListBoxOwner* owner);
+    DefaultsListBoxOwner* ListOwner() const { return mOwner; }
+
+    // Loads the domain into a new PrefsRoot (releasing one loaded before); builds no rows.
+    void SetBundleID(const PrefsID& id, std::shared_ptr<DomainStore> store = DomainStore::System());
+    // The loaded domain; nil before SetBundleID.
+    const std::shared_ptr<PrefsRoot>& RootDict() const { return mRootDict; }
+    // Builds every row again from the domain with this filter text (used as it is, blanks
+    // included), keeping the selection, expanded rows and scroll position by key path. Raises
+    // NilObjectException before SetBundleID.
+    void Rebuild(const std::string& filter);
+    const std::string& FilterText() const { return mFilter.Text(); }
+    const ValueFilter& Filter() const { return mFilter; }
+    // Sets the value column's width: wide enough for the widest value text (at most 10000
+    // points), and at least the space the other columns leave.
+    void UpdateTotalWidth();
+
+    // The row's RowInfo; nil for a row without one.
+    std::shared_ptr<RowInfo> RowInfoAt(std::int64_t row) const;
+    // Where column 0's key text of a row starts, as its last painting recorded (0 before).
+    std::int64_t RowIndent(std::int64_t row) const;
+
+    // Set by an insertion or paste: the row selected (and, with editValue, whose value cell is
+    // opened) once the rebuilt list has restored its state.
+    void SelectAfterStateRestoration(RowIdentity identity, bool editValue);
+    // Set by an undo or redo: the list state applied after the next sort's restoration.
+    void RestoreAfterNextSort(std::shared_ptr<ListBoxState> state);
+    // Above 0 while the list does not act on StateRestored.
+    std::int64_t IgnoreStateRestoredCount() const { return mIgnoreStateRestoredEvent; }
+
+protected:
+    bool Event_KeyDown(const std::string& key) override;
+    void Event_ExpandRow(std::int64_t row) override;
+    void Event_CollapseRow(std::int64_t row) override;
+    bool Event_CellClick(std::int64_t row, std::int64_t column, std::int64_t x,
+                         std::int64_t y) override;
+    bool Event_CellTextPaint(framework::Graphics& g, std::int64_t row, std::int64_t column,
+                             std::int64_t x, std::int64_t y) override;
+    bool Event_CellBackgroundPaint(framework::Graphics& g, std::int64_t row,
+                                   std::int64_t column) override;
+    RowIdentity Event_RowID(std::int64_t row) override;
+    void Event_StateRestored() override;
+    void Event_SortFinished() override;
+    void Event_Close() override;
+
+private:
+    void addElementToList(const std::string& label, std::int64_t index, const RowInfo& parent,
+                          CFTypeRef value, bool expand, bool parentMatched);
+    void addItemsOfDictToList(CFTypeRef dict, bool expand, const RowInfo& parent,
+                              bool parentMatched);
+    void addItemsOfArrayToList(CFTypeRef array, bool expand, const RowInfo& parent,
+                               bool parentMatched);
+    void changeExpansion(bool expand);
+    void expandRow(std::int64_t row);
+    void updateTotalWidthViaTimer();
+    void editCellViaTimer(std::int64_t row, std::int64_t column);
+    void editCellFromTimer();
+    // The list's one-shot timer routine: the handler is taken when the timer is made; a timer
+    // started again before it fired fires once.
+    static void startTimer(std::unique_ptr<framework::Timer>& timer, std::function<void()> handler);
+
+    std::shared_ptr<PrefsRoot> mRootDict;
+    DefaultsListBoxOwner* mOwner = nullptr;
+    RowIdentity mSelectAfterStateRestoration;
+    bool mEditValueAfterStateRestoration = false;
+    std::int64_t mIgnoreStateRestoredEvent = 0;
+    std::shared_ptr<ListBoxState> mStateToRestore;
+    ValueFilter mFilter;
+    std::unique_ptr<framework::Timer> mCollapseTimer;
+    std::vector<std::int64_t> mRowIndent;
+    std::int64_t mLastRow = -1;
+    std::int64_t mLastCol = -1;
+    std::unique_ptr<framework::Timer> mEditCellTimer;
+    std::pair<std::int64_t, std::int64_t> mEditCellRowCol{-1, -1};
+};

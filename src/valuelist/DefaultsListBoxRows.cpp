@@ -1,0 +1,180 @@
+// The rows of the value list: one per entry of the domain's top level and of every dictionary and
+// array that is expanded, filtered by the filter text.
+#include "valuelist/DefaultsListBox.h"
+
+#include "corefoundation/CFType.h"
+#include "corefoundation/PlatformStrings.h"
+#include "framework/System.h"
+#include "framework/TextCase.h"
+#include "framework/ui/Services.h"
+#include "platform/cf/CoreFoundation.h"
+#include "valuelist/ValueDisplay.h"
+
+#include <algorithm>
+#include <numeric>
+
+// The build loops have no yield point: nothing may run in the middle of a rebuild.
+
+namespace {
+
+bool IsDictionary(CFTypeRef value) {
+    return CFGetTypeID(value) == CFDictionaryGetTypeID();
+}
+
+bool IsArray(CFTypeRef value) {
+    return CFGetTypeID(value) == CFArrayGetTypeID();
+}
+
+struct Entry {
+    std::string key;
+    std::string folded;
+    CFTypeRef value;
+};
+
+// The entries of a dictionary, keys sorted ignoring case; keys equal ignoring case keep their
+// exact order among themselves, so the rows never swap places from one rebuild to the next.
+std::vector<Entry> SortedEntries(CFTypeRef dict) {
+    const auto dictionary = static_cast<CFDictionaryRef>(dict);
+    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(dictionary));
+    std::vector<const void*> keys(count);
+    std::vector<const void*> values(count);
+    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+    std::vector<Entry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string key =
+            CFGetTypeID(keys[i]) == CFStringGetTypeID()
+                ? CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(keys[i]))
+                : CoreFoundation::CFType::NewObject(keys[i], false, CoreFoundation::kImmutable)
+                      ->VariantValue()
+                      .StringValue();
+        std::string folded = framework::FoldCase(key);
+        entries.push_back({std::move(key), std::move(folded), values[i]});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        const int order = a.folded.compare(b.folded);
+        return order != 0 ? order < 0 : a.key < b.key;
+    });
+    return entries;
+}
+
+// A dictionary or array that nothing may change: the domain holds mutable copies of everything,
+// so such a container came from elsewhere.
+bool IsImmutableContainer(CFTypeRef value) {
+    return (IsDictionary(value) || IsArray(value)) && _CFIsMutable(value) == 0;
+}
+
+} // namespace
+
+void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const RowInfo& parent,
+                                           bool parentMatched) {
+    for (const Entry& entry : SortedEntries(dict)) {
+        addElementToList(entry.key, -1, parent, entry.value, expand, parentMatched);
+    }
+}
+
+void DefaultsListBox::addItemsOfArrayToList(CFTypeRef array, bool expand, const RowInfo& parent,
+                                            bool parentMatched) {
+    const auto elements = static_cast<CFArrayRef>(array);
+    for (CFIndex i = 0; i < CFArrayGetCount(elements); ++i) {
+        addElementToList(ArrayLabel(i, CFArrayGetCount(elements)), i, parent,
+                         CFArrayGetValueAtIndex(elements, i), expand, parentMatched);
+    }
+}
+
+void DefaultsListBox::addElementToList(const std::string& label, std::int64_t index,
+                                       const RowInfo& parent, CFTypeRef value, bool expand,
+                                       bool parentMatched) {
+    bool keyMatched = false;
+    bool isFolder = false;
+    bool valueEditable = true;
+    const bool filtering = !parentMatched && mFilter.Active();
+    if (IsImmutableContainer(value)) {
+        framework::System::DebugLog("Oops - adding an immutable container with key " + label +
+                                    " to " + parent.KeyPath());
+    }
+    std::string typeName;
+    std::string text;
+    if (IsDictionary(value) || IsArray(value)) {
+        const bool holdsMatch = mFilter.ContainsMatch(value);
+        if (filtering) {
+            if (mFilter.Matches(label)) {
+                keyMatched = true;
+            } else if (!holdsMatch) {
+                return;
+            }
+        }
+        // The path to a match opens by itself.
+        expand = expand || holdsMatch;
+        AddFolder(label);
+        isFolder = true;
+        valueEditable = false;
+        const bool dictionary = IsDictionary(value);
+        typeName = dictionary ? "Dictionary" : "Array";
+        text =
+            ItemCountString(dictionary ? CFDictionaryGetCount(static_cast<CFDictionaryRef>(value))
+                                       : CFArrayGetCount(static_cast<CFArrayRef>(value)));
+    } else {
+        DisplayValue shown = GetDisplayValue(value, mFilter);
+        if (filtering && !mFilter.Matches(label) && !shown.matches) {
+            return;
+        }
+        AddRow(label);
+        typeName = std::move(shown.typeName);
+        text = std::move(shown.text);
+        if (typeName == "Boolean") {
+            SetCellType(LastIndex(), 2, TypeCheckbox);
+            SetCellCheck(LastIndex(), 2, shown.boolValue);
+            valueEditable = false;
+            text = shown.boolValue ? "YES" : "NO";
+        }
+    }
+    const std::int64_t row = LastIndex();
+    const bool dictionaryEntry = index < 0;
+    SetCellTag(row, 0, dictionaryEntry ? framework::Variant(label) : framework::Variant(index));
+    SetCell(row, 1, typeName);
+    SetCell(row, 2, text);
+    SetCellTag(row, 2,
+               typeName == "Data" ? framework::Variant(CoreFoundation::CFType::NewObject(
+                                        value, false, CoreFoundation::kMutableContainersAndLeaves))
+                                  : framework::Variant(text));
+    auto info = std::make_shared<RowInfo>(parent, dictionaryEntry ? framework::Variant(label)
+                                                                  : framework::Variant(index));
+    info->IsMatched = keyMatched || parentMatched;
+    info->IsContainer = isFolder;
+    // The tag comes before the expansion below, which reads it.
+    SetRowTag(row, info);
+    if (dictionaryEntry) {
+        SetCellType(row, 0, TypeEditable);
+    }
+    if (valueEditable) {
+        SetCellType(row, 2, TypeEditable);
+    }
+    if (expand && isFolder) {
+        SetExpanded(row, true);
+    }
+}
+
+void DefaultsListBox::Event_ExpandRow(std::int64_t row) {
+    expandRow(row);
+}
+
+void DefaultsListBox::Event_CollapseRow(std::int64_t) {
+    updateTotalWidthViaTimer();
+}
+
+void DefaultsListBox::expandRow(std::int64_t row) {
+    // Option held opens everything below the row: each child container is added expanded.
+    const bool optionHeld = framework::Services::KeyboardModifiers().testFlag(Qt::AltModifier);
+    const std::shared_ptr<RowInfo> info = RowInfoAt(row);
+    const std::shared_ptr<CoreFoundation::CFType> value = info ? info->Value() : nullptr;
+    const CFTypeRef ref = value ? value->Reference() : nullptr;
+    if (ref != nullptr && IsDictionary(ref)) {
+        addItemsOfDictToList(ref, optionHeld, *info, info->IsMatched);
+    } else if (ref != nullptr && IsArray(ref)) {
+        addItemsOfArrayToList(ref, optionHeld, *info, info->IsMatched);
+    } else {
+        framework::Services::Beep();
+    }
+    updateTotalWidthViaTimer();
+}

@@ -1,0 +1,118 @@
+#include "valuelist/ValueDisplay.h"
+
+#include "corefoundation/CFDate.h"
+#include "corefoundation/CFNumber.h"
+#include "corefoundation/CFString.h"
+#include "corefoundation/PlatformStrings.h"
+#include "framework/Variant.h"
+#include "platform/cf/CoreFoundation.h"
+#include "valuelist/ValueFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr std::size_t kShownWhole = 32;
+constexpr std::size_t kShownStart = 24;
+
+} // namespace
+
+std::string_view DataBytes(CFTypeRef data) {
+    const auto ref = static_cast<CFDataRef>(data);
+    const CFIndex length = CFDataGetLength(ref);
+    if (length == 0) {
+        return {};
+    }
+    return {reinterpret_cast<const char*>(CFDataGetBytePtr(ref)), static_cast<std::size_t>(length)};
+}
+
+std::string HexString(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bytes.size() * 2 + bytes.size() / 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0 && i % 4 == 0) {
+            hex += ' ';
+        }
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+std::string DataText(std::string_view bytes) {
+    if (bytes.size() > kShownWhole) {
+        return "<" + HexString(bytes.substr(0, kShownStart)) + " \u2026 (" +
+               std::to_string(bytes.size()) + " bytes total)>";
+    }
+    return "<" + HexString(bytes) + ">";
+}
+
+std::string NumberText(CFTypeRef number) {
+    const CoreFoundation::CFNumber value(number, false);
+    if (!value.IsFloat()) {
+        // An integer that the 64-bit signed range holds; beyond it (the unsigned 64-bit values
+        // above it) there is no such integer.
+        const framework::Variant integer = value.Value();
+        if (!integer.IsNil()) {
+            return std::to_string(integer.Int64Value());
+        }
+    } else {
+        const double real = value.DoubleValue();
+        // Whole reals show as digits only where a 64-bit integer holds them exactly: 2^63 itself
+        // does not fit.
+        if (std::isfinite(real) && real == std::trunc(real) && real >= -0x1p63 && real < 0x1p63) {
+            return std::to_string(static_cast<std::int64_t>(real));
+        }
+    }
+    return value.AsCurrentLocaleString()->StringValue();
+}
+
+std::string ItemCountString(std::int64_t count) {
+    return count == 1 ? std::string("(1 item)") : "(" + std::to_string(count) + " items)";
+}
+
+std::string ArrayLabel(std::int64_t index, std::int64_t count) {
+    const std::size_t width = std::clamp<std::size_t>(std::to_string(count - 1).size(), 1, 5);
+    std::string digits = std::to_string(index);
+    if (digits.size() < width) {
+        digits.insert(0, width - digits.size(), '0');
+    }
+    return "Item " + digits;
+}
+
+DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter) {
+    DisplayValue shown;
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID()) {
+        shown.typeName = "String";
+        shown.text = CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(value));
+        shown.matches = filter.MatchesValueText(value, shown.text);
+    } else if (type == CFBooleanGetTypeID()) {
+        shown.typeName = "Boolean";
+        shown.boolValue = CFBooleanGetValue(static_cast<CFBooleanRef>(value)) != 0;
+        shown.matches = filter.Active() && filter.MatchesBoolean(shown.boolValue);
+    } else if (type == CFNumberGetTypeID()) {
+        shown.typeName = "Number";
+        shown.text = NumberText(value);
+        shown.matches = filter.Matches(shown.text);
+    } else if (type == CFDateGetTypeID()) {
+        shown.typeName = "Date";
+        shown.text =
+            framework::Variant(CoreFoundation::CFDate(value, false).DateValue()).StringValue();
+        shown.matches = filter.Matches(shown.text);
+    } else if (type == CFDataGetTypeID()) {
+        shown.typeName = "Data";
+        shown.matches = filter.MatchesData(value);
+        shown.text = DataText(DataBytes(value));
+    } else {
+        shown.typeName = "-unknown-";
+        shown.text = CoreFoundation::CFType::NewObject(value, false, CoreFoundation::kImmutable)
+                         ->VariantValue()
+                         .StringValue();
+        shown.matches = filter.Matches(shown.text);
+    }
+    return shown;
+}

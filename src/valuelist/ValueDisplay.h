@@ -1,0 +1,37 @@
+#pragma once
+// How the value list shows a value: its type name and its text, the hex text of bytes, the item
+// count of a dictionary or array and the labels of array elements.
+
+#include "platform/cf/CFBase.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class ValueFilter;
+
+struct DisplayValue {
+    std::string text;
+    // "String", "Boolean", "Number", "Date", "Data" or "-unknown-".
+    std::string typeName;
+    bool boolValue = false;
+    // Whether the filter (when it is active) matches the value.
+    bool matches = false;
+};
+
+// A leaf value's type name and text (a Boolean's text is empty: its row shows YES or NO).
+DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter);
+
+// Two upper-case hex digits per byte, in groups of eight digits separated by one blank.
+std::string HexString(std::string_view bytes);
+// Up to 32 bytes in full in angle brackets; more as the first 24 and the total.
+std::string DataText(std::string_view bytes);
+// Whole numbers within the 64-bit range as digits; every other number in the locale's form.
+std::string NumberText(CFTypeRef number);
+// "(1 item)", "(n items)".
+std::string ItemCountString(std::int64_t count);
+// "Item " and the index, zero-padded to the digits of the last index (1 to 5 digits).
+std::string ArrayLabel(std::int64_t index, std::int64_t count);
+
+// The bytes of a data value, lent (valid while the value lives).
+std::string_view DataBytes(CFTypeRef data);

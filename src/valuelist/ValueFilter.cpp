@@ -1,0 +1,138 @@
+#include "valuelist/ValueFilter.h"
+
+#include "corefoundation/CFType.h"
+#include "corefoundation/PlatformStrings.h"
+#include "framework/TextCase.h"
+#include "platform/cf/CoreFoundation.h"
+#include "valuelist/ValueDisplay.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A dictionary key as text: a string's own text, any other key as its value converts to text.
+std::string KeyText(CFTypeRef key) {
+    if (CFGetTypeID(key) == CFStringGetTypeID()) {
+        return CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(key));
+    }
+    return CoreFoundation::CFType::NewObject(key, false, CoreFoundation::kImmutable)
+        ->VariantValue()
+        .StringValue();
+}
+
+bool IsContainer(CFTypeRef value) {
+    const CFTypeID type = CFGetTypeID(value);
+    return type == CFDictionaryGetTypeID() || type == CFArrayGetTypeID();
+}
+
+} // namespace
+
+ValueFilter::ValueFilter(std::string text)
+    : mText(std::move(text)), mFolded(framework::FoldCase(mText)) {}
+
+bool ValueFilter::Matches(std::string_view text) const {
+    return Active() && framework::FoldCase(text).find(mFolded) != std::string::npos;
+}
+
+bool ValueFilter::MatchesBoolean(bool value) const {
+    const auto is = [&](std::string_view word) {
+        return framework::EqualsIgnoringCase(mText, word);
+    };
+    return value ? is("YES") || is("true") : is("NO") || is("false");
+}
+
+template <class Compute>
+bool ValueFilter::Searched(CFTypeRef value, std::size_t size, Compute compute) const {
+    if (size < kLargeValue) {
+        return compute();
+    }
+    if (const auto found = mSearched.find(value); found != mSearched.end()) {
+        return found->second.matches;
+    }
+    const bool matches = compute();
+    mSearched.emplace(
+        value, Search{CoreFoundation::CFType::NewObject(value, false, CoreFoundation::kImmutable),
+                      matches});
+    return matches;
+}
+
+bool ValueFilter::MatchesValueText(CFTypeRef value, std::string_view text) const {
+    return Active() && Searched(value, text.size(), [&] { return Matches(text); });
+}
+
+bool ValueFilter::MatchesData(CFTypeRef data) const {
+    if (!Active()) {
+        return false;
+    }
+    const std::string_view bytes = DataBytes(data);
+    return Searched(data, bytes.size(), [&] { return Matches(bytes) || HexContains(bytes); });
+}
+
+bool ValueFilter::MatchesLeaf(CFTypeRef value) const {
+    if (!Active()) {
+        return false;
+    }
+    if (const auto found = mSearched.find(value); found != mSearched.end()) {
+        return found->second.matches;
+    }
+    return GetDisplayValue(value, *this).matches;
+}
+
+bool ValueFilter::ContainsMatch(CFTypeRef container) const {
+    if (!Active()) {
+        return false;
+    }
+    const auto childMatches = [&](CFTypeRef child) {
+        return IsContainer(child) ? ContainsMatch(child) : MatchesLeaf(child);
+    };
+    if (CFGetTypeID(container) == CFDictionaryGetTypeID()) {
+        const auto dictionary = static_cast<CFDictionaryRef>(container);
+        const auto count = static_cast<std::size_t>(CFDictionaryGetCount(dictionary));
+        std::vector<const void*> keys(count);
+        std::vector<const void*> values(count);
+        CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            if (Matches(KeyText(keys[i])) || childMatches(values[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const auto array = static_cast<CFArrayRef>(container);
+    for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+        if (childMatches(CFArrayGetValueAtIndex(array, i))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ValueFilter::HexContains(std::string_view bytes) const {
+    // The hex text holds digits, lower-case letters a to f once folded, and blanks.
+    if (mFolded.find_first_not_of("0123456789abcdef ") != std::string::npos) {
+        return false;
+    }
+    static constexpr char kDigits[] = "0123456789abcdef";
+    constexpr std::size_t kChunk = 1 << 16;
+    const std::size_t keep = mFolded.size() - 1;
+    std::string text;
+    // The hex text is searched piece by piece; each piece starts with the end of the one before,
+    // so a match across two pieces is found too.
+    for (std::size_t start = 0; start < bytes.size(); start += kChunk) {
+        const std::size_t end = std::min(bytes.size(), start + kChunk);
+        for (std::size_t i = start; i < end; ++i) {
+            if (i > 0 && i % 4 == 0) {
+                text += ' ';
+            }
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            text += kDigits[byte >> 4];
+            text += kDigits[byte & 15];
+        }
+        if (text.find(mFolded) != std::string::npos) {
+            return true;
+        }
+        text.erase(0, text.size() - std::min(keep, text.size()));
+    }
+    return false;
+}

@@ -1,0 +1,163 @@
+#include "CFLiveObjects.h"
+#include "../framework/ScopedEnvironment.h"
+#include "../framework/ScopedTimeZone.h"
+
+#include "corefoundation/CoreFoundation.h"
+#include "valuelist/ValueDisplay.h"
+#include "valuelist/ValueFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace CoreFoundation;
+using CFTypePtr = std::shared_ptr<CFType>;
+
+CFTypePtr Data(std::size_t length) {
+    std::string bytes;
+    for (std::size_t i = 0; i < length; ++i) {
+        bytes.push_back(static_cast<char>(i + 1));
+    }
+    return std::make_shared<CFData>(framework::MemoryBlock::FromString(bytes));
+}
+
+class ValueDisplayTest : public CFLiveObjectsTest {
+protected:
+    static void SetUpTestSuite() {
+        // The locale's number formatter and the null and Boolean singletons are made on first use.
+        (void)NumberText(MakeCFNumber(1.5)->Reference());
+    }
+    const ValueFilter noFilter;
+};
+
+TEST_F(ValueDisplayTest, EveryKindOfValueShowsItsTypeAndTextInEachLocale) {
+    const ScopedTimeZone utc("UTC");
+    struct Case {
+        CFTypePtr value;
+        const char* typeName;
+        const char* c;
+        const char* german;
+    };
+    const Case cases[] = {
+        {MakeCFString("a text"), "String", "a text", "a text"},
+        {MakeCFBoolean(true), "Boolean", "", ""},
+        {MakeCFNumber(std::int64_t{42}), "Number", "42", "42"},
+        {MakeCFNumber(std::int64_t{-7}), "Number", "-7", "-7"},
+        {MakeCFNumber(3.0), "Number", "3", "3"},
+        {MakeCFNumber(1e15), "Number", "1000000000000000", "1000000000000000"},
+        {MakeCFNumber(1.5), "Number", "1.5", "1,5"},
+        {MakeCFNumber(-2.5), "Number", "-2.5", "-2,5"},
+        {MakeCFNumber(0.00011), "Number", "0.00011", "0,00011"},
+        {MakeCFNumber(1e11 + 0.5), "Number", "1.000000000005e11", "1,000000000005e11"},
+        {MakeCFNumber(0.00005), "Number", "5e-5", "5e-5"},
+        {MakeCFNumber(std::numeric_limits<std::int64_t>::max()), "Number", "9223372036854775807",
+         "9223372036854775807"},
+        {MakeCFNumber(std::numeric_limits<std::int64_t>::min()), "Number", "-9223372036854775808",
+         "-9223372036854775808"},
+        // A real 2^63 is whole, but no 64-bit integer holds it.
+        {MakeCFNumber(0x1p63), "Number", "9.223372036855e18", "9,223372036855e18"},
+        {MakeCFNumber(-0x1p63), "Number", "-9223372036854775808", "-9223372036854775808"},
+        {std::make_shared<CFDate>(framework::Date::FromComponents(2024, 3, 5, 14, 30, 0, 0)),
+         "Date", "2024-03-05 14:30:00", "2024-03-05 14:30:00"},
+        {Data(0), "Data", "<>", "<>"},
+        {Data(4), "Data", "<01020304>", "<01020304>"},
+        {Data(5), "Data", "<01020304 05>", "<01020304 05>"},
+        {Data(32), "Data",
+         "<01020304 05060708 090A0B0C 0D0E0F10 11121314 15161718 191A1B1C 1D1E1F20>",
+         "<01020304 05060708 090A0B0C 0D0E0F10 11121314 15161718 191A1B1C 1D1E1F20>"},
+        {Data(33), "Data",
+         "<01020304 05060708 090A0B0C 0D0E0F10 11121314 15161718 \u2026 (33 bytes total)>",
+         "<01020304 05060708 090A0B0C 0D0E0F10 11121314 15161718 \u2026 (33 bytes total)>"},
+        {std::make_shared<CFNull>(nullptr, false), "-unknown-", "", ""},
+    };
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        const ScopedEnvironment environment("LC_ALL", locale);
+        for (const Case& c : cases) {
+            const DisplayValue shown = GetDisplayValue(c.value->Reference(), noFilter);
+            EXPECT_EQ(shown.typeName, c.typeName) << c.c;
+            EXPECT_EQ(shown.text, std::string(locale) == "C" ? c.c : c.german)
+                << c.value->Description() << " in " << locale;
+            EXPECT_FALSE(shown.matches);
+        }
+    }
+    EXPECT_TRUE(GetDisplayValue(MakeCFBoolean(true)->Reference(), noFilter).boolValue);
+    EXPECT_FALSE(GetDisplayValue(MakeCFBoolean(false)->Reference(), noFilter).boolValue);
+}
+
+TEST_F(ValueDisplayTest, NotANumberAndInfinitiesShowInTheLocalesForm) {
+    for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        const std::string text = NumberText(MakeCFNumber(value)->Reference());
+        EXPECT_EQ(text.find_first_of("0123456789"), std::string::npos)
+            << text << ": no digits of a made-up integer";
+    }
+}
+
+TEST_F(ValueDisplayTest, ArrayLabelsArePaddedToTheDigitsOfTheLastIndex) {
+    struct Case {
+        std::int64_t count, index;
+        const char* label;
+    };
+    const Case cases[] = {
+        {1, 0, "Item 0"},
+        {10, 0, "Item 0"},
+        {10, 9, "Item 9"},
+        {11, 0, "Item 00"},
+        {11, 10, "Item 10"},
+        {1001, 0, "Item 0000"},
+        {1001, 1000, "Item 1000"},
+        {200000, 0, "Item 00000"},
+        {200000, 99999, "Item 99999"},
+        {200000, 100000, "Item 100000"},
+        {200000, 199999, "Item 199999"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ArrayLabel(c.index, c.count), c.label) << c.count << " elements";
+    }
+    EXPECT_EQ(ItemCountString(0), "(0 items)");
+    EXPECT_EQ(ItemCountString(1), "(1 item)");
+    EXPECT_EQ(ItemCountString(2), "(2 items)");
+}
+
+TEST_F(ValueDisplayTest, FilterMatchesTextIgnoringCaseBooleansAsWordsAndDataByBytesOrHex) {
+    const auto bytes = std::make_shared<CFData>(
+        framework::MemoryBlock::FromString(std::string("\x01\x02\x03\x04\x05xABx", 9)));
+    struct Case {
+        const char* filter;
+        CFTypePtr value;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"EXT", MakeCFString("a text"), true},
+        {"", MakeCFString("a text"), false},
+        {" text", MakeCFString("a text"), true},
+        {"text ", MakeCFString("a text"), false}, // blanks count
+        {"yes", MakeCFBoolean(true), true},
+        {"TRUE", MakeCFBoolean(true), true},
+        {"no", MakeCFBoolean(false), true},
+        {"false", MakeCFBoolean(false), true},
+        {"yes", MakeCFBoolean(false), false},
+        {"ye", MakeCFBoolean(true), false},
+        {"1.5", MakeCFNumber(1.5), true},
+        {"0102", bytes, true},
+        {"04 05", bytes, true},
+        {"0405", bytes, false}, // the groups are apart
+        {"ab", bytes, true},    // the bytes taken as text
+        {"7841", bytes, true},  // ... and their hex text ignoring case
+    };
+    for (const Case& c : cases) {
+        const ValueFilter filter(c.filter);
+        EXPECT_EQ(GetDisplayValue(c.value->Reference(), filter).matches, c.matches)
+            << '"' << c.filter << "\" on " << c.value->Description();
+    }
+}
+
+TEST_F(ValueDisplayTest, HexStringGroupsFourBytes) {
+    EXPECT_EQ(HexString(""), "");
+    EXPECT_EQ(HexString(std::string("\x00\xff\x10", 3)), "00FF10");
+    EXPECT_EQ(HexString("ABCDEFGHI"), "41424344 45464748 49");
+}
+
+} // namespace
