@@ -60,17 +60,19 @@ bool HexEditCore::ByteIsVisible(std::int64_t offset) const {
            offset < LinesDisplayed(true) * mGeometry.bytesPerLine + mFirstDisplayedOffset;
 }
 
-void HexEditCore::SetTopLine(std::int64_t line) {
+std::int64_t HexEditCore::ClampedTopLine(std::int64_t line) {
     const std::int64_t w = mGeometry.bytesPerLine;
     if (w < 1) {
-        mFirstDisplayedOffset = 0;
-        Owner().ViewChanged();
-        return;
+        return 0;
     }
     const std::int64_t total = std::max<std::int64_t>(Total(), 0);
     const std::int64_t rows = (total + w - 1) / w;
-    const std::int64_t top = std::max<std::int64_t>(std::min(rows - LinesDisplayed(true), line), 0);
-    mFirstDisplayedOffset = top * w;
+    return std::max<std::int64_t>(std::min(rows - LinesDisplayed(true), line), 0);
+}
+
+void HexEditCore::SetTopLine(std::int64_t line) {
+    mFirstDisplayedOffset =
+        ClampedTopLine(line) * std::max<std::int64_t>(mGeometry.bytesPerLine, 0);
     Owner().ViewChanged();
 }
 
@@ -125,6 +127,12 @@ void HexEditCore::CalculateDisplayedText() {
     const std::int64_t bpl = mGeometry.BytesPerLineForWidth(mGeometry.width);
     mGeometry.bytesPerLine = bpl;
     SanityChecks();
+    // The top line is settled before anything is read, for the whole pass: when the view has
+    // grown, the scroll bar's own clamp below must find nothing left to move, or the bytes read at
+    // the old top would be painted under the new offsets.
+    if (const std::int64_t top = ClampedTopLine(GetTopLine()); top != GetTopLine()) {
+        SetTopLine(top);
+    }
     const std::int64_t rowsShown = LinesDisplayed(false);
     const std::int64_t wholeRows = LinesDisplayed(true);
     const std::string data = Owner().GetData(rowsShown * bpl, mFirstDisplayedOffset);

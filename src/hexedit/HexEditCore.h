@@ -85,6 +85,8 @@ public:
     void SetSelection(std::int64_t start, std::int64_t length);
     void RevealByte(std::int64_t offset);
     void SetTopLine(std::int64_t line);
+    // The line, kept between the first line and the last top line that still fills the view.
+    std::int64_t ClampedTopLine(std::int64_t line);
     std::int64_t GetTopLine() const;
     bool ByteIsVisible(std::int64_t offset) const;
 

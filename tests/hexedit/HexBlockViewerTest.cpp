@@ -115,6 +115,28 @@ TEST_F(HexBlockViewerTest, ScrollBarAndWheelMoveTheView) {
     EXPECT_EQ(viewer.vScroll()->value(), canvas->GetTopLine());
 }
 
+TEST_F(HexBlockViewerTest, EnlargingWhileScrolledDownPaintsEachRowUnderItsOwnOffset) {
+    // Taller, the view holds more rows, so the scroll bar's largest value drops and clamps the top
+    // line: one pass must not read the bytes at the old top and label them with the new offsets.
+    auto* canvas = viewer.hexCanvas();
+    viewer.vScroll()->setValue(viewer.vScroll()->maximum());
+    Paint();
+    for (const int height : {260, 330, 420}) {
+        SCOPED_TRACE(height);
+        viewer.resize(400, height);
+        Paint();
+        const hexedit::HexRows& rows = canvas->Rows();
+        ASSERT_FALSE(rows.offsets.empty());
+        for (std::size_t i = 0; i < rows.offsets.size(); ++i) {
+            const int offset = std::stoi(rows.offsets[i], nullptr, 16);
+            char first[3];
+            std::snprintf(first, sizeof first, "%02X", offset % 256);
+            EXPECT_EQ(rows.hex[i].substr(0, 2), first) << "row " << i << " at " << rows.offsets[i];
+        }
+        EXPECT_EQ(viewer.vScroll()->value(), canvas->GetTopLine());
+    }
+}
+
 TEST_F(HexBlockViewerTest, ScrollBarHidesWhenAllRowsFit) {
     buffer.SetSize(20);
     Paint();
