@@ -3,11 +3,32 @@
 #include "app/ShellWindows.h"
 #include "bridge/Cocoa.h"
 #include "chooser/ChoosePrefsFileDlg.h"
+#include "framework/ui/DisplayCheck.h"
 
 #include <QApplication>
 
+#include <iostream>
+#include <memory>
+
+namespace {
+
+// Qt, started without a display it can reach, aborts with a page of advice: one line instead.
+std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
+    if (const std::optional<std::string> message = framework::NoDisplayMessage()) {
+        std::cerr << *message << '\n';
+        return nullptr;
+    }
+    const framework::DisplayStartGuard guard;
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    QApplication qt(argc, argv);
+    const std::unique_ptr<QApplication> qt = StartQt(argc, argv);
+    if (!qt) {
+        return 1;
+    }
     Cocoa::StartBridge();
     // The windows of the layers above the shell; those not built yet have stand-ins.
     ShellWindows::Table().choosePrefsFile = &ChoosePrefsFileDlg::Choose;
