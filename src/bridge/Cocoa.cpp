@@ -3,6 +3,7 @@
 #include "bridge/NativeStrings.h"
 #include "bridge/VellumarkException.h"
 #include "framework/ui/ExceptionGuard.h"
+#include "platform/appkit/AppKit.h"
 #include "platform/objc/Foundation.h"
 #include "platform/objc/Runtime.h"
 
@@ -12,6 +13,7 @@ namespace Cocoa {
 
 void StartBridge() {
     objc::RegisterFoundation();
+    appkit::RegisterAppKit();
     objc::SetUncaughtExceptionHandler(&framework::ReportUnhandledException);
 }
 

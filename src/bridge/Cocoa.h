@@ -16,9 +16,9 @@
 
 namespace Cocoa {
 
-// At start-up: registers the Foundation's classes with the run time and hands exceptions that
-// leave the Foundation's own work (a queued performSelectorOnMainThread, say) to the
-// application, which shows them like any other failure.
+// At start-up: registers the Foundation's and the AppKit's classes with the run time and hands
+// exceptions that leave the Foundation's own work (a queued performSelectorOnMainThread, say) to
+// the application, which shows them like any other failure.
 void StartBridge();
 
 using MethodList = std::vector<std::shared_ptr<Tuple>>;
