@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class QPixmap;
 class QWidget;
 
 namespace screenshots {
@@ -25,10 +26,14 @@ public:
     explicit Shots(QDir folder) : folder_(std::move(folder)) {}
     // Lets pending layout and paint events run, then writes name.png.
     void Take(const QString& name, QWidget& widget);
+    // The window with a popup (an open menu) drawn over it where it lies on the screen.
+    void TakeWithPopup(const QString& name, QWidget& window, QWidget& popup);
     const QStringList& Written() const { return written_; }
     bool Failed() const { return failed_; }
 
 private:
+    void Save(const QString& name, const QPixmap& image);
+
     QDir folder_;
     QStringList written_;
     bool failed_ = false;
