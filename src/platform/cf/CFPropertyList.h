@@ -43,3 +43,9 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist
                                    CFPropertyListFormat format, CFOptionFlags options,
                                    CFErrorRef* error);
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist);
+// The value's XML element alone, on one line: no declaration, DOCTYPE or <plist>, no indentation
+// or line breaks between elements, data in one base64 run. The readers take it as a whole
+// property list, so one command-line argument can carry a value with every type kept. A failure
+// answers NULL and, when error is given, an owned CFError, as CFPropertyListCreateData does.
+CFDataRef _CFPropertyListCreateXMLFragment(CFAllocatorRef alloc, CFPropertyListRef plist,
+                                           CFErrorRef* error);

@@ -125,6 +125,16 @@ void encodeGroup(char* out, const std::uint8_t* in, std::size_t count) {
 
 } // namespace
 
+namespace {
+
+void encodeRun(char* dest, const std::uint8_t* bytes, std::size_t length) {
+    for (std::size_t i = 0; i < length; i += 3, dest += 4) {
+        encodeGroup(dest, bytes + i, std::min<std::size_t>(3, length - i));
+    }
+}
+
+} // namespace
+
 void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t length,
                        std::size_t line_length, std::string_view indent) {
     const std::size_t bytes_per_line = line_length / 4 * 3;
@@ -135,12 +145,15 @@ void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t 
         out += indent;
         const std::size_t at = out.size();
         out.resize(at + (end - start + 2) / 3 * 4);
-        char* dest = out.data() + at;
-        for (std::size_t i = start; i < end; i += 3, dest += 4) {
-            encodeGroup(dest, bytes + i, std::min<std::size_t>(3, end - i));
-        }
+        encodeRun(out.data() + at, bytes + start, end - start);
         out += '\n';
     }
+}
+
+void appendBase64(std::string& out, const std::uint8_t* bytes, std::size_t length) {
+    const std::size_t at = out.size();
+    out.resize(at + (length + 2) / 3 * 4);
+    encodeRun(out.data() + at, bytes, length);
 }
 
 std::size_t decodedSizeLimit(std::string_view text) {

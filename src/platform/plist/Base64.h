@@ -13,6 +13,9 @@ namespace plist {
 void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t length,
                        std::size_t line_length, std::string_view indent);
 
+// Appends the encoding as one run, with no line breaks.
+void appendBase64(std::string& out, const std::uint8_t* bytes, std::size_t length);
+
 // The most bytes text can decode to.
 std::size_t decodedSizeLimit(std::string_view text);
 

@@ -65,10 +65,14 @@ CFDataRef createData(std::string text) {
     return _CFDataCreateWithBytesNoCopy(bytes, length, freeText, owned.release());
 }
 
-OwnedCF writeAny(CFPropertyListRef plist, CFPropertyListFormat format) {
+void checkWritable(CFPropertyListRef plist) {
     if (plist == nullptr) {
         plist::throwUnwritable("There is no property list to write");
     }
+}
+
+OwnedCF writeAny(CFPropertyListRef plist, CFPropertyListFormat format) {
+    checkWritable(plist);
     if (format == kCFPropertyListXMLFormat_v1_0) {
         return plist::adopt(createData(plist::XmlPlistWriter().write(plist)));
     }
@@ -115,4 +119,18 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist,
 
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist) {
     return CFPropertyListCreateData(alloc, plist, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+}
+
+CFDataRef _CFPropertyListCreateXMLFragment(CFAllocatorRef, CFPropertyListRef plist,
+                                           CFErrorRef* error) {
+    if (error != nullptr) {
+        *error = nullptr;
+    }
+    try {
+        checkWritable(plist);
+        return createData(plist::XmlPlistWriter(plist::XmlLayout::Fragment).write(plist));
+    } catch (const plist::PlistError& failure) {
+        report(failure, error);
+        return nullptr;
+    }
 }

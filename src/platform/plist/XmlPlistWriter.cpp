@@ -67,6 +67,10 @@ bool unitsLess(const std::vector<UniChar>& a, const std::vector<UniChar>& b) {
 
 std::string XmlPlistWriter::write(CFTypeRef root) {
     out_.clear();
+    if (layout_ == XmlLayout::Fragment) {
+        writeValue(root, 0);
+        return std::move(out_);
+    }
     out_ += kHeader;
     writeValue(root, 0);
     out_ += kFooter;
@@ -74,7 +78,15 @@ std::string XmlPlistWriter::write(CFTypeRef root) {
 }
 
 void XmlPlistWriter::indent(int depth) {
-    out_.append(static_cast<std::size_t>(depth), '\t');
+    if (layout_ == XmlLayout::Document) {
+        out_.append(static_cast<std::size_t>(depth), '\t');
+    }
+}
+
+void XmlPlistWriter::endLine() {
+    if (layout_ == XmlLayout::Document) {
+        out_ += '\n';
+    }
 }
 
 void XmlPlistWriter::writeSimple(const char* tag, const std::string& text, int depth) {
@@ -85,7 +97,8 @@ void XmlPlistWriter::writeSimple(const char* tag, const std::string& text, int d
     out_ += text;
     out_ += "</";
     out_ += tag;
-    out_ += ">\n";
+    out_ += '>';
+    endLine();
 }
 
 void XmlPlistWriter::writeValue(CFTypeRef value, int depth) {
@@ -104,7 +117,8 @@ void XmlPlistWriter::writeValue(CFTypeRef value, int depth) {
         break;
     case PlistKind::Boolean:
         indent(depth);
-        out_ += CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>\n" : "<false/>\n";
+        out_ += CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>" : "<false/>";
+        endLine();
         break;
     case PlistKind::Date:
         writeSimple("date", formatXmlDate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value))),
@@ -136,7 +150,8 @@ void XmlPlistWriter::writeText(const char* tag, CFTypeRef str, int depth) {
     appendEscaped(units_.data(), units_.size());
     out_ += "</";
     out_ += tag;
-    out_ += ">\n";
+    out_ += '>';
+    endLine();
 }
 
 void XmlPlistWriter::appendEscaped(const UniChar* units, std::size_t count) {
@@ -157,12 +172,19 @@ void XmlPlistWriter::appendEscaped(const UniChar* units, std::size_t count) {
 
 void XmlPlistWriter::writeData(CFTypeRef data, int depth) {
     const auto ref = static_cast<CFDataRef>(data);
+    const auto* bytes = CFDataGetBytePtr(ref);
+    const auto length = static_cast<std::size_t>(CFDataGetLength(ref));
     indent(depth);
+    if (layout_ == XmlLayout::Fragment) {
+        out_ += "<data>";
+        appendBase64(out_, bytes, length);
+        out_ += "</data>";
+        return;
+    }
     out_ += "<data>\n";
     const int width = std::max(kSmallestDataLine, kDataLineWidth - kTabWidth * depth) / 4 * 4;
     const std::string tabs(static_cast<std::size_t>(depth), '\t');
-    appendBase64Lines(out_, CFDataGetBytePtr(ref), static_cast<std::size_t>(CFDataGetLength(ref)),
-                      static_cast<std::size_t>(width), tabs);
+    appendBase64Lines(out_, bytes, length, static_cast<std::size_t>(width), tabs);
     indent(depth);
     out_ += "</data>\n";
 }
@@ -173,15 +195,18 @@ void XmlPlistWriter::writeArray(CFTypeRef array, int depth) {
     arrayValues(array, values);
     indent(depth);
     if (values.empty()) {
-        out_ += "<array/>\n";
+        out_ += "<array/>";
+        endLine();
         return;
     }
-    out_ += "<array>\n";
+    out_ += "<array>";
+    endLine();
     for (CFTypeRef value : values) {
         writeValue(value, depth + 1);
     }
     indent(depth);
-    out_ += "</array>\n";
+    out_ += "</array>";
+    endLine();
 }
 
 void XmlPlistWriter::writeDictionary(CFTypeRef dict, int depth) {
@@ -191,7 +216,8 @@ void XmlPlistWriter::writeDictionary(CFTypeRef dict, int depth) {
     dictionaryEntries(dict, keys, values);
     indent(depth);
     if (keys.empty()) {
-        out_ += "<dict/>\n";
+        out_ += "<dict/>";
+        endLine();
         return;
     }
     std::vector<std::vector<UniChar>> key_units(keys.size());
@@ -206,16 +232,19 @@ void XmlPlistWriter::writeDictionary(CFTypeRef dict, int depth) {
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return unitsLess(key_units[a], key_units[b]); });
-    out_ += "<dict>\n";
+    out_ += "<dict>";
+    endLine();
     for (const std::size_t i : order) {
         indent(depth + 1);
         out_ += "<key>";
         appendEscaped(key_units[i].data(), key_units[i].size());
-        out_ += "</key>\n";
+        out_ += "</key>";
+        endLine();
         writeValue(values[i], depth + 1);
     }
     indent(depth);
-    out_ += "</dict>\n";
+    out_ += "</dict>";
+    endLine();
 }
 
 } // namespace plist

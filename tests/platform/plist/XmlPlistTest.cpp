@@ -157,6 +157,65 @@ TEST_F(XmlWriter, RefusesWhatIsNoPropertyList) {
     }
 }
 
+std::string repeat(std::string_view text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+std::string fragment(CFTypeRef value) {
+    CFErrorRef error = nullptr;
+    const OwnedCF data(_CFPropertyListCreateXMLFragment(nullptr, value, &error));
+    const OwnedCF owned(error);
+    if (!data) {
+        ADD_FAILURE() << errorText(error);
+        return {};
+    }
+    const auto bytes = static_cast<CFDataRef>(data.get());
+    return {reinterpret_cast<const char*>(CFDataGetBytePtr(bytes)),
+            static_cast<std::size_t>(CFDataGetLength(bytes))};
+}
+
+TEST_F(XmlWriter, WritesAFragmentOnOneLine) {
+    const OwnedCF value =
+        dict("b", array(num(1), real(3.0), boolean(false), array(), dict()), "a",
+             blob(std::string(60, 'x')), "when", date(0.75), "s", str("two\nlines & <tags>"));
+    EXPECT_EQ(fragment(value.get()),
+              "<dict><key>a</key><data>" + repeat("eHh4", 20) +
+                  "</data><key>b</key><array><integer>1</integer><real>3</real><false/><array/>"
+                  "<dict/></array><key>s</key><string>two\nlines &amp; &lt;tags&gt;</string>"
+                  "<key>when</key><date>2001-01-01T00:00:00Z</date></dict>");
+    EXPECT_EQ(fragment(str("x").get()), "<string>x</string>");
+}
+
+TEST_F(XmlWriter, AFragmentReadsBackAsTheValue) {
+    std::string every_byte;
+    for (int byte = 0; byte < 256; ++byte) {
+        every_byte += static_cast<char>(byte);
+    }
+    const OwnedCF value =
+        dict("text", array(str("\r\n\t \x1B[201~"), str(" lead and trail "), str("")), "numbers",
+             array(num(std::numeric_limits<SInt64>::min()),
+                   unum(std::numeric_limits<UInt64>::max()), real(0.1), real(-0.0), real(1e-300)),
+             "bytes", blob(every_byte), "empty", dict("", array()), "dates",
+             array(date(-63113904000.0), date(63113904000.0)));
+    const ReadResult read = readPlist(fragment(value.get()));
+    ASSERT_TRUE(read.value) << read.description();
+    EXPECT_EQ(read.format, kCFPropertyListXMLFormat_v1_0);
+    EXPECT_EQ(difference(value.get(), read.value.get()), "");
+}
+
+TEST_F(XmlWriter, AFragmentRefusesWhatADocumentRefuses) {
+    const OwnedCF with_null = array(plist::retain(kCFNull));
+    CFErrorRef error = nullptr;
+    EXPECT_EQ(_CFPropertyListCreateXMLFragment(nullptr, with_null.get(), &error), nullptr);
+    const OwnedCF owned(error);
+    EXPECT_NE(errorText(error), "");
+    EXPECT_EQ(_CFPropertyListCreateXMLFragment(nullptr, nullptr, nullptr), nullptr);
+}
+
 class XmlReader : public CFLiveObjectsTest {};
 
 TEST_F(XmlReader, ReadsEveryFormOfEachTag) {
@@ -254,14 +313,6 @@ TEST_F(XmlReader, HonoursTheMutabilityLevel) {
         EXPECT_EQ(isMutable(CFDictionaryGetValue(root, CFSTR("d"))), level == 2) << level;
         EXPECT_EQ(isMutable(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(inner), 0)), level == 2);
     }
-}
-
-std::string repeat(std::string_view text, int times) {
-    std::string result;
-    for (int i = 0; i < times; ++i) {
-        result += text;
-    }
-    return result;
 }
 
 std::string nested(int levels, std::string_view tag = "array") {
