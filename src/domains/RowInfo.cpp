@@ -76,13 +76,16 @@ std::string RowInfo::KeyPath() const {
     return Joined(mKeys, mKeys.size());
 }
 
-std::vector<std::string> RowInfo::KeyTexts() const {
-    std::vector<std::string> texts;
-    texts.reserve(mKeys.size());
-    for (const framework::Variant& key : mKeys) {
-        texts.push_back(key.StringValue());
+const std::vector<std::string>& RowInfo::KeyTexts() const {
+    if (!mKeyTextsMade) {
+        mKeyTexts.clear();
+        mKeyTexts.reserve(mKeys.size());
+        for (const framework::Variant& key : mKeys) {
+            mKeyTexts.push_back(key.StringValue());
+        }
+        mKeyTextsMade = true;
     }
-    return texts;
+    return mKeyTexts;
 }
 
 void RowInfo::Rename(const std::string& oldKey, const std::string& newKey) {
@@ -91,6 +94,7 @@ void RowInfo::Rename(const std::string& oldKey, const std::string& newKey) {
     }
     if (framework::EqualsIgnoringCase(mKeys.back().StringValue(), oldKey)) {
         mKeys.back() = newKey;
+        mKeyTextsMade = false;
     }
 }
 

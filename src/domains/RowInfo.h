@@ -37,8 +37,9 @@ public:
                                                 const std::shared_ptr<PrefsRoot>& root);
 
     std::string KeyPath() const;
-    // Every key as text, from the top level down: the row's identity, compared exactly.
-    std::vector<std::string> KeyTexts() const;
+    // Every key as text, from the top level down: the row's identity, compared exactly. Made on
+    // first use and kept until the row is renamed.
+    const std::vector<std::string>& KeyTexts() const;
     // When the last key equals oldKey ignoring case, it becomes newKey. The root row has no key
     // (framework::OutOfBoundsException).
     void Rename(const std::string& oldKey, const std::string& newKey);
@@ -75,5 +76,7 @@ private:
     static std::string Joined(const std::vector<framework::Variant>& keys, std::size_t count);
 
     std::vector<framework::Variant> mKeys;
+    mutable std::vector<std::string> mKeyTexts;
+    mutable bool mKeyTextsMade = false;
     std::weak_ptr<PrefsRoot> mRoot;
 };

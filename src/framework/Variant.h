@@ -137,6 +137,12 @@ public:
         const auto* object = std::get_if<std::shared_ptr<Object>>(&mValue);
         return object ? std::dynamic_pointer_cast<T>(*object) : nullptr;
     }
+    // The object if it is a T, lent without a reference of its own (valid while the variant holds
+    // it); nullptr for every other value.
+    template <class T> T* ObjectPointer() const {
+        const auto* object = std::get_if<std::shared_ptr<Object>>(&mValue);
+        return object ? dynamic_cast<T*>(object->get()) : nullptr;
+    }
     // The Dictionary; nullptr for every other value.
     std::shared_ptr<Dictionary> DictionaryValue() const;
 

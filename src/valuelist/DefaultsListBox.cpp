@@ -82,9 +82,12 @@ std::int64_t DefaultsListBox::RowIndent(std::int64_t row) const {
                : 0;
 }
 
-RowIdentity DefaultsListBox::Event_RowID(std::int64_t row) {
-    const std::shared_ptr<RowInfo> info = RowInfoAt(row);
-    return info ? info->KeyTexts() : RowIdentity();
+const RowIdentity& DefaultsListBox::Event_RowID(std::int64_t row) {
+    // The row's tag keeps its RowInfo, and with it the identity, while the row exists.
+    if (const RowInfo* const info = RowTag(row).ObjectPointer<RowInfo>()) {
+        return info->KeyTexts();
+    }
+    return PersistentListBox::Event_RowID(row);
 }
 
 void DefaultsListBox::SelectAfterStateRestoration(RowIdentity identity, bool editValue) {

@@ -73,7 +73,7 @@ protected:
                              std::int64_t x, std::int64_t y) override;
     bool Event_CellBackgroundPaint(framework::Graphics& g, std::int64_t row,
                                    std::int64_t column) override;
-    RowIdentity Event_RowID(std::int64_t row) override;
+    const RowIdentity& Event_RowID(std::int64_t row) override;
     void Event_StateRestored() override;
     void Event_SortFinished() override;
     void Event_Close() override;

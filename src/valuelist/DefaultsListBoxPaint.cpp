@@ -4,8 +4,7 @@
 #include "framework/Color.h"
 #include "framework/ui/Appearance.h"
 #include "framework/ui/Graphics.h"
-
-#include <QFontMetricsF>
+#include "framework/ui/TextWidths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +24,8 @@ constexpr double kWidestValueColumn = 10000;
 
 bool DefaultsListBox::Event_CellTextPaint(framework::Graphics& g, std::int64_t row,
                                           std::int64_t column, std::int64_t, std::int64_t) {
-    const std::shared_ptr<RowInfo> info = RowInfoAt(row);
-    if (info && info->IsContainer && column == 2) {
+    const RowInfo* const info = RowTag(row).ObjectPointer<RowInfo>();
+    if (info != nullptr && info->IsContainer && column == 2) {
         g.SetForeColor(kItemCountColor);
     }
     if (column == 0 && ColumnCount() > 0) {
@@ -57,12 +56,14 @@ bool DefaultsListBox::Event_CellBackgroundPaint(framework::Graphics& g, std::int
 }
 
 void DefaultsListBox::UpdateTotalWidth() {
-    const QFontMetricsF metrics(font(), this);
-    double widest = 0;
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(ListCount()));
     for (std::int64_t row = 0; row < ListCount(); ++row) {
-        const double width =
-            std::ceil(metrics.horizontalAdvance(QString::fromStdString(Cell(row, 2)))) + 10;
-        widest = std::max(widest, width);
+        texts.push_back(Cell(row, 2));
+    }
+    double widest = 0;
+    if (!texts.empty()) {
+        widest = std::ceil(framework::TextWidths(font(), this).Widest(texts)) + 10;
     }
     widest = std::min(widest, kWidestValueColumn);
     const std::int64_t space =

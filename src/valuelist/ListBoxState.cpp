@@ -1,5 +1,7 @@
 #include "valuelist/ListBoxState.h"
 
+#include <unordered_set>
+
 namespace {
 
 // Selection changes of a restore reach the list as one change, also when a row's identity fails.
@@ -12,6 +14,16 @@ public:
 
 private:
     StatefulList& mList;
+};
+
+struct SameIdentityHash {
+    std::size_t operator()(const RowIdentity* identity) const {
+        return RowIdentityHash{}(*identity);
+    }
+};
+
+struct SameIdentity {
+    bool operator()(const RowIdentity* a, const RowIdentity* b) const { return *a == *b; }
 };
 
 } // namespace
@@ -35,23 +47,24 @@ void ListBoxState::SaveState(bool hierarchical) {
     }
     const std::int64_t count = list->ListCount();
     std::int64_t selectedLeft = list->SelCount();
-    RowIdentitySet seen;
+    // The identities visited, lent by the list (its rows do not change during the walk).
+    std::unordered_set<const RowIdentity*, SameIdentityHash, SameIdentity> seen;
     ClearState();
     mWasHierarchical = hierarchical;
     if (count == 0) {
         return;
     }
     mScrollPos = list->ScrollPosition();
-    RowIdentity previous;
+    const RowIdentity* previous = nullptr;
     bool previousSelected = false;
     for (std::int64_t row = 0; row < count; ++row) {
-        RowIdentity identity = list->RowID(row);
+        const RowIdentity& identity = list->RowID(row);
         const bool selected = list->Selected(row);
         // A repeated identity adds nothing, and does not count as a selected row found.
-        if ((selected || hierarchical) && seen.insert(identity).second) {
+        if ((selected || hierarchical) && seen.insert(&identity).second) {
             if (selected) {
-                if (mSelected.empty()) {
-                    mBeforeFirstSelected = previous;
+                if (mSelected.empty() && previous != nullptr) {
+                    mBeforeFirstSelected = *previous;
                 }
                 mSelected.insert(identity);
                 --selectedLeft;
@@ -67,7 +80,7 @@ void ListBoxState::SaveState(bool hierarchical) {
         if (!hierarchical && selectedLeft <= 0 && !mAfterLastSelected.empty()) {
             break;
         }
-        previous = std::move(identity);
+        previous = &identity;
         previousSelected = selected;
     }
 }
@@ -85,15 +98,19 @@ bool ListBoxState::RestoreState(bool selectNeighbour) {
         std::int64_t neighbour = -1;
         // The count is read at every step: expanding a row inserts its children into this walk.
         for (std::int64_t row = 0; row < list->ListCount(); ++row) {
-            const RowIdentity identity = list->RowID(row);
-            if (mWasHierarchical && mExpanded.contains(identity)) {
+            // Decided before the expansion changes the rows.
+            const RowIdentity& identity = list->RowID(row);
+            const bool expand = mWasHierarchical && mExpanded.contains(identity);
+            const bool select = mSelected.contains(identity);
+            const bool isNeighbour = !select && selectNeighbour && !mAfterLastSelected.empty() &&
+                                     identity == mAfterLastSelected;
+            if (expand) {
                 list->SetExpanded(row, true);
             }
-            if (mSelected.contains(identity)) {
+            if (select) {
                 list->SetSelected(row, true);
                 --selectedLeft;
-            } else if (selectNeighbour && !mAfterLastSelected.empty() &&
-                       identity == mAfterLastSelected) {
+            } else if (isNeighbour) {
                 neighbour = row;
             }
             if (!mWasHierarchical && selectedLeft <= 0) {

@@ -7,7 +7,7 @@ public:
 
     std::int64_t ListCount() const override { return mList.ListCount(); }
     std::int64_t SelCount() const override { return mList.SelCount(); }
-    RowIdentity RowID(std::int64_t row) override { return mList.RowID(row); }
+    const RowIdentity& RowID(std::int64_t row) override { return mList.RowID(row); }
     bool Selected(std::int64_t row) const override { return mList.Selected(row); }
     void SetSelected(std::int64_t row, bool selected) override { mList.SetSelected(row, selected); }
     bool Expanded(std::int64_t row) const override { return mList.Expanded(row); }
@@ -48,8 +48,13 @@ bool PersistentListBox::RestoreState(bool selectNeighbour) {
     return result;
 }
 
-RowIdentity PersistentListBox::RowID(std::int64_t row) {
+const RowIdentity& PersistentListBox::RowID(std::int64_t row) {
     return Event_RowID(row);
+}
+
+const RowIdentity& PersistentListBox::Event_RowID(std::int64_t) {
+    static const RowIdentity none;
+    return none;
 }
 
 void PersistentListBox::RenameID(const RowIdentity& oldIdentity, const RowIdentity& newIdentity) {

@@ -27,8 +27,8 @@ public:
     virtual void SaveState();
     // Applies the list's own state, then raises Event_StateRestored whatever the result.
     virtual bool RestoreState(bool selectNeighbour);
-    // The row's identity, from Event_RowID.
-    RowIdentity RowID(std::int64_t row);
+    // The row's identity, from Event_RowID; valid until the rows change.
+    const RowIdentity& RowID(std::int64_t row);
     void RenameID(const RowIdentity& oldIdentity, const RowIdentity& newIdentity);
     // The list as states see it, for states kept apart from the list's own (an undo step's).
     const std::shared_ptr<StatefulList>& StateList() const { return mStateList; }
@@ -36,7 +36,9 @@ public:
     bool SortRestorePending() const;
 
 protected:
-    virtual RowIdentity Event_RowID(std::int64_t /*row*/) { return {}; }
+    // The identity of the row, kept by the row (the reference must stay valid until the rows
+    // change); the default names no row.
+    virtual const RowIdentity& Event_RowID(std::int64_t row);
     virtual void Event_StateRestored() {}
     virtual void Event_SortFinished() {}
 

@@ -13,7 +13,8 @@ public:
 
     virtual std::int64_t ListCount() const = 0;
     virtual std::int64_t SelCount() const = 0;
-    virtual RowIdentity RowID(std::int64_t row) = 0;
+    // The row's identity; the reference stays valid until the list's rows change.
+    virtual const RowIdentity& RowID(std::int64_t row) = 0;
     virtual bool Selected(std::int64_t row) const = 0;
     virtual void SetSelected(std::int64_t row, bool selected) = 0;
     virtual bool Expanded(std::int64_t row) const = 0;

@@ -42,12 +42,17 @@ std::string HexString(std::string_view bytes) {
     return hex;
 }
 
+// Texts are built by appending (GCC's -Wrestrict misreads chains of + on strings).
 std::string DataText(std::string_view bytes) {
+    std::string text = "<";
     if (bytes.size() > kShownWhole) {
-        return "<" + HexString(bytes.substr(0, kShownStart)) + " \u2026 (" +
-               std::to_string(bytes.size()) + " bytes total)>";
+        text.append(HexString(bytes.substr(0, kShownStart)))
+            .append(" \u2026 (")
+            .append(std::to_string(bytes.size()))
+            .append(" bytes total)>");
+        return text;
     }
-    return "<" + HexString(bytes) + ">";
+    return text.append(HexString(bytes)).append(">");
 }
 
 std::string NumberText(CFTypeRef number) {
@@ -71,7 +76,10 @@ std::string NumberText(CFTypeRef number) {
 }
 
 std::string ItemCountString(std::int64_t count) {
-    return count == 1 ? std::string("(1 item)") : "(" + std::to_string(count) + " items)";
+    if (count == 1) {
+        return "(1 item)";
+    }
+    return std::string("(").append(std::to_string(count)).append(" items)");
 }
 
 std::string ArrayLabel(std::int64_t index, std::int64_t count) {
@@ -80,7 +88,7 @@ std::string ArrayLabel(std::int64_t index, std::int64_t count) {
     if (digits.size() < width) {
         digits.insert(0, width - digits.size(), '0');
     }
-    return "Item " + digits;
+    return std::string("Item ").append(digits);
 }
 
 DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter) {

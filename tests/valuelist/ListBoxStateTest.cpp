@@ -12,10 +12,12 @@ namespace {
 class FakeList : public StatefulList {
 public:
     struct Row {
-        std::string name;
+        RowIdentity identity;
         int depth = 0;
         bool selected = false;
         bool expanded = false;
+        Row(std::string name, int level = 0) : identity{std::move(name)}, depth(level) {}
+        const std::string& name() const { return identity.front(); }
     };
     std::vector<Row> rows;
     std::map<std::string, std::vector<std::string>> children;
@@ -33,7 +35,7 @@ public:
         std::vector<std::string> names;
         for (const Row& row : rows) {
             if (row.selected) {
-                names.push_back(row.name);
+                names.push_back(row.name());
             }
         }
         return names;
@@ -48,10 +50,10 @@ public:
     std::int64_t SelCount() const override {
         return static_cast<std::int64_t>(SelectedNames().size());
     }
-    RowIdentity RowID(std::int64_t row) override {
+    const RowIdentity& RowID(std::int64_t row) override {
         ++rowIdCalls;
         lastRowAsked = row;
-        return {rows[static_cast<std::size_t>(row)].name};
+        return rows[static_cast<std::size_t>(row)].identity;
     }
     bool Selected(std::int64_t row) const override {
         return rows[static_cast<std::size_t>(row)].selected;
@@ -70,8 +72,8 @@ public:
         parent.expanded = true;
         const int depth = parent.depth + 1;
         auto at = rows.begin() + row + 1;
-        for (const std::string& child : children[parent.name]) {
-            at = rows.insert(at, Row{child, depth}) + 1;
+        for (const std::string& child : children[parent.name()]) {
+            at = rows.insert(at, Row(child, depth)) + 1;
         }
     }
     void SetListIndex(std::int64_t row) override {
@@ -163,7 +165,7 @@ TEST(ListBoxStateTest, IdentitiesAreExactSoACaseVariantIsAnotherRow) {
     state.RestoreState(true);
     std::vector<std::string> names;
     for (const auto& row : list->rows) {
-        names.push_back(row.name);
+        names.push_back(row.name());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Foo", "inner", "foo", "bar"}));
     EXPECT_EQ(list->SelectedNames(), (std::vector<std::string>{"Foo"}));

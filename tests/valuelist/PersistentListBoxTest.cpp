@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 // Rows named by their text; counts the events of the state keeping.
@@ -14,7 +16,12 @@ public:
     int selectedAtFinish = -1;
 
 protected:
-    RowIdentity Event_RowID(std::int64_t row) override { return {Cell(row, 0)}; }
+    const RowIdentity& Event_RowID(std::int64_t row) override {
+        return mIdentities.try_emplace(Cell(row, 0), RowIdentity{Cell(row, 0)}).first->second;
+    }
+
+private:
+    std::map<std::string, RowIdentity> mIdentities;
     void Event_StateRestored() override { ++restored; }
     void Event_SortFinished() override {
         ++sortFinished;

@@ -6,15 +6,23 @@
 namespace framework {
 
 Graphics::Graphics(QPainter& painter, const QRect& bounds, const QFont& font, Color foreColor)
-    : mPainter(painter), mBounds(bounds), mFont(font), mBaseFont(font), mForeColor(foreColor) {
-    mPainter.save();
-    mPainter.setClipRect(bounds, Qt::IntersectClip);
-    mPainter.translate(bounds.topLeft());
-    mPainter.setRenderHint(QPainter::Antialiasing, false);
-}
+    : mPainter(painter), mBounds(bounds), mFont(font), mBaseFont(font), mForeColor(foreColor) {}
 
 Graphics::~Graphics() {
-    mPainter.restore();
+    if (mPrepared) {
+        mPainter.restore();
+    }
+}
+
+QPainter& Graphics::Painter() {
+    if (!mPrepared) {
+        mPrepared = true;
+        mPainter.save();
+        mPainter.setClipRect(mBounds, Qt::IntersectClip);
+        mPainter.translate(mBounds.topLeft());
+        mPainter.setRenderHint(QPainter::Antialiasing, false);
+    }
+    return mPainter;
 }
 
 std::string Graphics::TextFont() const {
@@ -37,10 +45,11 @@ void Graphics::SetTextSize(double points) {
 
 void Graphics::DrawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
     const QColor color = ToQColor(mForeColor);
+    QPainter& painter = Painter();
     if (mPenWidth == 1 && mPenHeight == 1) {
-        mPainter.setPen(QPen(color, 0));
-        mPainter.drawLine(QPoint(static_cast<int>(x1), static_cast<int>(y1)),
-                          QPoint(static_cast<int>(x2), static_cast<int>(y2)));
+        painter.setPen(QPen(color, 0));
+        painter.drawLine(QPoint(static_cast<int>(x1), static_cast<int>(y1)),
+                         QPoint(static_cast<int>(x2), static_cast<int>(y2)));
         return;
     }
     // A thick pen: the line swept by a pen rectangle of PenWidth by PenHeight.
@@ -48,13 +57,14 @@ void Graphics::DrawLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::
                       static_cast<int>(mPenHeight));
     const QRect end(static_cast<int>(x2), static_cast<int>(y2), static_cast<int>(mPenWidth),
                     static_cast<int>(mPenHeight));
-    mPainter.fillRect(start.united(end), color);
+    painter.fillRect(start.united(end), color);
 }
 
 void Graphics::DrawString(const std::string& text, double x, double y) {
-    mPainter.setPen(ToQColor(mForeColor));
-    mPainter.setFont(mFont);
-    mPainter.drawText(QPointF(x, y), QString::fromStdString(text));
+    QPainter& painter = Painter();
+    painter.setPen(ToQColor(mForeColor));
+    painter.setFont(mFont);
+    painter.drawText(QPointF(x, y), QString::fromStdString(text));
 }
 
 double Graphics::StringWidth(const std::string& text) const {

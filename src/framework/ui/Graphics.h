@@ -51,7 +51,12 @@ public:
     static Color FromQColor(const QColor& color);
 
 private:
+    // The painter is limited to the rectangle at the first drawing, so that a painting event that
+    // only chooses a colour costs nothing.
+    QPainter& Painter();
+
     QPainter& mPainter;
+    bool mPrepared = false;
     QRect mBounds;
     QFont mFont;
     QFont mBaseFont;

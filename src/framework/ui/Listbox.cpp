@@ -385,7 +385,7 @@ void Listbox::SetCellCheck(std::int64_t row, std::int64_t column, bool checked) 
     mModel->CellChanged(RowAt(row), static_cast<int>(column));
 }
 
-Variant Listbox::CellTag(std::int64_t row, std::int64_t column) const {
+const Variant& Listbox::CellTag(std::int64_t row, std::int64_t column) const {
     return CellAt(row, column).tag;
 }
 
@@ -393,7 +393,7 @@ void Listbox::SetCellTag(std::int64_t row, std::int64_t column, const Variant& t
     CellAt(row, column).tag = tag;
 }
 
-Variant Listbox::RowTag(std::int64_t row) const {
+const Variant& Listbox::RowTag(std::int64_t row) const {
     return RowAt(row).tag;
 }
 

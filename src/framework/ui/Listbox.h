@@ -107,9 +107,10 @@ public:
     void SetCellType(std::int64_t row, std::int64_t column, int type);
     bool CellCheck(std::int64_t row, std::int64_t column) const;
     void SetCellCheck(std::int64_t row, std::int64_t column, bool checked);
-    Variant CellTag(std::int64_t row, std::int64_t column) const;
+    const Variant& CellTag(std::int64_t row, std::int64_t column) const;
     void SetCellTag(std::int64_t row, std::int64_t column, const Variant& tag);
-    Variant RowTag(std::int64_t row) const;
+    // Tags are lent: valid while the row exists.
+    const Variant& RowTag(std::int64_t row) const;
     void SetRowTag(std::int64_t row, const Variant& tag);
 
     // Selection (multiple). Each change raises Event_Change, or one Event_Change at the end of a

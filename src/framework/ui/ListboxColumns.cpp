@@ -67,9 +67,10 @@ std::vector<std::string> Split(const std::string& widths, std::size_t columns) {
         }
         start = comma + 1;
     }
+    // An empty expression is a share (assign, not "=": GCC's -Wrestrict misreads the latter).
     for (std::string& expression : expressions) {
         if (expression.empty()) {
-            expression = "*";
+            expression.assign(1, '*');
         }
     }
     expressions.resize(columns, "*");
@@ -79,7 +80,10 @@ std::vector<std::string> Split(const std::string& widths, std::size_t columns) {
 std::string Join(const std::vector<std::string>& expressions) {
     std::string widths;
     for (std::size_t i = 0; i < expressions.size(); ++i) {
-        widths += (i > 0 ? "," : "") + expressions[i];
+        if (i > 0) {
+            widths += ',';
+        }
+        widths += expressions[i];
     }
     return widths;
 }

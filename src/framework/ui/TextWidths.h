@@ -1,0 +1,42 @@
+#pragma once
+// Widths of texts in one font, for sizing a column to its widest text. Measuring a text exactly
+// costs its shaping, so the widest of many texts is found from cheap estimates (the sum of the
+// widths of its characters, each measured once): texts of Latin letters and common punctuation
+// take their estimate, others are measured exactly where they could be the widest.
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class QPaintDevice;
+
+namespace framework {
+
+class TextWidths {
+public:
+    // Widths as text drawn on device (nullptr: the screen) in font.
+    TextWidths(const QFont& font, const QPaintDevice* device);
+
+    double Exact(std::string_view text) const;
+    // The sum of the characters' own widths; a text with control characters (whose width depends
+    // on where they stand) counts as wider than any other, so that it is measured exactly.
+    double Estimate(std::string_view text);
+    // The width of the widest text (0 for none).
+    double Widest(const std::vector<std::string>& texts);
+
+private:
+    // Also tells whether every character is one that shaping leaves alone.
+    double Estimate(std::string_view text, bool& simple);
+    double CharacterWidth(char32_t character);
+
+    QFontMetricsF mMetrics;
+    std::array<double, 128> mAscii{};
+    std::unordered_map<char32_t, double> mOthers;
+};
+
+} // namespace framework
