@@ -59,7 +59,10 @@ void PrefsRoot::SetCFValue(const std::shared_ptr<const CFType>& key,
 }
 
 bool PrefsRoot::Sync() {
+    // Only a domain this object wrote to is replaced: a synchronise that merely re-reads the store
+    // must never put the loaded copy back over changes made outside.
     const bool replaceAll =
+        mDirty &&
         PrefsOwner::Current().Prefs().Value(kReplaceAllKeysSetting, false, false).BooleanValue();
     if (replaceAll) {
         mStore->RemoveAll(mBundleID, mIsHost);

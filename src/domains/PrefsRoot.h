@@ -34,9 +34,12 @@ public:
     void SetCFValue(const std::shared_ptr<const CoreFoundation::CFType>& key,
                     const std::shared_ptr<const CoreFoundation::CFType>& value);
 
-    // Synchronises the domain; true on success. After a successful synchronisation of written
-    // changes the application's FlushPrefs records it; a failure logs "Prefs Sync failed for "
-    // and the domain name and keeps the changes marked as unsynchronised.
+    // Synchronises the domain; true on success. With the setting kReplaceAllKeysSetting on, a
+    // domain written since its last successful synchronise is first replaced in the store by the
+    // loaded keys; one not written to is only read back, so changes made outside survive. After
+    // a successful synchronisation of written changes the application's FlushPrefs records it; a
+    // failure logs "Prefs Sync failed for " and the domain name and keeps the changes marked as
+    // unsynchronised.
     bool Sync();
     // Empties the dictionary and reads every key again; writes nothing.
     void Reload();

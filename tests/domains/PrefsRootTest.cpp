@@ -217,11 +217,20 @@ TEST_F(PrefsRootTest, ReplaceAllKeysSettingMakesTheStoreHoldExactlyTheLoadedKeys
     DomainStore::System()->SetValueForApp("added by another", Domain().FullID(), false,
                                           CoreFoundation::MakeCFString("x"));
     owner.prefs.SetValue(PrefsRoot::kReplaceAllKeysSetting, true);
+    // Nothing written: the synchronise only reads back, and the other writer's key survives.
+    EXPECT_TRUE(root->Sync());
+    EXPECT_EQ(store->Writes(), Calls{"sync"});
+    EXPECT_EQ(DomainStore::System()->KeysForApp(Domain().FullID(), false),
+              (Calls{"A", "added by another"}));
+
+    root->SetCFValue(Str("B"), Str("b"));
+    store->Clear();
     EXPECT_TRUE(root->Sync());
     EXPECT_EQ(store->Writes(), (Calls{"removeAll", "setMultiple", "sync"}));
-    EXPECT_EQ(owner.flushes, 0) << "rewriting the loaded keys is no change of the domain";
-    EXPECT_EQ(DomainStore::System()->KeysForApp(Domain().FullID(), false), Calls{"A"});
+    EXPECT_EQ(owner.flushes, 1);
+    EXPECT_EQ(DomainStore::System()->KeysForApp(Domain().FullID(), false), (Calls{"A", "B"}));
 
+    root->SetCFValue(Str("C"), Str("c"));
     owner.prefs.SetValue(PrefsRoot::kReplaceAllKeysSetting, false);
     store->Clear();
     EXPECT_TRUE(root->Sync());
