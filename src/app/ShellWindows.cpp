@@ -10,7 +10,7 @@ ShellWindowTable& ShellWindows::Table() {
 QWidget* ShellWindows::NewDefaultsWin(const std::shared_ptr<const PrefsID>& id,
                                       std::int64_t instance) {
     const auto& make = Table().newDefaultsWin;
-    return make ? make(id, instance) : StandIns::NewDefaultsWin(id, instance);
+    return make ? make(id, instance) : nullptr;
 }
 
 void ShellWindows::PresentChooser() {

@@ -1,8 +1,9 @@
 #pragma once
 // The windows that the application shell opens but that live in the layers above it: the domain
 // editor window, the domain chooser and the dialog that picks one of several preference files.
-// App reaches them only through this table, which main() fills with the real classes; until a
-// class is installed, a stand-in of StandInWindows.h takes its place.
+// App reaches them only through this table, which main() fills with the real classes
+// (DefaultsWin::Install, say); until the chooser's classes are installed, stand-ins of
+// StandInWindows.h take their places. No domain window is opened while none is installed.
 //
 //     ScopedShellWindows windows;                 // tests: restores the table when it goes
 //     windows->newDefaultsWin = [](const auto& id, std::int64_t n) { return new FakeWin(id, n); };
@@ -33,7 +34,7 @@ struct ShellWindowTable {
     using PrefsIDs = std::vector<std::shared_ptr<const PrefsID>>;
 
     // DefaultsWin's constructor: a new, hidden domain window (a top-level widget that is a
-    // DomainWindow) for the domain with its instance number; App shows it.
+    // DomainWindow) for the domain with its instance number; App shows it. Empty: no window.
     std::function<QWidget*(const std::shared_ptr<const PrefsID>& id, std::int64_t instance)>
         newDefaultsWin;
     // DomainChooser::Present: shows the one chooser, creating it when none is open.

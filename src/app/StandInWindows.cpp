@@ -18,36 +18,6 @@ namespace StandIns {
 
 namespace {
 
-class StandInDefaultsWin : public framework::DocumentWindow, public DomainWindow {
-public:
-    StandInDefaultsWin(std::shared_ptr<const PrefsID> id, std::int64_t instance)
-        : mID(std::move(id)) {
-        setAttribute(Qt::WA_DeleteOnClose);
-        setWindowTitle(QString::fromStdString(mID->Title()));
-        resize(606, 408);
-        const QString opening =
-            QStringLiteral("Domain window %1 would show the domain \"%2\" (%3).")
-                .arg(instance)
-                .arg(QString::fromStdString(mID->Title()), QString::fromStdString(mID->FullID()));
-        // Said on the terminal as well, for a run without a screen.
-        framework::Services::SystemLog(
-            opening + QStringLiteral(" The domain editor window is not built yet."));
-        auto* const text =
-            new QLabel(opening + QStringLiteral("\n\nThe domain editor window is not built yet."));
-        text->setObjectName(QStringLiteral("standInTxt"));
-        text->setAlignment(Qt::AlignCenter);
-        text->setWordWrap(true);
-        setCentralWidget(text);
-        framework::MenuLayer::Instance().BindWindow(this, "FileClose", [this] { return close(); });
-        App::Instance().AddToRecentItems(mID);
-    }
-
-    std::shared_ptr<const PrefsID> ID() const override { return mID; }
-
-private:
-    std::shared_ptr<const PrefsID> mID;
-};
-
 class StandInChooser : public framework::DocumentWindow {
 public:
     StandInChooser() {
@@ -106,10 +76,6 @@ std::vector<StandInChooser*> Choosers() {
 }
 
 } // namespace
-
-QWidget* NewDefaultsWin(const std::shared_ptr<const PrefsID>& id, std::int64_t instance) {
-    return new StandInDefaultsWin(id, instance);
-}
 
 void PresentChooser() {
     const std::vector<StandInChooser*> choosers = Choosers();

@@ -3,6 +3,7 @@
 #include "app/ShellWindows.h"
 #include "bridge/Cocoa.h"
 #include "chooser/ChoosePrefsFileDlg.h"
+#include "editor/DefaultsWin.h"
 #include "framework/ui/DisplayCheck.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
     Cocoa::StartBridge();
     // The windows of the layers above the shell; those not built yet have stand-ins.
+    DefaultsWin::Install();
     ShellWindows::Table().choosePrefsFile = &ChoosePrefsFileDlg::Choose;
     App app;
     // Every argument is a document handed to the program.

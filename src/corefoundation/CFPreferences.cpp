@@ -226,6 +226,19 @@ bool CFPreferences::SyncForApp(const std::string& applicationID, bool allUsers) 
                                     StringRef(host)) != 0;
 }
 
+std::string CFPreferences::SyncFailure(const std::string& applicationID, bool allUsers) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString domain(applicationID);
+    if (!Scope(allUsers, user, host) || IsNil(domain)) {
+        return {};
+    }
+    const CFString failure(_CFPreferencesCopySynchronizeFailure(StringRef(domain.Reference()),
+                                                                StringRef(user), StringRef(host)),
+                           true);
+    return IsNil(failure) ? std::string() : failure.StringValue();
+}
+
 void CFPreferences::RemoveAll(const std::string& applicationID, bool allUsers) {
     CFTypeRef user = nullptr;
     CFTypeRef host = nullptr;

@@ -41,6 +41,8 @@ public:
                                bool allUsers, const std::shared_ptr<CFPropertyList>& value);
     static std::vector<std::string> KeysForApp(const std::string& applicationID, bool allUsers);
     static bool SyncForApp(const std::string& applicationID, bool allUsers);
+    // Why the domain's last SyncForApp failed, in one line; "" when it succeeded or never ran.
+    static std::string SyncFailure(const std::string& applicationID, bool allUsers);
     // Removes every key of the domain in the scope.
     static void RemoveAll(const std::string& applicationID, bool allUsers);
     // Writes every entry of the dictionary; removes nothing. A nil dictionary raises

@@ -10,6 +10,16 @@ namespace framework {
 
 namespace {
 
+thread_local int gGuardDepth = 0;
+
+class Deeper {
+public:
+    Deeper() noexcept { ++gGuardDepth; }
+    ~Deeper() { --gGuardDepth; }
+    Deeper(const Deeper&) = delete;
+    Deeper& operator=(const Deeper&) = delete;
+};
+
 QString Describe(const std::exception& e) {
     return QString::fromUtf8(typeid(e).name()) + QStringLiteral(": ") + QString::fromUtf8(e.what());
 }
@@ -58,6 +68,7 @@ void ReportUnhandledException(std::exception_ptr error) noexcept {
 }
 
 bool Guard(const std::function<void()>& fn) noexcept {
+    const Deeper deeper;
     try {
         fn();
         return true;
@@ -65,6 +76,10 @@ bool Guard(const std::function<void()>& fn) noexcept {
         ReportUnhandledException(std::current_exception());
         return false;
     }
+}
+
+int GuardDepth() noexcept {
+    return gGuardDepth;
 }
 
 ExceptionThrottle& UnhandledExceptionThrottle() {

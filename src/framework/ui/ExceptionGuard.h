@@ -20,6 +20,11 @@ namespace framework {
 // Runs fn; answers false when it failed (the failure has been reported).
 bool Guard(const std::function<void()>& fn) noexcept;
 
+// How many guarded calls are running on this thread: 0 outside the program's handlers, 1 inside
+// a handler that Qt called, more inside an event loop that a handler runs (a modal dialog's, say),
+// where the handler that started the loop may still be using what it was working on.
+int GuardDepth() noexcept;
+
 // Runs fn and answers its result, or fallback when it failed (the failure has been reported).
 template <class R, class F> R GuardOr(R fallback, F&& fn) noexcept {
     R result = fallback;

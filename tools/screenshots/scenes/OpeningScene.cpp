@@ -1,4 +1,4 @@
-// Opening domains: the stand-in domain window and chooser, the Open Recent submenu, and the
+// Opening domains: the stand-in chooser, a domain window, the Open Recent submenu, and the
 // dialog that picks one of several preference files.
 #include "Scene.h"
 
