@@ -7,7 +7,6 @@
 
 #include "framework/MemoryBlock.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -74,12 +73,3 @@ void InsertOneByteAtTheStart(benchmark::State& state) {
 BENCHMARK(InsertOneByteAtTheStart)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

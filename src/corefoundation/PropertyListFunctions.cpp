@@ -2,6 +2,7 @@
 
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFError.h"
+#include "platform/cf/CFData.h"
 #include "platform/cf/CFPropertyList.h"
 
 namespace CoreFoundation {
@@ -53,7 +54,13 @@ std::string XMLValue(const std::shared_ptr<const CFPropertyList>& value) {
         return {};
     }
     const CFData xml(CFPropertyListCreateXMLData(kCFAllocatorDefault, value->Reference()), true);
-    return xml.Data().ToString();
+    const auto ref = static_cast<CFDataRef>(xml.Reference());
+    if (ref == nullptr) {
+        return {};
+    }
+    // Straight from the data's bytes: a large value's text is copied once.
+    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(ref)),
+                       static_cast<std::size_t>(CFDataGetLength(ref)));
 }
 
 } // namespace CoreFoundation

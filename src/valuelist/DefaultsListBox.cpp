@@ -49,6 +49,7 @@ void DefaultsListBox::SetOwner(DefaultsListBoxOwner* owner) {
 
 void DefaultsListBox::SetBundleID(const PrefsID& id, std::shared_ptr<DomainStore> store) {
     mRootDict = std::make_shared<PrefsRoot>(id, std::move(store));
+    mPrefsID = std::make_shared<const PrefsID>(id);
 }
 
 void DefaultsListBox::Rebuild(const std::string& filter) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,16 @@ public:
     // Where column 0's key text of a row starts, as its last painting recorded (0 before).
     std::int64_t RowIndent(std::int64_t row) const;
 
+    // What a copy puts on the clipboard: the selection as an XML property list, the command that
+    // writes the selected entry (WriteCommand.h), the selected row's key, its value's text.
+    enum class CopyType : std::int64_t { Plist = 0, Command = 1, Key = 2, Value = 3 };
+    // The clipboard type that carries the key of one copied dictionary entry, as UTF-8 bytes.
+    static constexpr const char* kKeyFlavour = "com.apple.xcode.plist.key";
+    // Replaces the clipboard's content with the selection in the form of type. Beeps and changes
+    // nothing when no row is selected or the selection has no such form (Command on an array
+    // element, or a value that no command can carry).
+    void copyToClipboard(bool cut, CopyType type);
+
     // Set by an insertion or paste: the row selected (and, with editValue, whose value cell is
     // opened) once the rebuilt list has restored its state.
     void SelectAfterStateRestoration(RowIdentity identity, bool editValue);
@@ -79,6 +90,12 @@ protected:
     void Event_Close() override;
 
 private:
+    // The copied key (the key of one selected dictionary entry, else empty) and the XML text of
+    // the copied value; false when the value has no XML form.
+    bool getSelectedValues(std::string& key, std::string& xml);
+    // The command of the top-level entry that holds the row.
+    std::optional<std::string> commandForRow(std::int64_t row) const;
+
     void addElementToList(const std::string& label, std::int64_t index, const RowInfo& parent,
                           CFTypeRef value, bool expand, bool parentMatched);
     void addItemsOfDictToList(CFTypeRef dict, bool expand, const RowInfo& parent,
@@ -95,6 +112,7 @@ private:
     static void startTimer(std::unique_ptr<framework::Timer>& timer, std::function<void()> handler);
 
     std::shared_ptr<PrefsRoot> mRootDict;
+    std::shared_ptr<const PrefsID> mPrefsID;
     DefaultsListBoxOwner* mOwner = nullptr;
     RowIdentity mSelectAfterStateRestoration;
     bool mEditValueAfterStateRestoration = false;

@@ -124,3 +124,20 @@ DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter) {
     }
     return shown;
 }
+
+std::string CopiedValueText(CFTypeRef value) {
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFBooleanGetTypeID()) {
+        return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "1" : "0";
+    }
+    if (type == CFDataGetTypeID()) {
+        return "<" + HexString(DataBytes(value)) + ">";
+    }
+    if (type == CFDictionaryGetTypeID()) {
+        return ItemCountString(CFDictionaryGetCount(static_cast<CFDictionaryRef>(value)));
+    }
+    if (type == CFArrayGetTypeID()) {
+        return ItemCountString(CFArrayGetCount(static_cast<CFArrayRef>(value)));
+    }
+    return GetDisplayValue(value, ValueFilter()).text;
+}

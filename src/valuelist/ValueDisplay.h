@@ -22,6 +22,10 @@ struct DisplayValue {
 // A leaf value's type name and text (a Boolean's text is empty: its row shows YES or NO).
 DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter);
 
+// What Copy Value puts on the clipboard: the value's text as its row shows it, except that a
+// Boolean is "1" or "0" and data is every one of its bytes in hex between angle brackets.
+std::string CopiedValueText(CFTypeRef value);
+
 // Two upper-case hex digits per byte, in groups of eight digits separated by one blank.
 std::string HexString(std::string_view bytes);
 // Up to 32 bytes in full in angle brackets; more as the first 24 and the total.

@@ -9,11 +9,16 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+
+// The command is built in one buffer, appended to in order: a large value's text is written once
+// and quoted once, with no copies in between.
 
 namespace {
 
 // The stem of the global domain's file in a preference folder.
 constexpr std::string_view kGlobalDomainFile = ".GlobalPreferences";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Domain names that the tool reads as something other than a domain of that name.
 bool ToolReadsOtherwise(std::string_view name) {
@@ -21,34 +26,75 @@ bool ToolReadsOtherwise(std::string_view name) {
            name == "kCFPreferencesCurrentApplication";
 }
 
-bool IsBareCharacter(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("._-/:,+").find(static_cast<char>(c)) != std::string_view::npos;
+// What each byte asks of a shell word.
+enum CharClass : std::uint8_t {
+    kBare = 1,          // may stand in a bare word
+    kExpands = 2,       // $ ` !: special inside double quotes
+    kControl = 4,       // C0 and DEL
+    kC1Lead = 8,        // the first byte of U+0080 to U+00BF, among them the C1 characters
+    kNul = 16,          // U+0000, which no shell word can carry
+    kDoubleEscape = 32, // \ and ", escaped inside double quotes
+};
+
+constexpr std::array<std::uint8_t, 256> MakeClasses() {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t bits = 0;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::string_view("._-/:,+").find(static_cast<char>(c)) != std::string_view::npos) {
+            bits |= kBare;
+        }
+        if (c == '$' || c == '`' || c == '!') {
+            bits |= kExpands;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            bits |= kControl;
+        }
+        if (c == 0) {
+            bits |= kNul;
+        }
+        if (c == 0xC2) {
+            bits |= kC1Lead;
+        }
+        if (c == '\\' || c == '"') {
+            bits |= kDoubleEscape;
+        }
+        classes[static_cast<std::size_t>(c)] = bits;
+    }
+    return classes;
 }
 
-// C0, DEL and the C1 characters U+0080 to U+009F (in UTF-8, C2 followed by 80 to 9F). at is the
-// index of c in text; a C1 character counts at its first byte.
-bool IsControlAt(std::string_view text, std::size_t at) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x20 || c == 0x7F) {
-        return true;
+constexpr std::array<std::uint8_t, 256> kClasses = MakeClasses();
+
+std::uint8_t ClassOf(char c) {
+    return kClasses[static_cast<unsigned char>(c)];
+}
+
+// A C1 character (U+0080 to U+009F) in UTF-8 at text[at], which holds 0xC2.
+bool IsC1At(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80;
+}
+
+bool HoldsC1(std::string_view text) {
+    for (std::size_t at = text.find('\xC2'); at != std::string_view::npos;
+         at = text.find('\xC2', at + 1)) {
+        if (IsC1At(text, at)) {
+            return true;
+        }
     }
-    return c == 0xC2 && at + 1 < text.size() &&
-           (static_cast<unsigned char>(text[at + 1]) & 0xE0) == 0x80;
+    return false;
 }
 
 void AppendHexEscape(std::string& out, unsigned char c) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     out += "\\x";
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
+    out += kHexDigits[c >> 4];
+    out += kHexDigits[c & 15];
 }
 
 // $'...': the only form in which a shell word can hold control characters without them reaching
 // the terminal. "!" is escaped too: not every interactive shell leaves it alone inside $'...'.
-std::string AnsiCQuoted(std::string_view text) {
-    std::string out = "$'";
-    out.reserve(text.size() + text.size() / 8 + 3);
+void AppendAnsiCQuoted(std::string& out, std::string_view text) {
+    out += "$'";
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == '\\' || c == '\'') {
@@ -58,44 +104,70 @@ std::string AnsiCQuoted(std::string_view text) {
             out += "\\n";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (c == '!' || IsControlAt(text, i)) {
+        } else if (c == '!' || (ClassOf(static_cast<char>(c)) & kControl) != 0) {
             AppendHexEscape(out, c);
-            if (c == 0xC2) {
-                AppendHexEscape(out, static_cast<unsigned char>(text[++i]));
-            }
+        } else if (c == 0xC2 && IsC1At(text, i)) {
+            AppendHexEscape(out, c);
+            AppendHexEscape(out, static_cast<unsigned char>(text[++i]));
         } else {
             out += static_cast<char>(c);
         }
     }
     out += '\'';
-    return out;
 }
 
-std::string DoubleQuoted(std::string_view text) {
-    std::string out = "\"";
-    out.reserve(text.size() + text.size() / 8 + 2);
-    for (const char c : text) {
-        if (c == '\\' || c == '"') {
-            out += '\\';
+// Appends text between quotes, each character for which needsEscape holds replaced by escape(c).
+template <class Needs, class Escape>
+void AppendEnclosed(std::string& out, std::string_view text, char quote, Needs needsEscape,
+                    Escape escape) {
+    out += quote;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (needsEscape(text[i])) {
+            out.append(text, start, i - start);
+            escape(out, text[i]);
+            start = i + 1;
         }
-        out += c;
     }
-    out += '"';
-    return out;
+    out.append(text, start, text.size() - start);
+    out += quote;
 }
 
-std::string SingleQuoted(std::string_view text) {
-    std::string out = "'";
-    out.reserve(text.size() + text.size() / 8 + 2);
-    for (const char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
+// Appends text as one shell word (see shellQuote); false, with nothing appended, for U+0000.
+bool AppendShellWord(std::string& out, std::string_view text) {
+    if (text.empty()) {
+        out += "\"\"";
+        return true;
     }
-    out += '\'';
-    return out;
+    std::uint8_t seen = 0;
+    std::uint8_t allBare = kBare;
+    for (const char c : text) {
+        const std::uint8_t bits = ClassOf(c);
+        seen |= bits;
+        allBare &= bits;
+    }
+    const bool control = (seen & kControl) != 0 || ((seen & kC1Lead) != 0 && HoldsC1(text));
+    if ((seen & kNul) != 0) {
+        return false;
+    }
+    out.reserve(out.size() + text.size() + text.size() / 16 + 4);
+    if (control) {
+        AppendAnsiCQuoted(out, text);
+    } else if (allBare != 0) {
+        out += text;
+    } else if ((seen & kExpands) == 0) {
+        AppendEnclosed(
+            out, text, '"', [](char c) { return (ClassOf(c) & kDoubleEscape) != 0; },
+            [](std::string& to, char c) {
+                to += '\\';
+                to += c;
+            });
+    } else {
+        AppendEnclosed(
+            out, text, '\'', [](char c) { return c == '\''; },
+            [](std::string& to, char) { to += "'\\''"; });
+    }
+    return true;
 }
 
 // The writer spells non-finite reals this way; markup never stands inside text, where every "<"
@@ -110,89 +182,151 @@ bool HoldsNonFiniteReal(std::string_view xml) {
     return false;
 }
 
-std::optional<std::string> PropertyListArgument(CFTypeRef value) {
-    const std::optional<std::string> xml = cmdArgValue(value);
-    return xml ? shellQuote(*xml) : std::nullopt;
+// The value's XML fragment, lent to use while it lives; nothing when there is no such command text.
+class Fragment {
+public:
+    explicit Fragment(CFTypeRef value)
+        : mData(_CFPropertyListCreateXMLFragment(nullptr, value, nullptr), true) {}
+    std::optional<std::string_view> Text() const {
+        const CFTypeRef ref = mData.Reference();
+        if (ref == nullptr) {
+            return std::nullopt;
+        }
+        const std::string_view text(
+            reinterpret_cast<const char*>(CFDataGetBytePtr(static_cast<CFDataRef>(ref))),
+            static_cast<std::size_t>(CFDataGetLength(static_cast<CFDataRef>(ref))));
+        return HoldsNonFiniteReal(text) ? std::nullopt : std::optional(text);
+    }
+
+private:
+    CoreFoundation::CFData mData;
+};
+
+bool AppendPropertyListArgument(std::string& out, CFTypeRef value) {
+    const Fragment fragment(value);
+    const std::optional<std::string_view> text = fragment.Text();
+    return text && AppendShellWord(out, *text);
 }
 
-std::string ContiguousHex(CFDataRef data) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
+void AppendContiguousHex(std::string& out, CFDataRef data) {
     const auto length = static_cast<std::size_t>(CFDataGetLength(data));
     if (length == 0) {
-        return "\"\"";
+        out += "\"\"";
+        return;
     }
     const UInt8* bytes = CFDataGetBytePtr(data);
-    std::string hex(length * 2, '\0');
+    const std::size_t at = out.size();
+    out.resize(at + length * 2);
+    char* hex = out.data() + at;
     for (std::size_t i = 0; i < length; ++i) {
-        hex[2 * i] = kDigits[bytes[i] >> 4];
-        hex[2 * i + 1] = kDigits[bytes[i] & 15];
+        hex[2 * i] = kHexDigits[bytes[i] >> 4];
+        hex[2 * i + 1] = kHexDigits[bytes[i] & 15];
     }
-    return hex;
 }
 
 // The shortest text that reads back to the same double; a whole real keeps no point, since
 // "-float" makes it a real again.
-std::string ShortestReal(double value) {
+void AppendShortestReal(std::string& out, double value) {
     std::array<char, 32> text{};
     const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
-    return std::string(text.data(), result.ptr);
+    out.append(text.data(), result.ptr);
 }
 
-std::optional<std::string> NumberArgument(CFNumberRef number) {
+bool AppendNumberArgument(std::string& out, CFNumberRef number) {
     if (CFNumberIsFloatType(number)) {
         double real = 0;
         CFNumberGetValue(number, kCFNumberDoubleType, &real);
         if (!std::isfinite(real)) {
-            return std::nullopt;
+            return false;
         }
-        return "-float " + ShortestReal(real);
+        out += "-float ";
+        AppendShortestReal(out, real);
+        return true;
     }
     if (_CFNumberIsUnsigned64(number)) {
-        return PropertyListArgument(number);
+        return AppendPropertyListArgument(out, number);
     }
     SInt64 integer = 0;
     CFNumberGetValue(number, kCFNumberSInt64Type, &integer);
-    return "-int " + std::to_string(integer);
+    out += "-int ";
+    out += std::to_string(integer);
+    return true;
 }
 
-std::optional<std::string> DateArgument(CFDateRef date) {
+bool AppendDateArgument(std::string& out, CFDateRef date) {
     if (!std::isfinite(CFDateGetAbsoluteTime(date))) {
-        return std::nullopt;
+        return false;
     }
-    const framework::Date moment = CoreFoundation::CFDate(date, false).DateValue();
-    framework::Date utc = moment;
+    framework::Date utc = CoreFoundation::CFDate(date, false).DateValue();
     utc.SetGMTOffset(0);
     // "-date" takes four-digit years only.
     if (utc.Year() < 1 || utc.Year() > 9999) {
-        return PropertyListArgument(date);
+        return AppendPropertyListArgument(out, date);
     }
-    const std::optional<std::string> text = shellQuote(gmtDateStr(moment));
-    return text ? "-date " + *text : std::optional<std::string>();
+    out += "-date ";
+    return AppendShellWord(out, gmtDateStr(utc));
+}
+
+// Appends the value argument; false (out then holds a part of it) when there is none.
+bool AppendArgument(std::string& out, CFTypeRef value) {
+    if (value == nullptr) {
+        return false;
+    }
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID()) {
+        out += "-string ";
+        return AppendShellWord(
+            out, CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(value)));
+    }
+    if (type == CFBooleanGetTypeID()) {
+        out += CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "-bool YES" : "-bool NO";
+        return true;
+    }
+    if (type == CFNumberGetTypeID()) {
+        return AppendNumberArgument(out, static_cast<CFNumberRef>(value));
+    }
+    if (type == CFDateGetTypeID()) {
+        return AppendDateArgument(out, static_cast<CFDateRef>(value));
+    }
+    if (type == CFDataGetTypeID()) {
+        out += "-data ";
+        AppendContiguousHex(out, static_cast<CFDataRef>(value));
+        return true;
+    }
+    if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) {
+        return AppendPropertyListArgument(out, value);
+    }
+    return false;
+}
+
+bool AppendDomain(std::string& out, const PrefsID& id) {
+    if (id.BundleID().empty()) {
+        if (!id.IsHost()) {
+            out += "-g";
+            return true;
+        }
+        return AppendShellWord(out,
+                               PrefsFolders::SharedPath() + "/" + std::string(kGlobalDomainFile));
+    }
+    if (id.Where() == PrefsID::Location::User && id.Path() == PrefsFolders::UserPath() &&
+        !ToolReadsOtherwise(id.BundleID())) {
+        return AppendShellWord(out, id.BundleID());
+    }
+    return AppendShellWord(out, id.Path() + "/" + id.BundleID());
+}
+
+template <class Append> std::optional<std::string> Built(Append append) {
+    std::string out;
+    if (!append(out)) {
+        return std::nullopt;
+    }
+    return out;
 }
 
 } // namespace
 
 std::optional<std::string> shellQuote(std::string_view text) {
-    if (text.empty()) {
-        return "\"\"";
-    }
-    if (text.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    bool bare = true;
-    bool expands = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsControlAt(text, i)) {
-            return AnsiCQuoted(text);
-        }
-        bare = bare && IsBareCharacter(static_cast<unsigned char>(c));
-        expands = expands || c == '$' || c == '`' || c == '!';
-    }
-    if (bare) {
-        return std::string(text);
-    }
-    return expands ? SingleQuoted(text) : DoubleQuoted(text);
+    return Built([&](std::string& out) { return AppendShellWord(out, text); });
 }
 
 std::string gmtDateStr(framework::Date d) {
@@ -201,78 +335,31 @@ std::string gmtDateStr(framework::Date d) {
 }
 
 std::optional<std::string> cmdArgValue(CFTypeRef value) {
-    const CFDataRef xml = _CFPropertyListCreateXMLFragment(nullptr, value, nullptr);
-    if (xml == nullptr) {
-        return std::nullopt;
-    }
-    const CoreFoundation::CFData owned(xml, true);
-    std::string text(reinterpret_cast<const char*>(CFDataGetBytePtr(xml)),
-                     static_cast<std::size_t>(CFDataGetLength(xml)));
-    if (HoldsNonFiniteReal(text)) {
-        return std::nullopt;
-    }
-    return text;
+    const Fragment fragment(value);
+    const std::optional<std::string_view> text = fragment.Text();
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
 std::optional<std::string> cmdArgument(CFTypeRef value) {
-    if (value == nullptr) {
-        return std::nullopt;
-    }
-    const CFTypeID type = CFGetTypeID(value);
-    if (type == CFStringGetTypeID()) {
-        const std::optional<std::string> text =
-            shellQuote(CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(value)));
-        return text ? "-string " + *text : std::optional<std::string>();
-    }
-    if (type == CFBooleanGetTypeID()) {
-        return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "-bool YES" : "-bool NO";
-    }
-    if (type == CFNumberGetTypeID()) {
-        return NumberArgument(static_cast<CFNumberRef>(value));
-    }
-    if (type == CFDateGetTypeID()) {
-        return DateArgument(static_cast<CFDateRef>(value));
-    }
-    if (type == CFDataGetTypeID()) {
-        return "-data " + ContiguousHex(static_cast<CFDataRef>(value));
-    }
-    if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) {
-        return PropertyListArgument(value);
-    }
-    return std::nullopt;
+    return Built([&](std::string& out) { return AppendArgument(out, value); });
 }
 
 std::optional<std::string> commandDomain(const PrefsID& id) {
-    if (id.BundleID().empty()) {
-        return id.IsHost()
-                   ? shellQuote(PrefsFolders::SharedPath() + "/" + std::string(kGlobalDomainFile))
-                   : std::optional<std::string>("-g");
-    }
-    if (id.Where() == PrefsID::Location::User && id.Path() == PrefsFolders::UserPath() &&
-        !ToolReadsOtherwise(id.BundleID())) {
-        return shellQuote(id.BundleID());
-    }
-    return shellQuote(id.Path() + "/" + id.BundleID());
+    return Built([&](std::string& out) { return AppendDomain(out, id); });
 }
 
 std::optional<std::string> defaultsWriteCommand(const PrefsID& id, std::string_view key,
                                                 CFTypeRef value) {
-    const std::optional<std::string> domain = commandDomain(id);
-    const std::optional<std::string> quotedKey = shellQuote(key);
-    if (!domain || !quotedKey) {
-        return std::nullopt;
-    }
-    const std::optional<std::string> argument = cmdArgument(value);
-    if (!argument) {
-        return std::nullopt;
-    }
-    std::string command;
-    command.reserve(16 + domain->size() + quotedKey->size() + argument->size());
-    command += "defaults write ";
-    command += *domain;
-    command += ' ';
-    command += *quotedKey;
-    command += ' ';
-    command += *argument;
-    return command;
+    return Built([&](std::string& out) {
+        out += "defaults write ";
+        if (!AppendDomain(out, id)) {
+            return false;
+        }
+        out += ' ';
+        if (!AppendShellWord(out, key)) {
+            return false;
+        }
+        out += ' ';
+        return AppendArgument(out, value);
+    });
 }
