@@ -2,6 +2,7 @@
 #include "MenuFixture.h"
 
 #include "framework/ui/Listbox.h"
+#include "framework/ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,6 +68,11 @@ public:
         events.push_back("LostFocus " + std::to_string(row) + "," + std::to_string(column));
     }
     void CellTextChange(std::int64_t, std::int64_t) override { events.push_back("TextChange"); }
+    void EnableMenuItems() override {
+        if (list->SelCount() > 0) {
+            framework::FindMenuItem("EditCopy")->Enable();
+        }
+    }
     bool SortColumn(std::int64_t column) override {
         events.push_back("SortColumn " + std::to_string(column));
         return stopSort;
@@ -420,6 +426,24 @@ TEST_F(ListboxTest, AFailingEventFromTheUserIsReportedAndTheListGoesOn) {
     QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, {}, CellCenter(0, 0));
     EXPECT_EQ(app.failures, (std::vector<std::string>{"no row info"}));
     EXPECT_EQ(list.SelCount(), 0) << "the failed click counts as ignored";
+}
+
+TEST_F(ListboxTest, TheMenusAskTheFocusedListWhatItCanDo) {
+    list.AddRow("a");
+    QWidget window;
+    list.setParent(&window);
+    framework::WindowRegistry::Instance().Add(&window, framework::WindowKind::Document);
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    list.View()->setFocus();
+    framework::MenuLayer::Instance().Refresh(&window);
+    EXPECT_FALSE(Enabled("EditCopy"));
+    list.SetListIndex(0);
+    framework::MenuLayer::Instance().Refresh(&window);
+    EXPECT_TRUE(Enabled("EditCopy"));
+    list.setParent(nullptr); // the fixture owns the list
 }
 
 TEST_F(ListboxTest, ColumnWidthsFollowTheirExpressionsAndTheUsersDrag) {

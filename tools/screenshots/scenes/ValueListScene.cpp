@@ -102,6 +102,8 @@ VM_SCREENSHOT_SCENE(ValueList) {
     list.SetBundleID(PrefsID("com.example.Showcase", PrefsID::Location::User, ""), Showcase());
     list.show();
     list.Rebuild("");
+    // The restoration that follows the rebuild's sort comes first, as before a user's first click.
+    QCoreApplication::processEvents();
     for (const char* path :
          {"AppleLanguages", "Window Frame", "Window Frame\tScreens", "Window Frame\tScreens\t0"}) {
         for (std::int64_t row = 0; row < list.ListCount(); ++row) {
