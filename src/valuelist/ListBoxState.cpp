@@ -1,6 +1,7 @@
 #include "valuelist/ListBoxState.h"
 
-#include <unordered_set>
+#include <bit>
+#include <vector>
 
 namespace {
 
@@ -16,14 +17,29 @@ private:
     StatefulList& mList;
 };
 
-struct SameIdentityHash {
-    std::size_t operator()(const RowIdentity* identity) const {
-        return RowIdentityHash{}(*identity);
-    }
-};
+// The identities a save has visited, lent by the list (its rows do not change during the walk):
+// an open-addressing table sized once, so that a walk over every row allocates nothing per row.
+class VisitedIdentities {
+public:
+    explicit VisitedIdentities(std::int64_t rows)
+        : mSlots(std::bit_ceil(static_cast<std::size_t>(rows) * 2 + 2), nullptr) {}
 
-struct SameIdentity {
-    bool operator()(const RowIdentity* a, const RowIdentity* b) const { return *a == *b; }
+    // False when an equal identity was visited before.
+    bool Insert(const RowIdentity& identity) {
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = RowIdentityHash{}(identity)&mask;; i = (i + 1) & mask) {
+            if (mSlots[i] == nullptr) {
+                mSlots[i] = &identity;
+                return true;
+            }
+            if (*mSlots[i] == identity) {
+                return false;
+            }
+        }
+    }
+
+private:
+    std::vector<const RowIdentity*> mSlots;
 };
 
 } // namespace
@@ -47,8 +63,7 @@ void ListBoxState::SaveState(bool hierarchical) {
     }
     const std::int64_t count = list->ListCount();
     std::int64_t selectedLeft = list->SelCount();
-    // The identities visited, lent by the list (its rows do not change during the walk).
-    std::unordered_set<const RowIdentity*, SameIdentityHash, SameIdentity> seen;
+    VisitedIdentities seen(count);
     ClearState();
     mWasHierarchical = hierarchical;
     if (count == 0) {
@@ -61,7 +76,7 @@ void ListBoxState::SaveState(bool hierarchical) {
         const RowIdentity& identity = list->RowID(row);
         const bool selected = list->Selected(row);
         // A repeated identity adds nothing, and does not count as a selected row found.
-        if ((selected || hierarchical) && seen.insert(&identity).second) {
+        if ((selected || hierarchical) && seen.Insert(identity)) {
             if (selected) {
                 if (mSelected.empty() && previous != nullptr) {
                     mBeforeFirstSelected = *previous;
