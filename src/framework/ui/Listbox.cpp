@@ -188,8 +188,21 @@ std::string Listbox::TextFont() const {
     return font().family().toStdString();
 }
 
+void Listbox::SetTextFont(const std::string& family) {
+    QFont rows = font();
+    rows.setFamily(family == "System" || family.empty() ? QApplication::font().family()
+                                                        : QString::fromStdString(family));
+    setFont(rows);
+}
+
 double Listbox::TextSize() const {
     return font().pointSizeF();
+}
+
+void Listbox::SetTextSize(double points) {
+    QFont rows = font();
+    rows.setPointSizeF(points > 0 ? points : QApplication::font().pointSizeF());
+    setFont(rows);
 }
 
 std::int64_t Listbox::VerticalScrollerWidth() const {
@@ -419,7 +432,21 @@ bool Listbox::Selected(std::int64_t row) const {
     return RowAt(row).selected;
 }
 
+void Listbox::SetSelectionType(int type) {
+    mSelectionType = type == SelectionSingle ? SelectionSingle : SelectionMultiple;
+    mView->setSelectionMode(mSelectionType == SelectionSingle
+                                ? QAbstractItemView::SingleSelection
+                                : QAbstractItemView::ExtendedSelection);
+    if (mSelectionType == SelectionSingle && SelCount() > 1) {
+        SetListIndex(ListIndex());
+    }
+}
+
 void Listbox::SetSelected(std::int64_t row, bool selected) {
+    if (selected && mSelectionType == SelectionSingle) {
+        SetListIndex(row);
+        return;
+    }
     if (mRows.SetSelected(RowAt(row), selected)) {
         SelectionChanged();
     }

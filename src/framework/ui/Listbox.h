@@ -51,6 +51,9 @@ public:
     static constexpr int TypeNormal = 1;
     static constexpr int TypeCheckbox = 2;
     static constexpr int TypeEditable = 3;
+    // Selection types.
+    static constexpr int SelectionSingle = 0;
+    static constexpr int SelectionMultiple = 1;
     // Sort directions.
     static constexpr int SortAscending = 1;
     static constexpr int SortDescending = -1;
@@ -113,8 +116,11 @@ public:
     const Variant& RowTag(std::int64_t row) const;
     void SetRowTag(std::int64_t row, const Variant& tag);
 
-    // Selection (multiple). Each change raises Event_Change, or one Event_Change at the end of a
+    // Selection, multiple unless the type is SelectionSingle, where selecting a row deselects the
+    // others. Each change raises Event_Change, or one Event_Change at the end of a
     // SelectionBatch; the view shows the selection as one change either way.
+    int SelectionType() const { return mSelectionType; }
+    void SetSelectionType(int type);
     bool Selected(std::int64_t row) const;
     void SetSelected(std::int64_t row, bool selected);
     std::int64_t SelCount() const { return mRows.SelectedCount(); }
@@ -159,8 +165,12 @@ public:
 
     bool Enabled() const { return isEnabled(); }
     void SetEnabled(bool enabled) { setEnabled(enabled); }
+    // The family of the rows' font; "System" sets the application's own.
     std::string TextFont() const;
+    void SetTextFont(const std::string& family);
+    // Points; 0 sets the application's own size.
     double TextSize() const;
+    void SetTextSize(double points);
     std::int64_t Width() const { return width(); }
     // The width of the vertical scroll bar, 0 while it is hidden.
     std::int64_t VerticalScrollerWidth() const;
@@ -237,6 +247,7 @@ private:
     std::vector<int> mSortDirections{0};
     std::vector<int> mFirstSortDirections{SortAscending};
     std::int64_t mSortedColumn = -1;
+    int mSelectionType = SelectionMultiple;
     bool mHierarchical = false;
     bool mOpened = false;
     bool mClosed = false;

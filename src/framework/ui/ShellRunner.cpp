@@ -26,7 +26,11 @@ ShellResult RunProgramWithLimits(const QString& program, const QStringList& args
     QProcess process;
     process.setProgram(program);
     process.setArguments(args);
-    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessChannelMode(options.standardOutputOnly ? QProcess::ForwardedErrorChannel
+                                                             : QProcess::MergedChannels);
+    if (!options.environment.isEmpty()) {
+        process.setEnvironment(options.environment);
+    }
     if (!options.workingDirectory.isEmpty()) {
         process.setWorkingDirectory(options.workingDirectory);
     }

@@ -16,6 +16,10 @@ struct ShellOptions {
     // pipe and a chatty program cannot exhaust memory.
     qint64 outputCap = 4 * 1024 * 1024;
     QString workingDirectory;
+    // True: only standard output is kept; standard error goes on to this program's own.
+    bool standardOutputOnly = false;
+    // The program's whole environment ("NAME=value" entries); empty: this program's own.
+    QStringList environment;
 };
 
 struct ShellResult {
@@ -24,7 +28,8 @@ struct ShellResult {
     bool crashed = false;
     bool truncated = false;
     int exitCode = -1;
-    // Standard output and standard error, interleaved as the program wrote them.
+    // Standard output and standard error, interleaved as the program wrote them (standard output
+    // alone with standardOutputOnly).
     QByteArray output;
 
     bool Succeeded() const { return started && !timedOut && !crashed && exitCode == 0; }

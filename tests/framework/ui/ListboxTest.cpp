@@ -220,6 +220,27 @@ TEST_F(ListboxTest, SelectionMadeInTheViewReachesTheRows) {
     EXPECT_GE(owner.changes, 2);
 }
 
+TEST_F(ListboxTest, SingleSelectionKeepsOneRowWhateverSelectsIt) {
+    for (const char* text : {"a", "b", "c", "d"}) {
+        list.AddRow(text);
+    }
+    list.SetSelected(0, true);
+    list.SetSelected(2, true);
+    ASSERT_EQ(list.SelCount(), 2);
+    list.SetSelectionType(Listbox::SelectionSingle);
+    EXPECT_EQ(list.SelCount(), 1) << "switching keeps the first selected row";
+    EXPECT_TRUE(list.Selected(0));
+
+    list.SetSelected(3, true);
+    EXPECT_EQ(list.SelCount(), 1);
+    EXPECT_EQ(list.ListIndex(), 3);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, {}, CellCenter(1, 0));
+    QTest::mouseClick(list.View()->viewport(), Qt::LeftButton, Qt::ShiftModifier, CellCenter(2, 0));
+    EXPECT_EQ(list.SelCount(), 1);
+    EXPECT_EQ(list.ListIndex(), 2);
+}
+
 TEST_F(ListboxTest, SortOrdersEachLevelStablyByTextIgnoringCaseAndHeaderPressesReverse) {
     owner.children = {{"F/", {"z", "Y", "x"}}};
     for (const char* text : {"F/", "b", "C", "a", "B"}) {

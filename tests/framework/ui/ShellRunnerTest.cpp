@@ -48,6 +48,16 @@ TEST(ShellRunnerTest, MissingProgramAndFailingProgramAreReported) {
     EXPECT_EQ(failing.output, "oops\n");
 }
 
+TEST(ShellRunnerTest, StandardOutputAloneAndAnEnvironmentOfItsOwn) {
+    ShellOptions options;
+    options.standardOutputOnly = true;
+    options.environment = {"VELLUMARK_PROBE=given", "PATH=/usr/bin:/bin"};
+    const auto result = RunProgramWithLimits(
+        "sh", {"-c", "echo \"$VELLUMARK_PROBE ${HOME:-no home}\"; echo noise >&2"}, options);
+    ASSERT_TRUE(result.Succeeded());
+    EXPECT_EQ(result.output, "given no home\n");
+}
+
 TEST(ShellTest, ExecuteKeepsResultAndExitCode) {
     framework::Shell shell;
     shell.Execute("printf", {"%s", "domains"});
