@@ -1,7 +1,5 @@
 #include "app/ShellWindows.h"
 
-#include "app/StandInWindows.h"
-
 ShellWindowTable& ShellWindows::Table() {
     static ShellWindowTable table;
     return table;
@@ -14,24 +12,27 @@ QWidget* ShellWindows::NewDefaultsWin(const std::shared_ptr<const PrefsID>& id,
 }
 
 void ShellWindows::PresentChooser() {
-    const auto& present = Table().presentChooser;
-    present ? present() : StandIns::PresentChooser();
+    if (const auto& present = Table().presentChooser) {
+        present();
+    }
 }
 
 void ShellWindows::DismissChooser() {
-    const auto& dismiss = Table().dismissChooser;
-    dismiss ? dismiss() : StandIns::DismissChooser();
+    if (const auto& dismiss = Table().dismissChooser) {
+        dismiss();
+    }
 }
 
 void ShellWindows::ChooserOptionsChanged() {
-    const auto& changed = Table().chooserOptionsChanged;
-    changed ? changed() : StandIns::ChooserOptionsChanged();
+    if (const auto& changed = Table().chooserOptionsChanged) {
+        changed();
+    }
 }
 
 std::shared_ptr<const PrefsID>
 ShellWindows::ChoosePrefsFile(const ShellWindowTable::PrefsIDs& ids) {
     const auto& choose = Table().choosePrefsFile;
-    return choose ? choose(ids) : StandIns::ChoosePrefsFile(ids);
+    return choose ? choose(ids) : nullptr;
 }
 
 ScopedShellWindows::ScopedShellWindows() : saved_(ShellWindows::Table()) {}

@@ -2,8 +2,8 @@
 // The windows that the application shell opens but that live in the layers above it: the domain
 // editor window, the domain chooser and the dialog that picks one of several preference files.
 // App reaches them only through this table, which main() fills with the real classes
-// (DefaultsWin::Install, say); until the chooser's classes are installed, stand-ins of
-// StandInWindows.h take their places. No domain window is opened while none is installed.
+// (DefaultsWin::Install and DomainChooser::Install). An entry left empty does nothing: no domain
+// window opens, there is no chooser to present or dismiss, and a choice is cancelled.
 //
 //     ScopedShellWindows windows;                 // tests: restores the table when it goes
 //     windows->newDefaultsWin = [](const auto& id, std::int64_t n) { return new FakeWin(id, n); };
@@ -50,7 +50,7 @@ struct ShellWindowTable {
 
 class ShellWindows {
 public:
-    // The live table; entries left empty fall back to the stand-ins.
+    // The live table; see above for the entries left empty.
     static ShellWindowTable& Table();
 
     static QWidget* NewDefaultsWin(const std::shared_ptr<const PrefsID>& id, std::int64_t instance);

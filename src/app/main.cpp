@@ -1,8 +1,7 @@
 // Vellumark: an editor for the preferences store.
 #include "app/App.h"
-#include "app/ShellWindows.h"
 #include "bridge/Cocoa.h"
-#include "chooser/ChoosePrefsFileDlg.h"
+#include "chooser/DomainChooser.h"
 #include "editor/DefaultsWin.h"
 #include "framework/ui/DisplayCheck.h"
 
@@ -31,9 +30,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     Cocoa::StartBridge();
-    // The windows of the layers above the shell; those not built yet have stand-ins.
+    // The windows of the layers above the shell.
     DefaultsWin::Install();
-    ShellWindows::Table().choosePrefsFile = &ChoosePrefsFileDlg::Choose;
+    DomainChooser::Install();
     App app;
     // Every argument is a document handed to the program.
     return app.Run(QApplication::arguments().mid(1));

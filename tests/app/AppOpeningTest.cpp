@@ -105,29 +105,25 @@ TEST_F(AppOpeningTest, OpenBundleIDPresentsTheChooser) {
 }
 
 TEST_F(AppOpeningTest, AHiddenChooserComesBackWhenNothingElseIsVisible) {
-    // The stand-in chooser acts as the real one: hidden after use while the option is off.
-    windows->presentChooser = nullptr;
-    windows->dismissChooser = nullptr;
-    app.Prefs().SetValue(App::kKeepDomainsWindowOpenKey, false);
+    // A chooser window that Dismiss hides, as the real one does while the option is off.
+    framework::DocumentWindow chooser;
+    windows->presentChooser = [&] { chooser.show(); };
+    windows->dismissChooser = [&] { chooser.hide(); };
     app.Event_NewDocument();
-    QWidget* const chooser = framework::WindowRegistry::Instance().FrontVisibleWindow();
-    ASSERT_NE(chooser, nullptr);
-    const QPointer<QWidget> alive(chooser);
+    ASSERT_TRUE(chooser.isVisible());
 
     // Open… cancelled: the chooser was put away and nothing took its place.
     ASSERT_TRUE(MenuLayer::Instance().Perform("FileOpen"));
-    ASSERT_TRUE(alive);
-    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_TRUE(chooser.isVisible());
 
     // A domain opened: the chooser stays hidden behind it.
     app.HandleOpenID(User("com.example.A"));
-    EXPECT_FALSE(chooser->isVisible());
+    EXPECT_FALSE(chooser.isVisible());
     EXPECT_TRUE(opened[0]->isVisible());
 
     // With that window still up, a cancelled Open… leaves the chooser hidden.
     ASSERT_TRUE(MenuLayer::Instance().Perform("FileOpen"));
-    EXPECT_FALSE(chooser->isVisible());
-    delete chooser;
+    EXPECT_FALSE(chooser.isVisible());
 }
 
 TEST_F(AppOpeningTest, StartLoadsRecentsFirstThenOpensEachDocumentInOrder) {

@@ -40,6 +40,40 @@ void Shots::Take(const QString& name, QWidget& widget) {
     Save(name, widget.grab());
 }
 
+void Shots::TakeNow(const QString& name, QWidget& widget) {
+    Save(name, widget.grab());
+}
+
+void Shots::TakeDesktop(const QString& name, const std::vector<QWidget*>& windows) {
+    LetEventsRun();
+    constexpr int kTitleBar = 24;
+    constexpr int kMargin = 20;
+    QRect bounds;
+    for (const QWidget* window : windows) {
+        bounds |= window->frameGeometry().adjusted(0, -kTitleBar, 0, 0);
+    }
+    bounds.adjust(-kMargin, -kMargin, kMargin, kMargin);
+    QPixmap image(bounds.size());
+    image.fill(QColor(70, 90, 110));
+    QPainter painter(&image);
+    // Back to front.
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        QWidget& window = **it;
+        const QPoint at = window.geometry().topLeft() - bounds.topLeft();
+        const QRect bar(at.x(), at.y() - kTitleBar, window.width(), kTitleBar);
+        painter.fillRect(bar.adjusted(-1, -1, 1, 0), QColor(40, 40, 40));
+        painter.fillRect(bar, it == std::prev(windows.rend()) ? QColor(225, 225, 225)
+                                                              : QColor(200, 200, 200));
+        painter.setPen(Qt::black);
+        painter.drawText(bar, Qt::AlignCenter, window.windowTitle());
+        painter.drawPixmap(at, window.grab());
+        painter.setPen(QColor(40, 40, 40));
+        painter.drawRect(QRect(at, window.size()).adjusted(-1, -1, 0, 0));
+    }
+    painter.end();
+    Save(name, image);
+}
+
 void Shots::TakeWithPopup(const QString& name, QWidget& window, QWidget& popup) {
     LetEventsRun();
     const QPixmap back = window.grab();

@@ -26,8 +26,14 @@ public:
     explicit Shots(QDir folder) : folder_(std::move(folder)) {}
     // Lets pending layout and paint events run, then writes name.png.
     void Take(const QString& name, QWidget& widget);
+    // The widget as it is now, without letting pending events run (a state that the next pass
+    // of the event loop ends).
+    void TakeNow(const QString& name, QWidget& widget);
     // The window with a popup (an open menu) drawn over it where it lies on the screen.
     void TakeWithPopup(const QString& name, QWidget& window, QWidget& popup);
+    // Several windows as they lie on the screen, each under a title bar with its title, on a
+    // plain desktop; the first window is the front one.
+    void TakeDesktop(const QString& name, const std::vector<QWidget*>& windows);
     const QStringList& Written() const { return written_; }
     bool Failed() const { return failed_; }
 

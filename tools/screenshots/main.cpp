@@ -3,6 +3,7 @@
 
 #include "app/App.h"
 #include "bridge/Cocoa.h"
+#include "chooser/DomainChooser.h"
 #include "editor/DefaultsWin.h"
 #include "framework/StoreRoot.h"
 
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     }
     Cocoa::StartBridge();
     DefaultsWin::Install();
+    DomainChooser::Install();
     App app;
     screenshots::Shots shots(folder);
     for (const auto& [name, scene] : screenshots::Scenes()) {

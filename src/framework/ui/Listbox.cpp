@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace framework {
 
@@ -196,12 +197,18 @@ void Listbox::SetTextFont(const std::string& family) {
 }
 
 double Listbox::TextSize() const {
-    return font().pointSizeF();
+    const QFont rows = font();
+    return rows.pixelSize() > 0 ? rows.pixelSize() : rows.pointSizeF() * logicalDpiY() / 72.0;
 }
 
 void Listbox::SetTextSize(double points) {
     QFont rows = font();
-    rows.setPointSizeF(points > 0 ? points : QApplication::font().pointSizeF());
+    if (points > 0) {
+        rows.setPixelSize(static_cast<int>(std::lround(points)));
+    } else {
+        rows = QFont(rows.family());
+        rows.setPointSizeF(QApplication::font().pointSizeF());
+    }
     setFont(rows);
 }
 

@@ -168,7 +168,8 @@ public:
     // The family of the rows' font; "System" sets the application's own.
     std::string TextFont() const;
     void SetTextFont(const std::string& family);
-    // Points; 0 sets the application's own size.
+    // The framework's points, each one pixel of a standard screen (as the program's other windows
+    // count them); 0 sets the application's own size.
     double TextSize() const;
     void SetTextSize(double points);
     std::int64_t Width() const { return width(); }

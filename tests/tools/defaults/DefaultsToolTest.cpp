@@ -413,7 +413,7 @@ TEST_F(DefaultsToolTest, DatesOfEveryYearPrintAndWhatIsNoDateSaysSo) {
 }
 
 TEST_F(DefaultsToolTest, ADomainInAContainerIsListedReadAndWrittenThere) {
-    // The sample store's com.example.Notes lives only in its application's container.
+    // A domain that lives only in its application's container.
     const std::filesystem::path file =
         mRoot.ContainerPreferences("com.example.Notes") / "com.example.Notes.plist";
     WritePlistFile(file, Dict({{"old", num(1).get()}}).get());

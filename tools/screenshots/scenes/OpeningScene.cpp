@@ -1,5 +1,5 @@
-// Opening domains: the stand-in chooser, a domain window, the Open Recent submenu, and the
-// dialog that picks one of several preference files.
+// Opening domains: the domain window, the Open Recent submenu, and the dialog that picks one of
+// several preference files.
 #include "Scene.h"
 
 #include "app/App.h"
@@ -18,11 +18,6 @@ VM_SCREENSHOT_SCENE(Opening) {
     using Location = PrefsID::Location;
     App& app = App::Instance();
     framework::WindowRegistry& windows = framework::WindowRegistry::Instance();
-
-    app.Event_NewDocument();
-    if (QWidget* const chooser = windows.FrontVisibleWindow()) {
-        shots.Take(QStringLiteral("Opening-Chooser"), *chooser);
-    }
 
     app.HandleOpenID(std::make_shared<PrefsID>("com.example.Backup", Location::Host, ""));
     app.HandleOpenID(std::make_shared<PrefsID>("", Location::User, ""));
