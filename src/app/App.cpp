@@ -159,6 +159,13 @@ void App::Event_Deactivate() {
     flushPrefsIfNecessary();
 }
 
+void App::Event_NoVisibleWindow() {
+    ShellWindows::PresentChooser();
+    if (!framework::WindowRegistry::Instance().AnyVisible()) {
+        Quit();
+    }
+}
+
 bool App::Event_CancelClose() {
     // Taking the focus away ends a cell edit in progress, which commits it.
     if (QWidget* const focus = QApplication::focusWidget()) {

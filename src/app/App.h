@@ -89,6 +89,9 @@ public:
     void Event_NewDocument() override;
     void Event_OpenDocument(const framework::FolderItem& item) override;
     void Event_Deactivate() override;
+    // There is no menu bar without a window: the chooser comes back, and the program quits only
+    // when not even the chooser can be shown (closing the chooser as the last window quits).
+    void Event_NoVisibleWindow() override;
     bool Event_CancelClose() override;
     void Event_Close() override;
     bool Event_UnhandledException(const framework::RuntimeException& error) override;

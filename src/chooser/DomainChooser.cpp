@@ -388,6 +388,15 @@ void DomainChooser::Event_Activate() {
 void DomainChooser::closeEvent(QCloseEvent* event) {
     framework::Guard([this] { Event_Close(); });
     framework::DocumentWindow::closeEvent(event);
+    // Closing the last window the program shows quits it: without a window there is no menu bar.
+    const framework::WindowRegistry& windows = framework::WindowRegistry::Instance();
+    const bool othersVisible =
+        std::ranges::any_of(windows.Windows(), [this](const QWidget* window) {
+            return window != this && window->isVisible();
+        });
+    if (!othersVisible) {
+        framework::Guard([] { App::Instance().Quit(); });
+    }
 }
 
 void DomainChooser::Event_Close() {

@@ -8,6 +8,7 @@
 #include "framework/TextCase.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -84,8 +85,30 @@ void AddMapFolders(const CFDictionary& map, const std::string& bundleID,
     }
 }
 
+// The identifier's sandbox folder, worked out on first use: a search that ends in a listed
+// folder or in the user's or host-wide folder never needs it.
+class SandboxFolder {
+public:
+    explicit SandboxFolder(const std::string& bundleID) : mBundleID(bundleID) {}
+    const std::string& Path() {
+        if (!mPath) {
+            try {
+                mPath = PrefsFolders::SandboxPath(mBundleID);
+            } catch (...) {
+                // No container is searched.
+                mPath = std::string();
+            }
+        }
+        return *mPath;
+    }
+
+private:
+    const std::string& mBundleID;
+    std::optional<std::string> mPath;
+};
+
 PrefsID::Location LocationOf(const std::string& path, const std::string& host,
-                             const std::string& user, const std::string& sandbox) {
+                             const std::string& user, SandboxFolder& sandbox) {
     using framework::EqualsIgnoringCase;
     if (EqualsIgnoringCase(path, host)) {
         return PrefsID::Location::Host;
@@ -93,7 +116,7 @@ PrefsID::Location LocationOf(const std::string& path, const std::string& host,
     if (EqualsIgnoringCase(path, user)) {
         return PrefsID::Location::User;
     }
-    if (EqualsIgnoringCase(path, sandbox)) {
+    if (EqualsIgnoringCase(path, sandbox.Path())) {
         return PrefsID::Location::Sandbox;
     }
     return PrefsID::Location::Other;
@@ -110,20 +133,18 @@ PrefsFileSearch::Find(const std::string& bundleID, bool firstOnly,
     CachedFolders& cache = Cache();
     cache.host = Computed(cache.host, &PrefsFolders::SharedPath);
     cache.user = Computed(cache.user, &PrefsFolders::UserPath);
-    std::string sandbox;
-    try {
-        sandbox = PrefsFolders::SandboxPath(bundleID);
-    } catch (...) {
-        // No container is searched.
-    }
+    SandboxFolder sandbox(bundleID);
 
     const std::string fileName = PrefsFolders::DisplayFileName(bundleID);
     std::vector<std::string> paths;
     if (!CoreFoundation::IsNil(map)) {
         AddMapFolders(*map, bundleID, fileName, firstOnly, paths);
     }
-    for (const std::string* folder : {&cache.user, &sandbox, &cache.host}) {
-        if ((paths.empty() || !firstOnly) && !folder->empty() && !Listed(paths, *folder)) {
+    // The user's folder, the sandbox container's and the host-wide folder, in this order.
+    for (int step = 0; step < 3 && (paths.empty() || !firstOnly); ++step) {
+        const std::string* const folder =
+            step == 0 ? &cache.user : (step == 1 ? &sandbox.Path() : &cache.host);
+        if (!folder->empty() && !Listed(paths, *folder)) {
             try {
                 if (auto path = FolderHolding(*folder, fileName)) {
                     paths.push_back(std::move(*path));

@@ -124,6 +124,19 @@ TEST_F(AppOpeningTest, AHiddenChooserComesBackWhenNothingElseIsVisible) {
     // With that window still up, a cancelled Open… leaves the chooser hidden.
     ASSERT_TRUE(MenuLayer::Instance().Perform("FileOpen"));
     EXPECT_FALSE(chooser.isVisible());
+
+    // That window closed as the last one shown: the chooser comes back.
+    opened[0]->close();
+    app.Event_NoVisibleWindow();
+    EXPECT_TRUE(chooser.isVisible());
+}
+
+TEST_F(AppOpeningTest, WithNoWindowLeftToShowTheProgramQuits) {
+    windows->presentChooser = [] {};
+    app.AddToRecentItems(User("com.example.A"));
+    app.Event_NoVisibleWindow();
+    // Quitting stored the recent domains.
+    EXPECT_TRUE(app.Prefs().HasKey(App::kRecentItemsKey));
 }
 
 TEST_F(AppOpeningTest, StartLoadsRecentsFirstThenOpensEachDocumentInOrder) {

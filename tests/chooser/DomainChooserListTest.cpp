@@ -150,8 +150,7 @@ TEST_F(ChooserTest, DatesComeFromTheOneFileOfEachDomainAndSortNewestFirst) {
     DomainChooser& empty = Start();
     EXPECT_EQ(Rows(empty), std::vector<std::string>{"com.gone"});
     EXPECT_EQ(Rows(empty, 1), std::vector<std::string>{""});
-    empty.close();
-    DeleteClosedWindows();
+    delete &empty;
 
     AddDomain("com.old", kJune);
     AddDomain("com.new", kJanuary);

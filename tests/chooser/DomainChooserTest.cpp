@@ -57,7 +57,8 @@ TEST_F(DomainChooserTest, PresentMakesOneChooserAndShowsTheHiddenOneAgainAsItWas
     EXPECT_EQ(Chooser(), nullptr) << "closed is gone";
     DomainChooser& next = Start();
     EXPECT_NE(&next, &chooser);
-    EXPECT_EQ(Rows(next), (std::vector<std::string>{"com.a", "com.b"}));
+    // Closing the last window quit the program, which stored its own settings.
+    EXPECT_EQ(Rows(next), (std::vector<std::string>{"com.a", "com.b", "com.vellumark.Vellumark"}));
 }
 
 TEST_F(DomainChooserTest, TheOptionDecidesWhetherOpeningHidesItAndWhetherCancelShows) {
