@@ -3,6 +3,7 @@
 #include "ChooserFixture.h"
 
 #include <QLocale>
+#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -219,6 +220,22 @@ TEST_F(ChooserTest, TheFirstShowingGathersWhereTheWindowIsNeverActivated) {
     chooser->show();
     WaitForBuild(*chooser);
     EXPECT_EQ(Rows(*chooser), std::vector<std::string>{"com.a"});
+    delete chooser;
+}
+
+TEST_F(ChooserTest, GatheringAndBuildingRunInOnePassWithoutTheEventLoop) {
+    for (int i = 0; i < 50; ++i) {
+        AddDomain("com.example.d" + std::to_string(i));
+    }
+    app.Prefs().SetValue(DomainChooser::kShowDatesKey, true);
+    DomainChooser* const chooser = DomainChooserTestAccess::Make();
+    // Work that the event loop would run in the middle, closing the window say, waits.
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    DomainChooserTestAccess::Activate(*chooser);
+    DomainChooserTestAccess::RebuildList(*chooser);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(List(*chooser).ListCount(), 50);
     delete chooser;
 }
 
