@@ -94,6 +94,23 @@ void PrefsRoot::Reload() {
     }
 }
 
+bool PrefsRoot::ReloadIfChanged() {
+    const std::vector<std::string> keys = mStore->KeysForApp(mBundleID, mIsHost);
+    bool same = static_cast<std::int64_t>(keys.size()) == Count();
+    for (auto key = keys.begin(); same && key != keys.end(); ++key) {
+        const auto stored = std::dynamic_pointer_cast<const CFType>(
+            mStore->ValueForApp(*key, mBundleID, mIsHost, CoreFoundation::kImmutable));
+        const auto loaded = CFValue(CoreFoundation::MakeCFString(*key), CoreFoundation::kImmutable);
+        same = !IsNil(stored) && !IsNil(loaded) &&
+               CFEqual(stored->Reference(), loaded->Reference()) != 0;
+    }
+    if (same) {
+        return false;
+    }
+    Reload();
+    return true;
+}
+
 void PrefsRoot::Close() {
     Clear();
 }

@@ -43,6 +43,9 @@ public:
     bool Sync();
     // Empties the dictionary and reads every key again; writes nothing.
     void Reload();
+    // Reload, unless the store holds exactly the loaded keys and values; answers whether it
+    // reloaded. Cheaper than Reload when nothing changed: nothing is copied.
+    bool ReloadIfChanged();
     // Empties the dictionary; the store keeps everything.
     void Close();
     // Makes the domain hold exactly the dictionary's entries (undo and redo), then reloads.

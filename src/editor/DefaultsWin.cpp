@@ -427,8 +427,10 @@ void DefaultsWin::Reload() {
     if (!SyncDomain() && !knownProblem) {
         framework::Services::Beep();
     }
-    Root()->Reload();
-    rebuildList();
+    // Rows built from an unchanged domain would come out as they are; only a change rebuilds.
+    if (Root()->ReloadIfChanged()) {
+        rebuildList();
+    }
 }
 
 bool DefaultsWin::SyncDomain() {

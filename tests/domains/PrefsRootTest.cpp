@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using CoreFoundation::CFMutableArray;
@@ -277,3 +279,40 @@ TEST_F(PrefsRootTest, CloseEmptiesMemoryOnly) {
 }
 
 } // namespace
+
+TEST_F(PrefsRootTest, ReloadIfChangedReadsAgainOnlyWhenTheStoreDiffers) {
+    Seed(Domain(), {{"A", Str("a")}, {"N", Arr({Num(1)})}});
+    const auto root = Load(Domain());
+    const auto loadedN = [&] { return root->CFValue(Str("N"), CoreFoundation::kImmutable); };
+    const CFTypeRef before = loadedN()->Reference();
+    EXPECT_FALSE(root->ReloadIfChanged());
+    EXPECT_EQ(loadedN()->Reference(), before) << "nothing was copied";
+
+    const auto set = [](const char* key, const CFTypePtr& value) {
+        DomainStore::System()->SetValueForApp(
+            key, Domain().FullID(), false,
+            std::dynamic_pointer_cast<CoreFoundation::CFPropertyList>(value));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"value changed", [&] { set("A", Str("b")); }},
+        {"nested value changed", [&] { set("N", Arr({Num(2)})); }},
+        {"key added", [&] { set("B", Num(3)); }},
+        {"key removed", [&] { set("B", nullptr); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        EXPECT_TRUE(root->ReloadIfChanged());
+        const auto keys = DomainStore::System()->KeysForApp(Domain().FullID(), false);
+        for (const std::string& key : keys) {
+            EXPECT_TRUE(
+                root->CFValue(Str(key), CoreFoundation::kImmutable)->Equals(Stored(Domain(), key)));
+        }
+        EXPECT_EQ(root->Count(), static_cast<std::int64_t>(keys.size()));
+        EXPECT_FALSE(root->ReloadIfChanged());
+    }
+}
