@@ -1,8 +1,6 @@
 // Vellumark: an editor for the preferences store.
 #include "app/App.h"
-#include "bridge/Cocoa.h"
-#include "chooser/DomainChooser.h"
-#include "editor/DefaultsWin.h"
+#include "chooser/Program.h"
 #include "framework/ui/DisplayCheck.h"
 
 #include <QApplication>
@@ -29,10 +27,7 @@ int main(int argc, char** argv) {
     if (!qt) {
         return 1;
     }
-    Cocoa::StartBridge();
-    // The windows of the layers above the shell.
-    DefaultsWin::Install();
-    DomainChooser::Install();
+    Program::Prepare();
     App app;
     // Every argument is a document handed to the program.
     return app.Run(QApplication::arguments().mid(1));

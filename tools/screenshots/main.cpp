@@ -2,9 +2,7 @@
 #include "Scene.h"
 
 #include "app/App.h"
-#include "bridge/Cocoa.h"
-#include "chooser/DomainChooser.h"
-#include "editor/DefaultsWin.h"
+#include "chooser/Program.h"
 #include "framework/StoreRoot.h"
 
 #include <QApplication>
@@ -54,9 +52,7 @@ int main(int argc, char** argv) {
     if (!root.isValid() || !UseSampleStoreCopy(root)) {
         return 1;
     }
-    Cocoa::StartBridge();
-    DefaultsWin::Install();
-    DomainChooser::Install();
+    Program::Prepare();
     App app;
     screenshots::Shots shots(folder);
     for (const auto& [name, scene] : screenshots::Scenes()) {
