@@ -1,11 +1,12 @@
-// The domain chooser on the sample store: as the program starts, with dates, filtered, busy while
-// the first list is gathered; and the program's windows together.
+// The domain chooser on the sample store: as the program starts, its File menu, with dates,
+// filtered, busy while the first list is gathered; and the program's windows together.
 #include "Scene.h"
 
 #include "app/App.h"
 #include "bridge/NSSearchField.h"
 #include "chooser/DomainChooser.h"
 #include "domains/SmartPreferences.h"
+#include "framework/ui/MenuBarView.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/WindowRegistry.h"
 #include "platform/appkit/AppKit.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QMenu>
 
 namespace {
 
@@ -51,8 +53,11 @@ void Type(QWidget& field, const QString& text) {
     }
 }
 
-void Close(QWidget& window) {
-    window.close();
+// Closing the chooser as the last window would quit the program, and the scenes after this one
+// still need it: the window goes without closing.
+void Discard(QWidget& window) {
+    window.hide();
+    window.deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -68,6 +73,15 @@ VM_SCREENSHOT_SCENE(Chooser) {
     WaitForList(*chooser);
     shots.Take(QStringLiteral("Chooser"), *chooser);
 
+    // The File menu as the chooser in front leaves it.
+    if (auto* const bar = qobject_cast<framework::MenuBarView*>(chooser->menuBar())) {
+        if (QMenu* const file = bar->MenuFor("FileMenu")) {
+            file->popup(chooser->mapToGlobal(QPoint(0, bar->height())));
+            shots.TakeWithPopup(QStringLiteral("Chooser-FileMenu"), *chooser, *file);
+            file->hide();
+        }
+    }
+
     chooser->findChild<QCheckBox*>(QStringLiteral("showDatesChk"))->click();
     shots.Take(QStringLiteral("Chooser-Dates"), *chooser);
 
@@ -75,7 +89,7 @@ VM_SCREENSHOT_SCENE(Chooser) {
     Type(*appkit::WidgetOf(filter->id()), QStringLiteral("example"));
     WaitForList(*chooser);
     shots.Take(QStringLiteral("Chooser-Filtered"), *chooser);
-    Close(*chooser);
+    Discard(*chooser);
 
     // Dates on from the start: the overlay and its wheel cover the list until the first build.
     chooser = PresentedChooser();
@@ -86,7 +100,7 @@ VM_SCREENSHOT_SCENE(Chooser) {
     QApplication::sendEvent(chooser, &activate);
     shots.TakeNow(QStringLiteral("Chooser-Busy"), *chooser);
     WaitForList(*chooser);
-    Close(*chooser);
+    Discard(*chooser);
     App::Instance().Prefs().SetValue(DomainChooser::kShowDatesKey, false);
 }
 
@@ -110,8 +124,7 @@ VM_SCREENSHOT_SCENE(Program) {
     about->move(700, 80);
     domain->move(300, 260);
     shots.TakeDesktop(QStringLiteral("Program"), {domain, about, chooser});
-    for (QWidget* window : registry.Windows()) {
-        window->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    domain->close();
+    about->close();
+    Discard(*chooser);
 }
