@@ -253,8 +253,15 @@ void CFPreferences::RemoveAll(const std::string& applicationID, bool allUsers) {
                              StringRef(domain.Reference()), StringRef(user), StringRef(host));
 }
 
-void CFPreferences::SetMultiple(const std::string& applicationID, bool allUsers,
-                                const std::shared_ptr<const CFDictionary>& values) {
+namespace {
+
+using DictionaryWrite = void (*)(CFDictionaryRef values, CFStringRef domain, CFStringRef user,
+                                 CFStringRef host);
+
+// Hands the dictionary to a write of the named domain in the scope; a nil dictionary raises
+// NilObjectException, a scope or name that cannot be had writes nothing.
+void WriteDictionary(const std::string& applicationID, bool allUsers,
+                     const std::shared_ptr<const CFDictionary>& values, DictionaryWrite write) {
     CFTypeRef user = nullptr;
     CFTypeRef host = nullptr;
     const bool scoped = Scope(allUsers, user, host);
@@ -265,8 +272,24 @@ void CFPreferences::SetMultiple(const std::string& applicationID, bool allUsers,
     if (!scoped || IsNil(domain)) {
         return;
     }
-    CFPreferencesSetMultiple(detail::As<CFDictionaryRef>(values->Reference()), nullptr,
-                             StringRef(domain.Reference()), StringRef(user), StringRef(host));
+    write(detail::As<CFDictionaryRef>(values->Reference()), StringRef(domain.Reference()),
+          StringRef(user), StringRef(host));
+}
+
+} // namespace
+
+void CFPreferences::SetMultiple(const std::string& applicationID, bool allUsers,
+                                const std::shared_ptr<const CFDictionary>& values) {
+    WriteDictionary(
+        applicationID, allUsers, values,
+        [](CFDictionaryRef set, CFStringRef domain, CFStringRef user, CFStringRef host) {
+            CFPreferencesSetMultiple(set, nullptr, domain, user, host);
+        });
+}
+
+void CFPreferences::ReplaceAll(const std::string& applicationID, bool allUsers,
+                               const std::shared_ptr<const CFDictionary>& values) {
+    WriteDictionary(applicationID, allUsers, values, &_CFPreferencesReplaceAllValues);
 }
 
 std::shared_ptr<CFArray> CFPreferences::AllApplications(bool allUsers) {

@@ -50,6 +50,13 @@ public:
     static void SetMultiple(const std::string& applicationID, bool allUsers,
                             const std::shared_ptr<const CFDictionary>& values);
 
+    // Makes the domain hold exactly the dictionary's entries by difference (keys whose value
+    // differs are written, keys it lacks removed, the rest untouched); the next synchronise writes
+    // exactly these, also over keys that other processes wrote meanwhile. A nil dictionary raises
+    // NilObjectException.
+    static void ReplaceAll(const std::string& applicationID, bool allUsers,
+                           const std::shared_ptr<const CFDictionary>& values);
+
     // The domain names of the scope; nil when there are none.
     static std::shared_ptr<CFArray> AllApplications(bool allUsers);
     // Domain name to an array of the folder URLs that hold its file; nil when the platform offers

@@ -29,6 +29,10 @@ public:
                      const std::shared_ptr<const CoreFoundation::CFDictionary>& values) override {
         CoreFoundation::CFPreferences::SetMultiple(domain, allUsers, values);
     }
+    void ReplaceAll(const std::string& domain, bool allUsers,
+                    const std::shared_ptr<const CoreFoundation::CFDictionary>& values) override {
+        CoreFoundation::CFPreferences::ReplaceAll(domain, allUsers, values);
+    }
     bool SyncForApp(const std::string& domain, bool allUsers) override {
         return CoreFoundation::CFPreferences::SyncForApp(domain, allUsers);
     }

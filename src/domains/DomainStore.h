@@ -29,6 +29,10 @@ public:
     // Writes every entry of the dictionary; removes nothing.
     virtual void SetMultiple(const std::string& domain, bool allUsers,
                              const std::shared_ptr<const CoreFoundation::CFDictionary>& values) = 0;
+    // Makes the domain hold exactly these entries by difference, never passing through empty;
+    // the next synchronise writes exactly them (see CFPreferences::ReplaceAll).
+    virtual void ReplaceAll(const std::string& domain, bool allUsers,
+                            const std::shared_ptr<const CoreFoundation::CFDictionary>& values) = 0;
     // False when the synchronisation failed.
     virtual bool SyncForApp(const std::string& domain, bool allUsers) = 0;
 

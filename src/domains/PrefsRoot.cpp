@@ -41,6 +41,7 @@ PrefsRoot::PrefsRoot(const PrefsID& id, std::shared_ptr<DomainStore> store)
 void PrefsRoot::Remove(const std::shared_ptr<const CFType>& key) {
     const std::string name = KeyText(key);
     CFMutableDictionary::Remove(key);
+    mChanges.keys.insert(name);
     mStore->SetValueForApp(name, mBundleID, mIsHost, nullptr);
     mDirty = true;
 }
@@ -54,6 +55,7 @@ void PrefsRoot::SetCFValue(const std::shared_ptr<const CFType>& key,
     const std::string name = KeyText(key);
     const auto stored = AsPropertyList(value);
     CFMutableDictionary::SetCFValue(key, value);
+    mChanges.keys.insert(name);
     mStore->SetValueForApp(name, mBundleID, mIsHost, stored);
     mDirty = true;
 }
@@ -82,12 +84,14 @@ bool PrefsRoot::Sync() {
 
 void PrefsRoot::Reload() {
     Clear();
+    mChanges.all = true;
     for (const std::string& key : mStore->KeysForApp(mBundleID, mIsHost)) {
         const auto value = mStore->ValueForApp(key, mBundleID, mIsHost, CoreFoundation::kImmutable);
         if (!value) {
             continue;
         }
-        const auto copy = CoreFoundation::Clone(value, CoreFoundation::kMutableContainersAndLeaves);
+        // Mutable containers, shared immutable leaves.
+        const auto copy = CoreFoundation::Clone(value, CoreFoundation::kMutableContainers);
         if (const auto wrapper = std::dynamic_pointer_cast<const CFType>(copy); !IsNil(wrapper)) {
             CFMutableDictionary::SetCFValue(CoreFoundation::MakeCFString(key), wrapper);
         }
@@ -113,14 +117,14 @@ bool PrefsRoot::ReloadIfChanged() {
 
 void PrefsRoot::Close() {
     Clear();
+    mChanges.all = true;
 }
 
 void PrefsRoot::ReplaceAllValues(
     const std::shared_ptr<const CoreFoundation::CFDictionary>& values) {
     // Checked before anything is removed, so a missing snapshot never empties the domain.
     Required(values);
-    mStore->RemoveAll(mBundleID, mIsHost);
-    mStore->SetMultiple(mBundleID, mIsHost, values);
+    mStore->ReplaceAll(mBundleID, mIsHost, values);
     mDirty = true;
     Reload();
 }
@@ -193,6 +197,7 @@ void PrefsRoot::InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArr
 }
 
 void PrefsRoot::RootUpdate(const std::string& rootKey) {
+    mChanges.keys.insert(rootKey);
     const auto value = CFValue(CoreFoundation::MakeCFString(rootKey), CoreFoundation::kImmutable);
     mStore->SetValueForApp(rootKey, mBundleID, mIsHost, nullptr);
     mStore->SetValueForApp(rootKey, mBundleID, mIsHost,

@@ -3,6 +3,10 @@
 // the domain's top-level values, which writes every change through to the store before it
 // returns. Only Sync synchronises.
 //
+// Leaves (strings, data, numbers, dates, Booleans) are held immutable, so a copy of the domain may
+// share them: nothing changes a loaded value in place, a change puts a new value in its place.
+// Containers are mutable and change in place through the operations below.
+//
 // Changes go through the operations below, never through the dictionary's own setters:
 // - top level: Remove and SetCFValue (or the container operations with the PrefsRoot itself, or
 //   any wrapper of the same object, as the dictionary) write the key through;
@@ -18,7 +22,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 
 class PrefsRoot : public CoreFoundation::CFMutableDictionary {
 public:
@@ -48,8 +54,20 @@ public:
     bool ReloadIfChanged();
     // Empties the dictionary; the store keeps everything.
     void Close();
-    // Makes the domain hold exactly the dictionary's entries (undo and redo), then reloads.
+    // Makes the domain hold exactly the dictionary's entries (undo and redo) by difference, in one
+    // write: keys whose value differs are written, keys it lacks removed, the others untouched
+    // (the domain never passes through empty); then reloads. The next Sync writes exactly these
+    // entries, also over keys that other processes wrote meanwhile.
     void ReplaceAllValues(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
+
+    // What changed in the loaded domain since the journal was last taken: the top-level keys that
+    // a change wrote (set, removed or rewritten), or everything after a reload or close.
+    struct Changes {
+        bool all = false;
+        std::set<std::string> keys;
+        bool Empty() const { return !all && keys.empty(); }
+    };
+    Changes TakeChanges() { return std::exchange(mChanges, {}); }
 
     // Container operations. A nil container raises framework::NilObjectException and an index
     // outside the array framework::OutOfBoundsException, both before anything changes.
@@ -86,4 +104,5 @@ private:
     bool mDirty = false;
     bool mIsHost = false;
     std::shared_ptr<DomainStore> mStore;
+    Changes mChanges;
 };

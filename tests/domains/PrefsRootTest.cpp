@@ -23,7 +23,7 @@ template <class T> std::shared_ptr<T> At(const PrefsRoot& root, const std::strin
         root.CFValue(Str(key), CoreFoundation::kMutableContainersAndLeaves));
 }
 
-TEST_F(PrefsRootTest, LoadsEveryKeyAsAMutableDeepCopy) {
+TEST_F(PrefsRootTest, LoadsEveryKeyWithMutableContainersAndSharedImmutableLeaves) {
     Seed(Domain(), {{"list", Arr({Str("a"), Str("b")})},
                     {"nested", Dict({{"inner", Dict({{"leaf", Str("v")}})}})},
                     {"text", Str("t")}});
@@ -37,6 +37,11 @@ TEST_F(PrefsRootTest, LoadsEveryKeyAsAMutableDeepCopy) {
     EXPECT_TRUE(store->calls.empty());
     EXPECT_TRUE(Stored(Domain(), "list")->Equals(Arr({Str("a"), Str("b")})));
     EXPECT_FALSE(root->Dirty());
+
+    // A leaf cannot change in place, so the loaded domain shares it with the store.
+    const auto text = root->CFValue(Str("text"), CoreFoundation::kImmutable);
+    EXPECT_EQ(_CFIsMutable(text->Reference()), 0);
+    EXPECT_EQ(text->Reference(), Stored(Domain(), "text")->Reference());
 }
 
 TEST_F(PrefsRootTest, EmptyDomainLoadsEmptyAndSyncsWithoutFlush) {
@@ -259,6 +264,7 @@ TEST_F(PrefsRootTest, ReplaceAllValuesMakesStoreAndMemoryEqualTheSnapshot) {
     Seed(Domain(), {{"A", Str("a")}, {"B", Str("b")}});
     const auto root = Load(Domain());
     root->ReplaceAllValues(Dict({{"B", Str("b2")}, {"C", Num(3)}}));
+    EXPECT_EQ(store->Writes(), Calls{"replaceAll"}) << "one write, never an empty domain between";
     EXPECT_FALSE(Stored(Domain(), "A"));
     EXPECT_TRUE(Stored(Domain(), "B")->Equals(Str("b2")));
     EXPECT_TRUE(root->Equals(Dict({{"B", Str("b2")}, {"C", Num(3)}})));
@@ -267,6 +273,27 @@ TEST_F(PrefsRootTest, ReplaceAllValuesMakesStoreAndMemoryEqualTheSnapshot) {
     EXPECT_THROW(root->ReplaceAllValues(nullptr), framework::NilObjectException);
     EXPECT_EQ(DomainStore::System()->KeysForApp(Domain().FullID(), false).size(), 2u)
         << "a missing snapshot never empties the domain";
+}
+
+TEST_F(PrefsRootTest, TheJournalNamesEveryTopLevelKeyAChangeWroteAndAllAfterAReload) {
+    Seed(Domain(), {{"top", Str("t")}, {"nested", Dict({{"inner", Arr({Str("a")})}})}});
+    const auto root = Load(Domain());
+    EXPECT_TRUE(root->TakeChanges().all) << "loading is a reload";
+    EXPECT_TRUE(root->TakeChanges().Empty());
+
+    const auto inner = std::dynamic_pointer_cast<CFMutableArray>(
+        At<CFMutableDictionary>(*root, "nested")->CFValue(Str("inner"), 2));
+    root->InsertElement(inner, 0, Str("z"), "nested");
+    root->SetCFValue(Str("new"), Num(1));
+    root->Rename(root, "top", "renamed", "");
+    auto changes = root->TakeChanges();
+    EXPECT_FALSE(changes.all);
+    EXPECT_EQ(changes.keys, (std::set<std::string>{"nested", "new", "renamed", "top"}));
+
+    root->Reload();
+    EXPECT_TRUE(root->TakeChanges().all);
+    root->Close();
+    EXPECT_TRUE(root->TakeChanges().all);
 }
 
 TEST_F(PrefsRootTest, CloseEmptiesMemoryOnly) {

@@ -47,7 +47,8 @@ Dict(std::initializer_list<std::pair<std::string, CFTypePtr>> entries) {
 }
 
 // Passes every call on to the real store and writes one line per call: "keys", "read K",
-// "set K", "remove K", "removeAll", "setMultiple", "sync"; hostFlags holds each call's scope.
+// "set K", "remove K", "removeAll", "setMultiple", "replaceAll", "sync"; hostFlags holds each
+// call's scope.
 class RecordingStore : public DomainStore {
 public:
     std::vector<std::string> calls;
@@ -92,6 +93,11 @@ public:
                      const std::shared_ptr<const CoreFoundation::CFDictionary>& values) override {
         Record("setMultiple", allUsers);
         mStore->SetMultiple(domain, allUsers, values);
+    }
+    void ReplaceAll(const std::string& domain, bool allUsers,
+                    const std::shared_ptr<const CoreFoundation::CFDictionary>& values) override {
+        Record("replaceAll", allUsers);
+        mStore->ReplaceAll(domain, allUsers, values);
     }
     bool SyncForApp(const std::string& domain, bool allUsers) override {
         Record("sync", allUsers);

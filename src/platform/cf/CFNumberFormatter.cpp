@@ -2,6 +2,7 @@
 // decimal form that reads back as the same double, rounded half-even to the fraction digits.
 #include "platform/cf/CFNumberFormatter.h"
 
+#include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFLocale.h"
 #include "platform/cf/CFNumber.h"
 #include "platform/cf/CFOwned.h"
@@ -233,6 +234,7 @@ constinit __CFString max_fraction_digits_key{u"kCFNumberFormatterMaxFractionDigi
 constinit __CFString min_fraction_digits_key{u"kCFNumberFormatterMinFractionDigitsKey"};
 constinit __CFString decimal_separator_key{u"kCFNumberFormatterDecimalSeparatorKey"};
 constinit __CFString grouping_separator_key{u"kCFNumberFormatterGroupingSeparatorKey"};
+constinit __CFString use_grouping_separator_key{u"kCFNumberFormatterUseGroupingSeparatorKey"};
 
 long digitsValue(CFTypeRef value, const char* function) {
     long long digits = 0;
@@ -262,6 +264,8 @@ constinit const CFStringRef kCFNumberFormatterMaxFractionDigits = &cf::max_fract
 constinit const CFStringRef kCFNumberFormatterMinFractionDigits = &cf::min_fraction_digits_key;
 constinit const CFStringRef kCFNumberFormatterDecimalSeparator = &cf::decimal_separator_key;
 constinit const CFStringRef kCFNumberFormatterGroupingSeparator = &cf::grouping_separator_key;
+constinit const CFStringRef kCFNumberFormatterUseGroupingSeparator =
+    &cf::use_grouping_separator_key;
 
 CFTypeID CFNumberFormatterGetTypeID() {
     return kNumberFormatterTypeID;
@@ -303,4 +307,23 @@ CFStringRef CFNumberFormatterCreateStringWithNumber(CFAllocatorRef, CFNumberForm
         formatter, kNumberFormatterTypeID, "CFNumberFormatterCreateStringWithNumber");
     as<Object>(number, kNumberTypeID, "CFNumberFormatterCreateStringWithNumber");
     return makeString(f->format(number));
+}
+
+CFTypeRef CFNumberFormatterCopyProperty(CFNumberFormatterRef formatter, CFStringRef key) {
+    constexpr const char* kFunction = "CFNumberFormatterCopyProperty";
+    const __CFNumberFormatter* f =
+        as<__CFNumberFormatter>(formatter, kNumberFormatterTypeID, kFunction);
+    if (CFEqual(key, kCFNumberFormatterDecimalSeparator)) {
+        return makeString(f->decimal_separator);
+    }
+    if (CFEqual(key, kCFNumberFormatterGroupingSeparator)) {
+        return makeString(f->grouping_separator);
+    }
+    if (CFEqual(key, kCFNumberFormatterExponentSymbol)) {
+        return makeString(f->exponent_symbol);
+    }
+    if (CFEqual(key, kCFNumberFormatterUseGroupingSeparator)) {
+        return CFRetain(f->groups ? kCFBooleanTrue : kCFBooleanFalse);
+    }
+    return nullptr;
 }

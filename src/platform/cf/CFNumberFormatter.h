@@ -15,11 +15,15 @@ extern const CFStringRef kCFNumberFormatterMaxFractionDigits;
 extern const CFStringRef kCFNumberFormatterMinFractionDigits;
 extern const CFStringRef kCFNumberFormatterDecimalSeparator;
 extern const CFStringRef kCFNumberFormatterGroupingSeparator;
+extern const CFStringRef kCFNumberFormatterUseGroupingSeparator;
 
 CFTypeID CFNumberFormatterGetTypeID();
 CFNumberFormatterRef CFNumberFormatterCreate(CFAllocatorRef alloc, CFLocaleRef locale,
                                              CFNumberFormatterStyle style);
 void CFNumberFormatterSetProperty(CFNumberFormatterRef formatter, CFStringRef key, CFTypeRef value);
+// The separators and the exponent symbol (strings), whether the formatter groups (a Boolean);
+// owned by the caller; NULL for other keys.
+CFTypeRef CFNumberFormatterCopyProperty(CFNumberFormatterRef formatter, CFStringRef key);
 CFStringRef CFNumberFormatterCreateStringWithNumber(CFAllocatorRef alloc,
                                                     CFNumberFormatterRef formatter,
                                                     CFNumberRef number);

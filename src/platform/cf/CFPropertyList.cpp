@@ -5,6 +5,7 @@
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFDictionaryInternal.h"
+#include "platform/cf/CFNumber.h"
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
@@ -100,6 +101,57 @@ CFTypeRef deepCopy(CFTypeRef value, void* raw_context) {
     }
 }
 
+bool equalExactly(CFTypeRef a, CFTypeRef b, int depth) {
+    if (a == b) {
+        return true;
+    }
+    if (a == nullptr || b == nullptr || CFGetTypeID(a) != CFGetTypeID(b)) {
+        return false;
+    }
+    switch (CFGetTypeID(a)) {
+    case kNumberTypeID:
+        return CFNumberIsFloatType(static_cast<CFNumberRef>(a)) ==
+                   CFNumberIsFloatType(static_cast<CFNumberRef>(b)) &&
+               CFEqual(a, b);
+    case kArrayTypeID: {
+        const auto first = static_cast<CFArrayRef>(a);
+        const auto second = static_cast<CFArrayRef>(b);
+        const CFIndex count = CFArrayGetCount(first);
+        if (depth >= kCFPropertyListMaxDepth || count != CFArrayGetCount(second)) {
+            return false;
+        }
+        for (CFIndex i = 0; i < count; ++i) {
+            if (!equalExactly(CFArrayGetValueAtIndex(first, i), CFArrayGetValueAtIndex(second, i),
+                              depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    case kDictionaryTypeID: {
+        const auto first = static_cast<CFDictionaryRef>(a);
+        const auto second = static_cast<CFDictionaryRef>(b);
+        const CFIndex count = CFDictionaryGetCount(first);
+        if (depth >= kCFPropertyListMaxDepth || count != CFDictionaryGetCount(second)) {
+            return false;
+        }
+        std::vector<const void*> keys(static_cast<size_t>(count));
+        std::vector<const void*> values(static_cast<size_t>(count));
+        CFDictionaryGetKeysAndValues(first, keys.data(), values.data());
+        for (CFIndex i = 0; i < count; ++i) {
+            const void* other = nullptr;
+            if (!CFDictionaryGetValueIfPresent(second, keys[i], &other) ||
+                !equalExactly(values[i], other, depth + 1)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    default:
+        return CFEqual(a, b);
+    }
+}
+
 bool isValid(CFTypeRef value, CFPropertyListFormat format, int depth) {
     if (value == nullptr) {
         return false;
@@ -159,6 +211,10 @@ CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef, CFPropertyListRef
     cf::header(plist, "CFPropertyListCreateDeepCopy");
     cf::CopyContext context{mutability_option, 0};
     return cf::deepCopy(plist, &context);
+}
+
+Boolean _CFPropertyListEqualExactly(CFPropertyListRef a, CFPropertyListRef b) {
+    return cf::equalExactly(a, b, 0);
 }
 
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format) {

@@ -28,6 +28,10 @@ inline constexpr int kCFPropertyListMaxDepth = 512;
 // Implemented in vm_cf.
 CFPropertyListRef CFPropertyListCreateDeepCopy(CFAllocatorRef alloc, CFPropertyListRef plist,
                                                CFOptionFlags mutability_option);
+// Whether two property lists are the same value in every respect a file keeps: CFEqual, except
+// that an integer never equals a real (1 and 1.0 are written apart). Values nested deeper than a
+// file can hold are taken as different.
+Boolean _CFPropertyListEqualExactly(CFPropertyListRef a, CFPropertyListRef b);
 // Whether the format can hold the value: null only in the binary format; numbers, dates and
 // booleans not in the old-style format.
 Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat format);

@@ -236,6 +236,38 @@ void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_re
     }
 }
 
+void _CFPreferencesReplaceAllValues(CFDictionaryRef values, CFStringRef application_id,
+                                    CFStringRef user_name, CFStringRef host_name) {
+    constexpr const char* kFunction = "_CFPreferencesReplaceAllValues";
+    CheckType(values, CFDictionaryGetTypeID(), kFunction, "the values");
+    std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(values)));
+    CFDictionaryGetKeysAndValues(values, keys.data(), nullptr);
+    // Nothing changes unless every key is a string.
+    for (const void* key : keys) {
+        CheckString(key, kFunction, "a key");
+    }
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain = DomainFor(application_id, user_name, host_name, kFunction);
+    if (domain == nullptr) {
+        return;
+    }
+    std::vector<CFStringRef> differing;
+    std::vector<CFStringRef> missing;
+    domain->Differences(values, differing, missing);
+    // The keys stay alive while the domain drops them.
+    std::vector<cf::Owned<CFStringRef>> gone;
+    for (const CFStringRef key : missing) {
+        gone.push_back(cf::Owned<CFStringRef>::retain(key));
+    }
+    for (const CFStringRef key : differing) {
+        SetChecked(*domain, key, CFDictionaryGetValue(values, key));
+    }
+    for (const auto& key : gone) {
+        domain->Set(key.get(), nullptr);
+    }
+    domain->WriteExactlyAtNextSynchronize();
+}
+
 CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user_name,
                                     CFStringRef host_name) {
     const std::lock_guard lock(Store::Shared().Mutex());

@@ -37,6 +37,13 @@ void CFPreferencesSetValue(CFStringRef key, CFPropertyListRef value, CFStringRef
 void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_remove,
                               CFStringRef application_id, CFStringRef user_name,
                               CFStringRef host_name);
+// Makes the domain hold exactly the entries of values, by difference: keys whose value differs
+// (an integer differs from a real) are set, keys that values lacks are removed, all others are
+// left untouched, so the domain never passes through empty. The next synchronise writes exactly
+// these entries (with the changes made after this call) in one write, whatever the file holds by
+// then: keys that other processes wrote meanwhile go too.
+void _CFPreferencesReplaceAllValues(CFDictionaryRef values, CFStringRef application_id,
+                                    CFStringRef user_name, CFStringRef host_name);
 // NULL when the domain has no keys.
 CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user_name,
                                     CFStringRef host_name);

@@ -7,6 +7,7 @@
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 
 #include <system_error>
@@ -132,6 +133,27 @@ CFArrayRef Domain::CopyKeyList() {
     return CFArrayCreate(nullptr, keys.data(), count, &kCFTypeArrayCallBacks);
 }
 
+void Domain::Differences(CFDictionaryRef values, std::vector<CFStringRef>& differing,
+                         std::vector<CFStringRef>& missing) {
+    Load();
+    std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(values)));
+    std::vector<const void*> wanted(keys.size());
+    CFDictionaryGetKeysAndValues(values, keys.data(), wanted.data());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const void* current = CFDictionaryGetValue(mValues.get(), keys[i]);
+        if (current == nullptr || !_CFPropertyListEqualExactly(current, wanted[i])) {
+            differing.push_back(static_cast<CFStringRef>(keys[i]));
+        }
+    }
+    keys.resize(static_cast<size_t>(CFDictionaryGetCount(mValues.get())));
+    CFDictionaryGetKeysAndValues(mValues.get(), keys.data(), nullptr);
+    for (const void* key : keys) {
+        if (!CFDictionaryContainsKey(values, key)) {
+            missing.push_back(static_cast<CFStringRef>(key));
+        }
+    }
+}
+
 std::optional<std::filesystem::path> Domain::WriteTarget(std::string& failure) const {
     const std::filesystem::path file = mLocation.Resolve();
     // Checked again here: the folders may have changed since the name was first resolved.
@@ -206,7 +228,7 @@ bool Domain::Synchronize() {
     const std::filesystem::path& file = *target;
     const std::filesystem::path folder = file.parent_path();
     const bool writing =
-        CFDictionaryGetCount(mPending.get()) + CFDictionaryGetCount(mRemoved.get()) > 0;
+        mExact || CFDictionaryGetCount(mPending.get()) + CFDictionaryGetCount(mRemoved.get()) > 0;
     if (writing) {
         if (const std::optional<std::string> missing = StoreLayout::MakeFolder(folder)) {
             return Fail(*missing);
@@ -230,12 +252,18 @@ bool Domain::Synchronize() {
         return refusal.empty() || Fail(refusal);
     }
     DomainFile::SweepAbandonedWrites(folder);
-    cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values.get());
-    ApplyPending(merged.get());
+    // Replaced as a whole: the file gets exactly the domain's values. Otherwise this process's
+    // changes go on top of what others stored.
+    cf::Owned<CFMutableDictionaryRef> merged =
+        MutableCopy(mExact ? mValues.get() : snapshot.values.get());
+    if (!mExact) {
+        ApplyPending(merged.get());
+    }
     if (const std::optional<std::string> written = WriteMerged(file, snapshot, merged.get())) {
         return Fail("the file " + file.string() + " cannot be written: " + *written);
     }
     ForgetChanges();
+    mExact = false;
     mValues = cf::Owned<CFDictionaryRef>(merged.release());
     mValuesMutable = true;
     return refusal.empty() || Fail(refusal);

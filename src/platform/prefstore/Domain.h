@@ -20,6 +20,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace prefstore {
 
@@ -38,6 +39,14 @@ public:
     CFPropertyListFormat FileFormat();
     // The keys in the domain's order; NULL when it has none.
     CFArrayRef CopyKeyList();
+    // Against the entries of values: the keys whose value differs from the domain's (exactly, so
+    // an integer differs from a real) or that the domain lacks, and the domain's keys that values
+    // lacks.
+    void Differences(CFDictionaryRef values, std::vector<CFStringRef>& differing,
+                     std::vector<CFStringRef>& missing);
+    // The next successful synchronise makes the file hold exactly the domain's values, also
+    // removing keys that other processes wrote meanwhile (the domain was replaced as a whole).
+    void WriteExactlyAtNextSynchronize() { mExact = true; }
     bool Synchronize();
     // Why the last synchronise failed, in one line; empty when it succeeded.
     const std::string& Failure() const { return mFailure; }
@@ -76,6 +85,7 @@ private:
     // Why a value was refused since the last synchronise; empty when none was.
     std::string mRefusal;
     CFPropertyListFormat mFormat = kCFPropertyListBinaryFormat_v1_0;
+    bool mExact = false;
     std::string mFailure;
 };
 

@@ -150,6 +150,50 @@ Owned<CFArrayRef> nested(int count) {
     return value;
 }
 
+TEST_F(PropertyListTest, ExactEqualityIsCFEqualExceptThatIntegersAndRealsDiffer) {
+    const auto source = sample();
+    const auto copy = deepCopy(source.get(), kCFPropertyListMutableContainersAndLeaves);
+    EXPECT_TRUE(_CFPropertyListEqualExactly(source.get(), copy.get()))
+        << "mutability makes no difference";
+    const auto withReal = deepCopy(source.get(), kCFPropertyListMutableContainers);
+    CFDictionarySetValue((CFMutableDictionaryRef)withReal.get(), str("n").get(), real(5).get());
+    EXPECT_TRUE(CFEqual(source.get(), withReal.get()));
+    EXPECT_FALSE(_CFPropertyListEqualExactly(source.get(), withReal.get()));
+
+    struct Case {
+        CFTypeRef a, b;
+        bool equal;
+    };
+    const auto one = num(1);
+    const auto oneReal = real(1);
+    const auto list = newArray();
+    CFArrayAppendValue(list.get(), one.get());
+    const auto realList = newArray();
+    CFArrayAppendValue(realList.get(), oneReal.get());
+    const auto longer = newArray();
+    CFArrayAppendValue(longer.get(), one.get());
+    CFArrayAppendValue(longer.get(), one.get());
+    const auto otherOne = num(1);
+    const auto otherReal = real(1);
+    const auto a = str("a");
+    const auto otherA = str("a");
+    const auto capitalA = str("A");
+    const Case cases[] = {
+        {one.get(), otherOne.get(), true}, {oneReal.get(), otherReal.get(), true},
+        {one.get(), oneReal.get(), false}, {list.get(), realList.get(), false},
+        {list.get(), longer.get(), false}, {a.get(), otherA.get(), true},
+        {a.get(), capitalA.get(), false},  {kCFBooleanTrue, one.get(), false},
+        {nullptr, one.get(), false},       {nullptr, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(_CFPropertyListEqualExactly(c.a, c.b) != 0, c.equal)
+            << description(c.a) << " / " << description(c.b);
+    }
+    const auto deep = nested(kCFPropertyListMaxDepth + 1);
+    EXPECT_FALSE(_CFPropertyListEqualExactly(deep.get(), nested(kCFPropertyListMaxDepth + 1).get()))
+        << "nothing deeper than a file holds compares equal";
+}
+
 TEST_F(PropertyListTest, NestingIsLimited) {
     const auto deepest_allowed = nested(kCFPropertyListMaxDepth);
     EXPECT_TRUE(deepCopy(deepest_allowed.get(), kCFPropertyListMutableContainers));

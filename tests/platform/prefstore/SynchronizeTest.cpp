@@ -53,6 +53,42 @@ TEST_F(SynchronizeTest, KeysOtherWritersStoredMeanwhileSurvive) {
     EXPECT_TRUE(CFEqual(mDomain.Copy("theirs").get(), num(2).get()));
 }
 
+TEST_F(SynchronizeTest, ReplacingAllValuesChangesTheDifferenceAndSynchronisesExactlyThem) {
+    WritePlistFile(File(), Dict({{"same", str("s").get()},
+                                 {"changed", num(1).get()},
+                                 {"gone", num(2).get()},
+                                 {"retyped", num(1).get()}})
+                               .get());
+    const auto same = mDomain.Copy("same");
+    const auto wanted = Dict({{"same", str("s").get()},
+                              {"changed", num(5).get()},
+                              {"added", num(3).get()},
+                              {"retyped", real(1).get()}});
+    _CFPreferencesReplaceAllValues(wanted.get(), mDomain.Name().get(), mDomain.User(),
+                                   mDomain.Host());
+    EXPECT_EQ(mDomain.Copy("same").get(), same.get()) << "an equal value is left untouched";
+    EXPECT_EQ(mDomain.Copy("gone").get(), nullptr);
+    EXPECT_TRUE(CFNumberIsFloatType((CFNumberRef)mDomain.Copy("retyped").get()))
+        << "an integer and a real of one value differ";
+    EXPECT_EQ(CFArrayGetCount(mDomain.Keys().get()), 4);
+
+    // Another process writes before this one synchronises: the domain still ends as replaced.
+    WritePlistFile(
+        File(),
+        Dict({{"same", str("theirs").get()}, {"changed", num(1).get()}, {"theirs", num(9).get()}})
+            .get());
+    ASSERT_TRUE(mDomain.Sync());
+    EXPECT_TRUE(_CFPropertyListEqualExactly(ReadPlistFile(File()).get(), wanted.get()));
+    EXPECT_EQ(CFArrayGetCount(mDomain.Keys().get()), 4);
+
+    // Later synchronises merge with other writers again.
+    WritePlistFile(File(), Dict({{"theirs", num(9).get()}}).get());
+    mDomain.Set("mine", num(1).get());
+    ASSERT_TRUE(mDomain.Sync());
+    EXPECT_TRUE(HasKey(ReadPlistFile(File()).get(), "theirs"));
+    EXPECT_TRUE(HasKey(ReadPlistFile(File()).get(), "mine"));
+}
+
 TEST_F(SynchronizeTest, ARemovalIsWrittenAndOtherKeysStay) {
     WritePlistFile(File(), Dict({{"gone", num(1).get()}, {"kept", num(2).get()}}).get());
     mDomain.Set("gone", nullptr);

@@ -40,6 +40,8 @@ public:
     void RemoveAll(const std::string&, bool) override {}
     void SetMultiple(const std::string&, bool,
                      const std::shared_ptr<const CFDictionary>&) override {}
+    void ReplaceAll(const std::string&, bool, const std::shared_ptr<const CFDictionary>&) override {
+    }
     bool SyncForApp(const std::string&, bool) override { return true; }
 };
 
