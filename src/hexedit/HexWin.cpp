@@ -8,12 +8,11 @@
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/MenuBarView.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/SegmentedControl.h"
 #include "framework/ui/WindowRegistry.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QPushButton>
-#include <QToolButton>
 
 namespace hexedit {
 
@@ -58,23 +57,11 @@ void HexWin::CreateControls() {
     connect(mSaveBut, &QPushButton::clicked, this,
             framework::Guarded([this](bool) { saveBut_Action(); }));
 
-    mSegments = new QWidget(this);
+    mSegments = new framework::SegmentedControl(
+        this, {QStringLiteral("Overwrite"), QStringLiteral("Insert")}, kSegmentWidth, 24);
     mSegments->setObjectName(QStringLiteral("SegmentedControl1"));
-    mSegmentGroup = new QButtonGroup(mSegments);
-    mSegmentGroup->setExclusive(true);
-    int x = 0;
-    for (const char* caption : {"Overwrite", "Insert"}) {
-        auto* segment = new QToolButton(mSegments);
-        segment->setText(QString::fromLatin1(caption));
-        segment->setCheckable(true);
-        segment->setGeometry(x, 0, kSegmentWidth, 24);
-        mSegmentGroup->addButton(segment, static_cast<int>(mSegmentGroup->buttons().size()));
-        x += kSegmentWidth;
-    }
-    mSegmentGroup->button(1)->setChecked(true);
-    mSegments->resize(x, 24);
-    connect(mSegmentGroup, &QButtonGroup::idClicked, this,
-            framework::Guarded([this](int index) { SegmentedControl1_Action(index); }));
+    mSegments->SetSelectedIndex(1);
+    mSegments->onAction = [this](int index) { SegmentedControl1_Action(index); };
     SegmentedControl1_Open();
 
     mCancelBut = new QPushButton(QStringLiteral("Cancel"), this);
@@ -83,8 +70,8 @@ void HexWin::CreateControls() {
     connect(mCancelBut, &QPushButton::clicked, this,
             framework::Guarded([this](bool) { cancelBut_Action(); }));
 
-    QWidget::setTabOrder(mSegmentGroup->button(0), mSegmentGroup->button(1));
-    QWidget::setTabOrder(mSegmentGroup->button(1), mHexView->hexCanvas());
+    QWidget::setTabOrder(mSegments->Segment(0), mSegments->Segment(1));
+    QWidget::setTabOrder(mSegments->Segment(1), mHexView->hexCanvas());
     QWidget::setTabOrder(mHexView->hexCanvas(), mCancelBut);
     QWidget::setTabOrder(mCancelBut, mSaveBut);
 }
@@ -152,7 +139,7 @@ void HexWin::SegmentedControl1_Action(int index) {
 }
 
 void HexWin::SegmentedControl1_Open() {
-    mHexView->hexCanvas()->SetOverwriteMode(mSegmentGroup->button(0)->isChecked());
+    mHexView->hexCanvas()->SetOverwriteMode(mSegments->SelectedIndex() == 0);
 }
 
 } // namespace hexedit

@@ -5,12 +5,12 @@
 #include "hexedit/HexBlockViewerOwner.h"
 
 #include "framework/MemoryBlock.h"
+#include "framework/ui/SegmentedControl.h"
 
 #include <QDialog>
 
 #include <string>
 
-class QButtonGroup;
 class QMenuBar;
 class QPushButton;
 
@@ -34,7 +34,7 @@ public:
 
     HexBlockViewer* hexView() const { return mHexView; }
     QPushButton* saveBut() const { return mSaveBut; }
-    QWidget* SegmentedControl1() const { return mSegments; }
+    framework::SegmentedControl* SegmentedControl1() const { return mSegments; }
     QPushButton* cancelBut() const { return mCancelBut; }
     bool Accepted() const { return mAccepted; }
 
@@ -53,8 +53,7 @@ private:
     QMenuBar* mMenuBar = nullptr;
     HexBlockViewer* mHexView = nullptr;
     QPushButton* mSaveBut = nullptr;
-    QWidget* mSegments = nullptr;
-    QButtonGroup* mSegmentGroup = nullptr;
+    framework::SegmentedControl* mSegments = nullptr;
     QPushButton* mCancelBut = nullptr;
 };
 

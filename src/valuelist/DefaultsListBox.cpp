@@ -1,7 +1,9 @@
 #include "valuelist/DefaultsListBox.h"
 
 #include "framework/RuntimeException.h"
-#include "framework/ui/KeyText.h"
+#include "framework/ui/MenuLayer.h"
+#include "hexedit/HexWin.h"
+#include "valuelist/NewValueWin.h"
 
 namespace {
 
@@ -29,18 +31,64 @@ private:
     std::int64_t& mCounter;
 };
 
+// The list as its undo history sees it. The history holds it weakly, so once the list is gone its
+// steps cannot be restored.
+class ListUndoable : public Undoable {
+public:
+    explicit ListUndoable(DefaultsListBox& list) : mList(list) {}
+    framework::Variant UndoBackup(framework::Variant& hint, bool restoring) override {
+        return mList.UndoBackup(hint, restoring);
+    }
+    void UndoRestore(const framework::Variant& snapshot) override { mList.UndoRestore(snapshot); }
+
+private:
+    DefaultsListBox& mList;
+};
+
 } // namespace
 
-DefaultsListBox::DefaultsListBox(QWidget* parent) : PersistentListBox(parent) {
+DefaultsListBox::DefaultsListBox(QWidget* parent)
+    : PersistentListBox(parent), mUndoable(std::make_shared<ListUndoable>(*this)) {
     SetColumnCount(3);
     SetHeading(0, "Key");
     SetHeading(1, "Type");
     SetHeading(2, "Value");
     SetColumnWidths("250,100,*");
     SetHierarchical(true);
+    mDataEditor = [](framework::MemoryBlock& bytes, const std::string& name) {
+        return hexedit::HexWin::Edit(bytes, name);
+    };
+    mAddSheet = [](QWidget* parent, bool noKey,
+                   const std::shared_ptr<CoreFoundation::CFType>& container, std::string& key,
+                   std::string& type) {
+        NewValueWin sheet;
+        const bool added = sheet.Enter(parent, noKey, container, key, type);
+        sheet.close();
+        return added;
+    };
+    auto& menus = framework::MenuLayer::Instance();
+    menus.BindControl(this, "EditUndo", [this] { return EditUndo_Action(); });
+    menus.BindControl(this, "EditRedo", [this] { return EditRedo_Action(); });
+    menus.BindControl(this, "EditSelectAll", [this] { return EditSelectAll_Action(); });
+    menus.BindControl(this, "EditDeselectAll", [this] { return EditDeselectAll_Action(); });
 }
 
 DefaultsListBox::~DefaultsListBox() = default;
+
+void DefaultsListBox::SetDataEditor(DataEditor editor) {
+    mDataEditor = std::move(editor);
+}
+
+void DefaultsListBox::SetAddSheet(AddSheet sheet) {
+    mAddSheet = std::move(sheet);
+}
+
+void DefaultsListBox::Event_Open() {
+    rememberMenuCaptions();
+    if (mOwner != nullptr) {
+        mOwner->Open();
+    }
+}
 
 void DefaultsListBox::SetOwner(DefaultsListBoxOwner* owner) {
     mOwner = owner;
@@ -50,6 +98,9 @@ void DefaultsListBox::SetOwner(DefaultsListBoxOwner* owner) {
 void DefaultsListBox::SetBundleID(const PrefsID& id, std::shared_ptr<DomainStore> store) {
     mRootDict = std::make_shared<PrefsRoot>(id, std::move(store));
     mPrefsID = std::make_shared<const PrefsID>(id);
+    // Steps of another domain would write its keys into this one.
+    mUndoer->Reset();
+    mSnapshots.Forget();
 }
 
 void DefaultsListBox::Rebuild(const std::string& filter) {
@@ -133,51 +184,6 @@ void DefaultsListBox::Event_SortFinished() {
     state->RestoreState(false);
 }
 
-bool DefaultsListBox::Event_KeyDown(const std::string& key) {
-    if (mOwner != nullptr && mOwner->KeyDown(key)) {
-        return true;
-    }
-    if (key.size() == 1 && key[0] == framework::KeyCodes::kRight) {
-        changeExpansion(true);
-        return true;
-    }
-    if (key.size() == 1 && key[0] == framework::KeyCodes::kLeft) {
-        changeExpansion(false);
-        return true;
-    }
-    return false;
-}
-
-void DefaultsListBox::changeExpansion(bool expand) {
-    // From the last row up, so that the rows an expansion adds or a collapse removes lie behind.
-    for (std::int64_t row = ListCount() - 1; row >= 0; --row) {
-        if (Selected(row)) {
-            SetExpanded(row, expand);
-        }
-    }
-}
-
-bool DefaultsListBox::Event_CellClick(std::int64_t row, std::int64_t column, std::int64_t x,
-                                      std::int64_t y) {
-    mLastRow = row;
-    mLastCol = column;
-    if (mOwner != nullptr && mOwner->CellClick(row, column, x, y)) {
-        return true;
-    }
-    if (column != 0 || !Selected(row)) {
-        return false;
-    }
-    // Left of the key text is the disclosure triangle; a click far left of it does nothing.
-    const std::int64_t indent = RowIndent(row);
-    if (x >= indent) {
-        return false;
-    }
-    if (indent - x <= 20) {
-        SetExpanded(row, !Expanded(row));
-    }
-    return true;
-}
-
 void DefaultsListBox::startTimer(std::unique_ptr<framework::Timer>& timer,
                                  std::function<void()> handler) {
     if (!timer) {
@@ -188,22 +194,8 @@ void DefaultsListBox::startTimer(std::unique_ptr<framework::Timer>& timer,
     timer->SetMode(framework::Timer::Mode::Single);
 }
 
-void DefaultsListBox::editCellViaTimer(std::int64_t row, std::int64_t column) {
-    mEditCellRowCol = {row, column};
-    startTimer(mEditCellTimer, [this] { editCellFromTimer(); });
-}
-
-void DefaultsListBox::editCellFromTimer() {
-    mEditCellTimer->SetMode(framework::Timer::Mode::Off);
-    const auto [row, column] = mEditCellRowCol;
-    // The rows may have changed since the request: a cell that is gone is not edited.
-    if (row >= 0 && row < ListCount() && column >= 0 && column < ColumnCount()) {
-        EditCell(row, column);
-    }
-}
-
 void DefaultsListBox::Event_Close() {
-    for (auto* timer : {&mCollapseTimer, &mEditCellTimer}) {
+    for (auto* timer : {&mCollapseTimer, &mEditCellTimer, &mGotFocusTimer}) {
         if (*timer) {
             (*timer)->SetMode(framework::Timer::Mode::Off);
             timer->reset();

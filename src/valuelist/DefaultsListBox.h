@@ -8,15 +8,24 @@
 //
 // The window hands it the domain once (SetBundleID), asks for Rebuild whenever the domain or the
 // filter text may have changed, and answers its events (DefaultsListBoxOwner).
+//
+// Editing: key cells of dictionary entries and value cells of strings, numbers and dates are
+// edited as text, Booleans by their check box (or as "YES"/"NO" text), data in the hex editor.
+// Every change records one undo step before it writes through the domain's PrefsRoot, then raises
+// the owner's Save (none for a Boolean). Undo and redo put back a snapshot of the whole domain
+// and of the list's selection, expansion and scroll position.
 
 #include "domains/DomainStore.h"
 #include "domains/PrefsID.h"
 #include "domains/PrefsRoot.h"
 #include "domains/RowInfo.h"
 #include "framework/ui/Timer.h"
+#include "framework/MemoryBlock.h"
 #include "valuelist/DefaultsListBoxOwner.h"
+#include "valuelist/DomainSnapshot.h"
 #include "valuelist/ListBoxState.h"
 #include "valuelist/PersistentListBox.h"
+#include "valuelist/UndoEngine.h"
 #include "valuelist/ValueFilter.h"
 
 #include <cstdint>
@@ -74,8 +83,64 @@ public:
     // Above 0 while the list does not act on StateRestored.
     std::int64_t IgnoreStateRestoredCount() const { return mIgnoreStateRestoredEvent; }
 
+    // The modal editors the list opens, replaceable (tests answer them). The data editor edits
+    // the bytes in place and answers whether the user saved; the add sheet answers whether the
+    // user pressed Add, with key and type (see NewValueWin::Enter).
+    using DataEditor = std::function<bool(framework::MemoryBlock& bytes, const std::string& name)>;
+    using AddSheet = std::function<bool(QWidget* parent, bool noKey,
+                                        const std::shared_ptr<CoreFoundation::CFType>& container,
+                                        std::string& key, std::string& type)>;
+    void SetDataEditor(DataEditor editor);
+    void SetAddSheet(AddSheet sheet);
+
+    // Asks for a key and a type and adds the entry where the selection says (one "Add" step, also
+    // when the sheet is cancelled); the new row is selected and its value opened after the
+    // rebuild. An entry is never replaced: a key in use beeps and writes nothing.
+    virtual void InsertNewItem();
+    // Deletes the entry of every selected row (one "Delete" step, also with nothing selected):
+    // the elements of each array in descending index order, a row's children before the row.
+    virtual void DeleteSelected();
+    // Where a new or pasted entry goes: row is the first selected row (-1: none); target's
+    // Container receives the entry and its RootKey is the top-level key to rewrite; index is -1 for
+    // a dictionary (a key is needed) or the position in an array.
+    void determineInsertionLocation(std::int64_t& row, std::shared_ptr<RowInfo>& target,
+                                    std::int64_t& index) const;
+    // A key that the dictionary does not hold yet, made from key (see UniqueKey.h).
+    static std::string uniqueKey(const CoreFoundation::CFDictionary& dict, const std::string& key);
+    // The identity of the entry key (text, or an array index) in target's container.
+    static RowIdentity ContainerIdentityPlus(const RowInfo& target, const framework::Variant& key);
+
+    // Undo and Redo: end an open cell edit first (committing it), then undo or redo one step;
+    // Undo pressed to end a changed edit that left the value as it was does no more. True.
+    bool HandleUndo();
+    bool HandleRedo();
+    // The Edit menu commands the list handles itself; each answers true.
+    bool EditUndo_Action() { return HandleUndo(); }
+    bool EditRedo_Action() { return HandleRedo(); }
+    // Selects the top-level rows only, so that a copy or delete acts on whole entries.
+    bool EditSelectAll_Action();
+    bool EditDeselectAll_Action();
+    // The undo history and the list's snapshots of itself (Undoable).
+    const std::shared_ptr<UndoEngine>& Undoer() const { return mUndoer; }
+    framework::Variant UndoBackup(framework::Variant& hint, bool restoring);
+    void UndoRestore(const framework::Variant& snapshot);
+
+    // Whether a text edit of a cell is open, and whether its text changed.
+    bool EditCellInProgress() const { return mEditCellInProgress; }
+    bool EditCellHasBeenModified() const { return mEditCellHasBeenModified; }
+    // The type chosen in the last successful add ("" before).
+    const std::string& LastType() const { return mLastType; }
+
 protected:
+    void Event_Open() override;
     bool Event_KeyDown(const std::string& key) override;
+    bool Event_CellKeyDown(std::int64_t row, std::int64_t column, const std::string& key) override;
+    void Event_DoubleClick() override;
+    void Event_CellAction(std::int64_t row, std::int64_t column) override;
+    void Event_CellGotFocus(std::int64_t row, std::int64_t column) override;
+    void Event_CellLostFocus(std::int64_t row, std::int64_t column) override;
+    void Event_CellTextChange(std::int64_t row, std::int64_t column) override;
+    void Event_EnableMenuItems() override;
     void Event_ExpandRow(std::int64_t row) override;
     void Event_CollapseRow(std::int64_t row) override;
     bool Event_CellClick(std::int64_t row, std::int64_t column, std::int64_t x,
@@ -105,8 +170,21 @@ private:
     void changeExpansion(bool expand);
     void expandRow(std::int64_t row);
     void updateTotalWidthViaTimer();
+    bool isEditableCell(std::int64_t row, std::int64_t column) const;
+    bool findNextEditableCell(std::int64_t& row, std::int64_t& column, bool forward) const;
     void editCellViaTimer(std::int64_t row, std::int64_t column);
     void editCellFromTimer();
+    void cellGotFocusFromTimer();
+    void editDataValue(std::int64_t row);
+    // The commit of a cell (Event_CellAction) without its failure handling.
+    void commitCell(std::int64_t row, std::int64_t column);
+    void renameKey(std::int64_t row, const std::string& oldKey, const std::string& newKey);
+    void setValueFromCheckbox(std::int64_t row);
+    void setValue(std::int64_t row, const framework::Variant& v);
+    void raiseSave(bool rebuild);
+    // Records one undo step of this list.
+    void backup(const std::string& label);
+    void rememberMenuCaptions();
     // The list's one-shot timer routine: the handler is taken when the timer is made; a timer
     // started again before it fired fires once.
     static void startTimer(std::unique_ptr<framework::Timer>& timer, std::function<void()> handler);
@@ -125,4 +203,19 @@ private:
     std::int64_t mLastCol = -1;
     std::unique_ptr<framework::Timer> mEditCellTimer;
     std::pair<std::int64_t, std::int64_t> mEditCellRowCol{-1, -1};
+    std::unique_ptr<framework::Timer> mGotFocusTimer;
+    std::pair<std::int64_t, std::int64_t> mCellGetFocusRowCol{-1, -1};
+    bool mEditCellInProgress = false;
+    bool mEditCellHasBeenModified = false;
+    bool mIgnoreCellCheck = false;
+    bool mEditCellDidNotChange = false;
+    std::string mLastType;
+    std::string mUndoText;
+    std::string mRedoText;
+    std::shared_ptr<UndoEngine> mUndoer = std::make_shared<UndoEngine>(0);
+    // The list as the undo history holds it: weakly, through this stand-in that goes with it.
+    std::shared_ptr<Undoable> mUndoable;
+    SnapshotMaker mSnapshots;
+    DataEditor mDataEditor;
+    AddSheet mAddSheet;
 };

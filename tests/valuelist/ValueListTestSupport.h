@@ -17,6 +17,14 @@
 #include <string>
 #include <vector>
 
+// The list with its event handlers open to the tests.
+class ExposedList : public DefaultsListBox {
+public:
+    using DefaultsListBox::Event_CellKeyDown;
+    using DefaultsListBox::Event_EnableMenuItems;
+    using DefaultsListBox::Event_KeyDown;
+};
+
 class WindowLikeOwner : public DefaultsListBoxOwner {
 public:
     explicit WindowLikeOwner(DefaultsListBox& list) : mList(list) {
@@ -27,8 +35,9 @@ public:
 
     void RowsChanged() override { ++rowsChanged; }
     void Change() override { ++changes; }
-    void Save(bool) override {
+    void Save(bool rebuild) override {
         ++saves;
+        saveFlags.push_back(rebuild);
         if (!mList.RootDict()->Sync()) {
             framework::Services::Beep();
             framework::Services::MessageBox("Save failed somehow");
@@ -48,6 +57,9 @@ public:
     bool CellClick(std::int64_t, std::int64_t, std::int64_t, std::int64_t) override {
         return activationState < 3;
     }
+    void CellGotFocus(std::int64_t row, std::int64_t column) override {
+        gotFocus.emplace_back(row, column);
+    }
 
     std::string filter;
     std::string domain;
@@ -56,6 +68,8 @@ public:
     int rowsChanged = 0;
     int changes = 0;
     int saves = 0;
+    std::vector<bool> saveFlags;
+    std::vector<std::pair<std::int64_t, std::int64_t>> gotFocus;
     QTimer rebuildTimer;
 
 private:
@@ -77,7 +91,7 @@ protected:
     }
     // Opens the list on what the store holds.
     void OpenList() {
-        list = std::make_unique<DefaultsListBox>();
+        list = std::make_unique<ExposedList>();
         owner_ = std::make_unique<WindowLikeOwner>(*list);
         list->SetOwner(owner_.get());
         list->resize(700, 400);
@@ -86,6 +100,7 @@ protected:
         Settle();
     }
     WindowLikeOwner& Owner() { return *owner_; }
+    ExposedList& Exposed() { return static_cast<ExposedList&>(*list); }
 
     // One line per row: two blanks per level, the key, type and value, and "+" for an expanded
     // folder.

@@ -688,8 +688,21 @@ void Listbox::SortRows() {
 
 void Listbox::EditCell(std::int64_t row, std::int64_t column) {
     ListboxCell& cell = CellAt(row, column);
+    ListboxRow& target = RowAt(row);
+    // Another cell's open editor is committed and closed first, as a loss of focus would.
+    if (mView->HasEditor()) {
+        const QModelIndex open = mView->EditorIndex();
+        if (ListboxModel::RowOf(open) == &target && open.column() == column) {
+            return;
+        }
+        mView->CommitAndClose();
+    } else if (mCheckFocus && (mCheckFocus->first != &target || mCheckFocus->second != column)) {
+        const auto [focusRow, focusColumn] = *mCheckFocus;
+        mCheckFocus.reset();
+        Event_CellLostFocus(mRows.IndexOf(*focusRow), focusColumn);
+    }
     if (cell.type == TypeCheckbox) {
-        mCheckFocus = std::make_pair(&RowAt(row), column);
+        mCheckFocus = std::make_pair(&target, column);
         Event_CellGotFocus(row, column);
         return;
     }
@@ -697,7 +710,7 @@ void Listbox::EditCell(std::int64_t row, std::int64_t column) {
         return;
     }
     mModel->Publish();
-    const QModelIndex index = mModel->IndexOf(RowAt(row), static_cast<int>(column));
+    const QModelIndex index = mModel->IndexOf(target, static_cast<int>(column));
     mView->scrollTo(index);
     mView->edit(index);
 }

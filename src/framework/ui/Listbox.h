@@ -156,7 +156,8 @@ public:
     void PressHeader(std::int64_t column);
 
     // Editing. EditCell opens the editor of an editable cell; on a check-box cell it raises
-    // Event_CellGotFocus (the check box has the focus until ClearFocus). ClearFocus ends what is
+    // Event_CellGotFocus (the check box has the focus until ClearFocus). The editor of another
+    // cell that is open is committed and closed first (Event_CellAction, Event_CellLostFocus). ClearFocus ends what is
     // open: an editor is committed (Event_CellAction, then Event_CellLostFocus); then the keyboard
     // focus leaves the focused control.
     void EditCell(std::int64_t row, std::int64_t column);

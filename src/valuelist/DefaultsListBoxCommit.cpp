@@ -1,0 +1,190 @@
+// How the value list commits an edited cell: a changed key renames the entry, a changed value
+// text becomes a value of the row's type, a Boolean comes from its check box or its "YES"/"NO"
+// text. Each change records its undo step first, then writes through the domain.
+#include "valuelist/DefaultsListBox.h"
+
+#include "corefoundation/CFBoolean.h"
+#include "corefoundation/CFData.h"
+#include "corefoundation/CFDate.h"
+#include "corefoundation/CFMutableArray.h"
+#include "corefoundation/CFMutableDictionary.h"
+#include "corefoundation/CFNumber.h"
+#include "corefoundation/CFString.h"
+#include "framework/System.h"
+#include "framework/TextCase.h"
+#include "framework/TextTrim.h"
+#include "framework/ui/Services.h"
+#include "valuelist/TypedValueText.h"
+
+namespace {
+
+using CoreFoundation::CFType;
+
+// The value of the row's type for a committed value; nil when the text is no such value.
+std::shared_ptr<CFType> NewValue(const std::string& type, const framework::Variant& v) {
+    if (type == "String") {
+        return CoreFoundation::MakeCFString(v.StringValue());
+    }
+    if (type == "Boolean") {
+        return CoreFoundation::MakeCFBoolean(v.BooleanValue());
+    }
+    if (type == "Number") {
+        const auto number = ParseNumberText(v.StringValue(), CurrentNumberSeparators());
+        if (!number) {
+            return nullptr;
+        }
+        return number->integer ? CoreFoundation::MakeCFNumber(number->integerValue)
+                               : CoreFoundation::MakeCFNumber(number->realValue);
+    }
+    if (type == "Date") {
+        const auto date = ParseDateText(v.StringValue());
+        return date ? std::make_shared<CoreFoundation::CFDate>(*date) : nullptr;
+    }
+    if (type == "Data") {
+        return std::make_shared<CoreFoundation::CFData>(v.MemoryBlockValue());
+    }
+    return nullptr;
+}
+
+bool KnownValueType(const std::string& type) {
+    return type == "String" || type == "Boolean" || type == "Number" || type == "Date" ||
+           type == "Data";
+}
+
+// Whether the text reads back as a value of the type; other texts would store a made-up value.
+bool ReadsAs(const std::string& type, const std::string& text) {
+    if (type == "Number") {
+        return ParseNumberText(text, CurrentNumberSeparators()).has_value();
+    }
+    if (type == "Date") {
+        return ParseDateText(text).has_value();
+    }
+    return true;
+}
+
+bool YesText(const std::string& text) {
+    const std::string_view trimmed = framework::Trim(text);
+    for (const char* yes : {"YES", "Y", "true", "1"}) {
+        if (framework::EqualsIgnoringCase(trimmed, yes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void DefaultsListBox::Event_CellAction(std::int64_t row, std::int64_t column) {
+    const framework::Variant old = CellTag(row, column);
+    try {
+        commitCell(row, column);
+    } catch (const framework::RuntimeException&) {
+        framework::Services::Beep();
+        SetCell(row, column, old.StringValue());
+    }
+}
+
+void DefaultsListBox::commitCell(std::int64_t row, std::int64_t column) {
+    const std::string type = Cell(row, 1);
+    if (column == 2 && type == "Boolean") {
+        if (mIgnoreCellCheck) {
+            return;
+        }
+        if (mEditCellInProgress) {
+            // The "YES"/"NO" text the user typed in place of the check box.
+            const bool state = YesText(Cell(row, 2));
+            mIgnoreCellCheck = true;
+            SetCellCheck(row, 2, state);
+            mIgnoreCellCheck = false;
+        }
+        setValueFromCheckbox(row);
+        return;
+    }
+    if (!mEditCellInProgress) {
+        return;
+    }
+    const std::string old = CellTag(row, column).StringValue();
+    const std::string typed = Cell(row, column);
+    if (typed == old) {
+        mEditCellDidNotChange = true;
+        return;
+    }
+    if (column == 0) {
+        renameKey(row, old, typed);
+    } else if (column == 2) {
+        if (!ReadsAs(type, typed)) {
+            framework::Services::Beep();
+            SetCell(row, column, old);
+            return;
+        }
+        backup("Change");
+        setValue(row, typed);
+        SetListIndex(row);
+        raiseSave(false);
+    }
+}
+
+void DefaultsListBox::renameKey(std::int64_t row, const std::string& oldKey,
+                                const std::string& newKey) {
+    const std::shared_ptr<RowInfo> info = RowInfoAt(row);
+    if (!info) {
+        throw framework::NilObjectException("row without its entry");
+    }
+    const auto container = framework::Cast<CoreFoundation::CFMutableDictionary>(info->Container());
+    if (!container) {
+        throw framework::NilObjectException("the entry's dictionary is gone");
+    }
+    if (container->HasKey(CoreFoundation::MakeCFString(newKey))) {
+        framework::Services::MessageBox(QStringLiteral("This key is already in use"));
+        SetCell(row, 0, oldKey);
+        return;
+    }
+    backup("Rename");
+    mRootDict->Rename(container, oldKey, newKey, info->RootKey());
+    SetCellTag(row, 0, newKey);
+    SetCell(row, 0, newKey);
+    info->Rename(oldKey, newKey);
+    raiseSave(true);
+}
+
+void DefaultsListBox::setValueFromCheckbox(std::int64_t row) {
+    const bool state = CellCheck(row, 2);
+    backup("Change");
+    setValue(row, state);
+}
+
+void DefaultsListBox::setValue(std::int64_t row, const framework::Variant& v) {
+    const std::shared_ptr<RowInfo> info = RowInfoAt(row);
+    const std::string type = Cell(row, 1);
+    if (!KnownValueType(type)) {
+        framework::System::DebugLog("Unknown type: " + type);
+        return;
+    }
+    const std::shared_ptr<CFType> value = NewValue(type, v);
+    if (CoreFoundation::IsNil(value)) {
+        framework::Services::Beep();
+        framework::System::DebugLog("Could not create new value from " + v.StringValue());
+        return;
+    }
+    if (type == "Boolean") {
+        SetCell(row, 2, v.BooleanValue() ? "YES" : "NO");
+    }
+    if (!info) {
+        throw framework::NilObjectException("row without its entry");
+    }
+    const std::shared_ptr<CFType> container = info->Container();
+    if (const auto dictionary =
+            std::dynamic_pointer_cast<CoreFoundation::CFMutableDictionary>(container)) {
+        mRootDict->SetValue(dictionary, Cell(row, 0), value, info->RootKey());
+    } else if (const auto array =
+                   std::dynamic_pointer_cast<CoreFoundation::CFMutableArray>(container)) {
+        mRootDict->SetValue(array, CellTag(row, 0).Int64Value(), value, info->RootKey());
+    }
+    SetCellTag(row, 2, type == "Data" ? framework::Variant(value) : v);
+}
+
+void DefaultsListBox::raiseSave(bool rebuild) {
+    if (mOwner != nullptr) {
+        mOwner->Save(rebuild);
+    }
+}

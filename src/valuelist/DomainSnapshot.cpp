@@ -1,0 +1,140 @@
+#include "valuelist/DomainSnapshot.h"
+
+#include "corefoundation/PlatformStrings.h"
+#include "domains/PrefsRoot.h"
+#include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFPropertyList.h"
+#include "platform/cf/CFString.h"
+
+#include <utility>
+
+namespace {
+
+cf::Owned<CFMutableDictionaryRef> NewDictionary() {
+    return cf::Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+}
+
+// Containers copied immutable; immutable leaves come back as themselves.
+cf::Owned<CFTypeRef> Frozen(CFTypeRef value) {
+    return cf::Owned<CFTypeRef>(
+        CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable));
+}
+
+struct KeysAndValues {
+    std::vector<const void*> keys;
+    std::vector<const void*> values;
+};
+
+KeysAndValues Contents(CFDictionaryRef dictionary) {
+    KeysAndValues contents;
+    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(dictionary));
+    contents.keys.resize(count);
+    contents.values.resize(count);
+    CFDictionaryGetKeysAndValues(dictionary, contents.keys.data(), contents.values.data());
+    return contents;
+}
+
+} // namespace
+
+DomainSnapshot::DomainSnapshot(std::shared_ptr<DomainSnapshot> before,
+                               cf::Owned<CFDictionaryRef> values,
+                               std::vector<cf::Owned<CFStringRef>> removed)
+    : mBefore(std::move(before)), mValues(std::move(values)), mRemoved(std::move(removed)) {}
+
+DomainSnapshot::~DomainSnapshot() {
+    // A long history is a long chain: free it link by link, not by recursion.
+    std::shared_ptr<DomainSnapshot> before = std::move(mBefore);
+    while (before && before.use_count() == 1) {
+        std::shared_ptr<DomainSnapshot> next = std::move(before->mBefore);
+        before = std::move(next);
+    }
+}
+
+cf::Owned<CFMutableDictionaryRef> DomainSnapshot::Entries() const {
+    std::vector<const DomainSnapshot*> chain;
+    for (const DomainSnapshot* picture = this; picture != nullptr;
+         picture = picture->mBefore.get()) {
+        chain.push_back(picture);
+    }
+    cf::Owned<CFMutableDictionaryRef> entries(
+        CFDictionaryCreateMutableCopy(nullptr, 0, chain.back()->mValues.get()));
+    for (auto picture = chain.rbegin() + 1; picture != chain.rend(); ++picture) {
+        for (const auto& key : (*picture)->mRemoved) {
+            CFDictionaryRemoveValue(entries.get(), key.get());
+        }
+        const KeysAndValues changed = Contents((*picture)->mValues.get());
+        for (std::size_t i = 0; i < changed.keys.size(); ++i) {
+            CFDictionarySetValue(entries.get(), changed.keys[i], changed.values[i]);
+        }
+    }
+    return entries;
+}
+
+std::shared_ptr<CoreFoundation::CFDictionary> DomainSnapshot::Dictionary() const {
+    return std::make_shared<CoreFoundation::CFDictionary>(Entries().release(), true);
+}
+
+std::int64_t DomainSnapshot::Depth() const {
+    std::int64_t depth = 0;
+    for (const DomainSnapshot* picture = this; picture != nullptr;
+         picture = picture->mBefore.get()) {
+        ++depth;
+    }
+    return depth;
+}
+
+std::int64_t DomainSnapshot::OwnCount() const {
+    return CFDictionaryGetCount(mValues.get());
+}
+
+std::shared_ptr<DomainSnapshot> SnapshotMaker::Take(PrefsRoot& root) {
+    const PrefsRoot::Changes changes = root.TakeChanges();
+    const auto domain = static_cast<CFDictionaryRef>(root.Reference());
+    if (!mLast) {
+        mLast = std::make_shared<DomainSnapshot>(
+            nullptr,
+            cf::Owned<CFDictionaryRef>(static_cast<CFDictionaryRef>(Frozen(domain).release())),
+            std::vector<cf::Owned<CFStringRef>>());
+        return mLast;
+    }
+    if (changes.Empty()) {
+        return mLast;
+    }
+    const cf::Owned<CFMutableDictionaryRef> changed = NewDictionary();
+    std::vector<cf::Owned<CFStringRef>> removed;
+    if (changes.all) {
+        // Everything may have changed (the domain was read again): compare every entry with the
+        // last picture; equal entries stay shared.
+        const cf::Owned<CFMutableDictionaryRef> before = mLast->Entries();
+        const KeysAndValues now = Contents(domain);
+        for (std::size_t i = 0; i < now.keys.size(); ++i) {
+            const void* old = CFDictionaryGetValue(before.get(), now.keys[i]);
+            if (old == nullptr || !_CFPropertyListEqualExactly(old, now.values[i])) {
+                CFDictionarySetValue(changed.get(), now.keys[i], Frozen(now.values[i]).get());
+            }
+        }
+        for (const void* key : Contents(before.get()).keys) {
+            if (!CFDictionaryContainsKey(domain, key)) {
+                removed.push_back(cf::Owned<CFStringRef>::retain(static_cast<CFStringRef>(key)));
+            }
+        }
+    } else {
+        for (const std::string& name : changes.keys) {
+            const cf::Owned<CFStringRef> key(
+                CoreFoundation::detail::CreatePlatformString(name, kCFStringEncodingUTF8));
+            if (const void* value = CFDictionaryGetValue(domain, key.get())) {
+                CFDictionarySetValue(changed.get(), key.get(), Frozen(value).get());
+            } else {
+                removed.push_back(key);
+            }
+        }
+    }
+    if (CFDictionaryGetCount(changed.get()) == 0 && removed.empty()) {
+        return mLast;
+    }
+    mLast = std::make_shared<DomainSnapshot>(
+        mLast, cf::Owned<CFDictionaryRef>(CFDictionaryCreateCopy(nullptr, changed.get())),
+        std::move(removed));
+    return mLast;
+}
