@@ -45,11 +45,11 @@ void DefaultsWin::rebuildListDeferred(int period) {
 }
 
 void DefaultsWin::doAdd() {
-    framework::Services::Beep();
+    mLb->InsertNewItem();
 }
 
 void DefaultsWin::doRemove() {
-    framework::Services::Beep();
+    mLb->DeleteSelected();
 }
 
 void DefaultsWin::lb_Change() {
