@@ -253,6 +253,8 @@ void DefaultsWin::BindMenuHandlers() {
     menus.BindWindow(this, "FileSync", [this] { return _FileSync_Action(); });
     menus.BindWindow(this, "EditFilter", [this] { return _EditFilter_Action(); });
     menus.BindWindow(this, "EditClearFilter", [this] { return _EditClearFilter_Action(); });
+    menus.BindWindow(this, "EditUndo", [this] { return _EditUndo_Action(); });
+    menus.BindWindow(this, "EditRedo", [this] { return _EditRedo_Action(); });
 }
 
 QSize DefaultsWin::ContentSize() const {

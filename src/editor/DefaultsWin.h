@@ -88,6 +88,10 @@ public:
     bool _FileSync_Action();
     bool _EditFilter_Action();
     bool _EditClearFilter_Action();
+    // The list's own Undo and Redo, for when the command reaches the window first (the list
+    // binds them too while it has the focus); either way one step is undone or redone.
+    bool _EditUndo_Action();
+    bool _EditRedo_Action();
 
 protected:
     bool event(QEvent* event) override;

@@ -5,7 +5,6 @@
 #include "bridge/NSSearchField.h"
 #include "domains/PrefsID.h"
 #include "framework/ui/KeyText.h"
-#include "framework/ui/Services.h"
 #include "valuelist/DefaultsListBox.h"
 
 #include <QAbstractButton>
@@ -168,4 +167,12 @@ bool DefaultsWin::_EditClearFilter_Action() {
         filterChanged();
     }
     return true;
+}
+
+bool DefaultsWin::_EditUndo_Action() {
+    return mLb->HandleUndo();
+}
+
+bool DefaultsWin::_EditRedo_Action() {
+    return mLb->HandleRedo();
 }

@@ -1,0 +1,153 @@
+// Editing a domain through its window as a user does: the add and remove buttons, cell edits,
+// Undo and Redo from the menu bar, with the domain's file compared after every step.
+#include "EditorTestSupport.h"
+
+#include "framework/ui/MenuLayer.h"
+
+#include <QAbstractButton>
+#include <QTreeView>
+
+#include <gmock/gmock.h>
+
+#include <functional>
+
+namespace {
+
+using ::testing::ElementsAre;
+
+class DefaultsWinEditingTest : public EditorTest {
+protected:
+    static constexpr const char* kDomain = "com.example.Editing";
+
+    void SetUp() override {
+        WriteDomainFile(FileOf(kDomain), "<key>a</key><string>one</string>"
+                                         "<key>b</key><integer>2</integer>");
+        window = Open(User(kDomain));
+        ASSERT_NE(window, nullptr);
+        window->lb()->SetAddSheet([this](QWidget*, bool,
+                                         const std::shared_ptr<CoreFoundation::CFType>&,
+                                         std::string& key, std::string& type) {
+            key = sheetKey;
+            type = "String";
+            return true;
+        });
+    }
+    // The open text editor of a cell, nullptr when none is open.
+    QLineEdit* Editor() const {
+        for (QLineEdit* editor : window->lb()->View()->findChildren<QLineEdit*>()) {
+            if (editor->isVisible()) {
+                return editor;
+            }
+        }
+        return nullptr;
+    }
+    // Types the text over the open editor and ends the edit with Return.
+    void TypeIntoEditor(const std::string& text) {
+        QLineEdit* const editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromStdString(text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        Settle();
+    }
+    bool Shortcut(const QKeySequence& keys) {
+        return framework::MenuLayer::Instance().HandleShortcut(keys, window);
+    }
+    std::string FileValues() const { return Values(FileOf(kDomain)); }
+
+    DefaultsWin* window = nullptr;
+    std::string sheetKey = "added";
+};
+
+TEST_F(DefaultsWinEditingTest, AddEditRenameDeleteAndUndoReachTheFileAtEachStep) {
+    // Add: the sheet's entry is written, selected, and its value opened for typing.
+    QTest::mouseClick(window->addBut(), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>added</key><string></string>"
+                                           "<key>b</key><integer>2</integer>"));
+    EXPECT_EQ(window->lb()->ListIndex(), RowOf(*window, "added"));
+
+    // Edit its value.
+    TypeIntoEditor("hello");
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>added</key><string>hello</string>"
+                                           "<key>b</key><integer>2</integer>"));
+
+    // Rename it.
+    window->lb()->EditCell(RowOf(*window, "added"), 0);
+    TypeIntoEditor("renamed");
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>b</key><integer>2</integer>"
+                                           "<key>renamed</key><string>hello</string>"));
+
+    // Delete another entry with the remove button.
+    window->lb()->SetListIndex(RowOf(*window, "b"));
+    ASSERT_TRUE(window->removeBut()->isEnabled());
+    QTest::mouseClick(window->removeBut(), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>renamed</key><string>hello</string>"));
+
+    // Undo from the menu bar, step by step, and Redo.
+    window->lb()->setFocus();
+    EXPECT_TRUE(Shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    Settle();
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>b</key><integer>2</integer>"
+                                           "<key>renamed</key><string>hello</string>"));
+    EXPECT_TRUE(Shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    Settle();
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>added</key><string>hello</string>"
+                                           "<key>b</key><integer>2</integer>"));
+    EXPECT_TRUE(Shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    Settle();
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>b</key><integer>2</integer>"
+                                           "<key>renamed</key><string>hello</string>"));
+    EXPECT_THAT(Rows(*window), ElementsAre("a String one", "b Number 2", "renamed String hello"));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(DefaultsWinEditingTest, UndoAndRedoRunOneHandlerFromTheMenuBarOrTheWindow) {
+    for (const char* key : {"x", "y", "z"}) {
+        sheetKey = key;
+        QTest::mouseClick(window->addBut(), Qt::LeftButton);
+        Settle();
+    }
+    const auto keys = [&] {
+        std::vector<std::string> found;
+        for (const std::string& row : Rows(*window)) {
+            found.push_back(row.substr(0, row.find(' ')));
+        }
+        return found;
+    };
+    ASSERT_THAT(keys(), ElementsAre("a", "b", "x", "y", "z"));
+    // The list binds both commands and so does the window: a shortcut reaches the list first and
+    // ends there, and the window's own handler is the same single step.
+    struct Case {
+        const char* name;
+        std::function<bool()> command;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {"Ctrl+Z",
+         [&] { return Shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z)); },
+         {"a", "b", "x", "y"}},
+        {"window's Undo", [&] { return window->_EditUndo_Action(); }, {"a", "b", "x"}},
+        {"Ctrl+Shift+Z",
+         [&] { return Shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)); },
+         {"a", "b", "x", "y"}},
+        {"window's Redo", [&] { return window->_EditRedo_Action(); }, {"a", "b", "x", "y", "z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->lb()->setFocus();
+        EXPECT_TRUE(c.command());
+        Settle();
+        EXPECT_EQ(keys(), c.after);
+    }
+}
+
+} // namespace
