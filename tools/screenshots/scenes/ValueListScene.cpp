@@ -1,12 +1,20 @@
 // A domain in the value list: nested dictionaries and arrays expanded, every kind of value, a long
-// data value, one row selected; then the same domain under the filter text "main".
+// data value, one row selected; then the same domain under the filter text "main"; a value being
+// edited and the Add Element sheet.
 #include "Scene.h"
 
 #include "corefoundation/CoreFoundation.h"
 #include "domains/DomainStore.h"
+#include "framework/ui/SegmentedControl.h"
 #include "valuelist/DefaultsListBox.h"
+#include "valuelist/NewValueWin.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
 
 #include <map>
 #include <memory>
@@ -95,15 +103,20 @@ std::shared_ptr<ShowcaseStore> Showcase() {
     return store;
 }
 
-} // namespace
-
-VM_SCREENSHOT_SCENE(ValueList) {
-    DefaultsListBox list;
+// Shows the list on the showcase domain, built.
+void ShowShowcase(DefaultsListBox& list) {
     list.setWindowTitle(QStringLiteral("com.example.Showcase"));
     list.resize(760, 420);
     list.SetBundleID(PrefsID("com.example.Showcase", PrefsID::Location::User, ""), Showcase());
     list.show();
     list.Rebuild("");
+}
+
+} // namespace
+
+VM_SCREENSHOT_SCENE(ValueList) {
+    DefaultsListBox list;
+    ShowShowcase(list);
     // The restoration that follows the rebuild's sort comes first, as before a user's first click.
     QCoreApplication::processEvents();
     for (const char* path :
@@ -125,5 +138,38 @@ VM_SCREENSHOT_SCENE(ValueList) {
     list.Rebuild("main");
     QCoreApplication::processEvents();
     shots.Take(QStringLiteral("ValueListFiltered"), list);
+    list.Close();
+}
+
+// A value being edited in its cell, and the sheet that asks for a new entry's key and type.
+VM_SCREENSHOT_SCENE(ValueEditing) {
+    DefaultsListBox list;
+    ShowShowcase(list);
+    QCoreApplication::processEvents();
+    std::int64_t name = -1;
+    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
+        if (list.RowInfoAt(row)->KeyPath() == "Name") {
+            name = row;
+        }
+    }
+    list.SetListIndex(name);
+    list.EditCell(name, 2);
+    for (QLineEdit* editor : list.View()->findChildren<QLineEdit*>()) {
+        editor->setText(QStringLiteral("Vellumark Preview"));
+    }
+    shots.Take(QStringLiteral("ValueListEditing"), list);
+    list.ClearFocus();
+
+    NewValueWin sheet;
+    QTimer::singleShot(0, [&] {
+        sheet.nameEdit()->setText(QStringLiteral("Volume Level"));
+        sheet.typeSeg()->Segment(3)->click();
+        shots.Take(QStringLiteral("AddElementSheet"), sheet);
+        shots.TakeDesktop(QStringLiteral("AddElementSheetOnWindow"), {&sheet, &list});
+        sheet.cancelBut()->click();
+    });
+    std::string key;
+    std::string type;
+    sheet.Enter(&list, false, list.RootDict(), key, type);
     list.Close();
 }
