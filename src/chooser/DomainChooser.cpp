@@ -11,6 +11,7 @@
 #include "chooser/DomainChooserBusyHud.h"
 #include "domains/PrefsID.h"
 #include "domains/SmartPreferences.h"
+#include "editor/WindowGeometry.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/Listbox.h"
 #include "framework/ui/ListboxOwner.h"
@@ -329,7 +330,11 @@ void DomainChooser::OptionsChanged() {
 }
 
 bool DomainChooser::KeepOpen() {
-    return Prefs().Value(App::kKeepDomainsWindowOpenKey, true).BooleanValue();
+    return WindowGeometry::ReadSwitch(Prefs(), App::kKeepDomainsWindowOpenKey, true);
+}
+
+bool DomainChooser::RestorePositions() {
+    return WindowGeometry::ReadSwitch(Prefs(), App::kRestoreWindowPositionsKey, true);
 }
 
 void DomainChooser::closeWindow() {
@@ -346,14 +351,15 @@ void DomainChooser::checkOptions() {
 
 void DomainChooser::Event_Open() {
     setAcceptDrops(true);
+    // A stored value of the wrong type counts as none, so damaged settings never stop the window.
+    SmartPreferences& prefs = Prefs();
     const QSize form = FormSize();
-    const int width = static_cast<int>(Prefs().Value(kWidthKey, form.width()).Int64Value());
-    const int height = static_cast<int>(Prefs().Value(kHeightKey, form.height()).Int64Value());
-    SetFormSize(width, height);
-    if (Prefs().Value(App::kRestoreWindowPositionsKey, true).BooleanValue()) {
+    SetFormSize(WindowGeometry::ReadPoints(prefs, kWidthKey, form.width()),
+                WindowGeometry::ReadPoints(prefs, kHeightKey, form.height()));
+    if (RestorePositions()) {
         const QRect frame = geometry();
-        const int top = static_cast<int>(Prefs().Value(kTopKey, frame.top()).Int64Value());
-        const int left = static_cast<int>(Prefs().Value(kLeftKey, frame.left()).Int64Value());
+        const int top = WindowGeometry::ReadPoints(prefs, kTopKey, frame.top());
+        const int left = WindowGeometry::ReadPoints(prefs, kLeftKey, frame.left());
         setGeometry(QRect(QPoint(left, top), frame.size()));
         UITools::ConstrainToScreen(this);
     }
@@ -403,7 +409,7 @@ void DomainChooser::Event_Close() {
     const QSize form = FormSize();
     Prefs().SetValue(kWidthKey, static_cast<std::int64_t>(form.width()));
     Prefs().SetValue(kHeightKey, static_cast<std::int64_t>(form.height()));
-    if (Prefs().Value(App::kRestoreWindowPositionsKey, true).BooleanValue()) {
+    if (RestorePositions()) {
         const QRect frame = geometry();
         Prefs().SetValue(kTopKey, static_cast<std::int64_t>(frame.top()));
         Prefs().SetValue(kLeftKey, static_cast<std::int64_t>(frame.left()));

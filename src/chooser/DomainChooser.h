@@ -145,6 +145,7 @@ private:
 
     static std::vector<DomainChooser*> Choosers();
     static bool KeepOpen();
+    static bool RestorePositions();
 
     // Fields.
     std::vector<std::string> mDomains;

@@ -14,6 +14,7 @@
 #include "corefoundation/CFString.h"
 #include "domains/PrefsID.h"
 #include "domains/SmartPreferences.h"
+#include "editor/WindowGeometry.h"
 #include "framework/TextCase.h"
 #include "framework/ui/DateText.h"
 #include "framework/ui/Listbox.h"
@@ -191,7 +192,8 @@ void DomainChooser::lb_DoubleClick() {
 }
 
 void DomainChooser::showDatesChk_Open() {
-    showDatesChk->setChecked(App::Instance().Prefs().Value(kShowDatesKey, false).BooleanValue());
+    showDatesChk->setChecked(
+        WindowGeometry::ReadSwitch(App::Instance().Prefs(), kShowDatesKey, false));
 }
 
 void DomainChooser::showDatesChk_Action() {

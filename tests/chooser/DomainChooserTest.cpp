@@ -269,10 +269,13 @@ TEST_F(DomainChooserTest, GeometryIsReadWhenItOpensAndStoredWhenItCloses) {
     DeleteClosedWindows();
     EXPECT_EQ(app.Prefs().Value(DomainChooser::kLeftKey, 0).Int64Value(), -5000);
 
-    // A stored place off every screen is pulled back onto one.
+    // A stored place off every screen is pulled back onto one; a size that is no number counts as
+    // none.
     app.Prefs().SetValue(App::kRestoreWindowPositionsKey, true);
+    app.Prefs().SetValue(DomainChooser::kWidthKey, "wide");
     DomainChooser& pulled = Start();
     EXPECT_TRUE(screen.contains(pulled.geometry().topLeft()));
+    EXPECT_EQ(pulled.width(), DomainChooser::kWidth);
 }
 
 TEST_F(DomainChooserTest, QuittingWithTheChooserHiddenStillStoresItsSettings) {
