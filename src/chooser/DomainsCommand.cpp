@@ -14,7 +14,9 @@ namespace {
 constexpr const char* kRootVariable = "VELLUMARK_ROOT";
 
 void Log(const std::string& problem) {
-    framework::Services::SystemLog(QString::fromStdString("'" + CommandText() + "' " + problem));
+    const QString line = QStringLiteral("'") + QString::fromStdString(CommandText()) +
+                         QStringLiteral("' ") + QString::fromStdString(problem);
+    framework::Services::SystemLog(line);
 }
 
 } // namespace
