@@ -38,9 +38,15 @@ void DefaultsListBox::copyToClipboard(bool /*cut*/, CopyType type) {
         framework::Clipboard::Put(xml, flavours);
         break;
     }
-    case CopyType::Value:
-        framework::Clipboard::Put(CopiedValueText(RowInfoAt(row)->Value()->Reference()));
+    case CopyType::Value: {
+        const std::shared_ptr<CoreFoundation::CFType> value = RowInfoAt(row)->Value();
+        if (CoreFoundation::IsNil(value)) {
+            framework::Services::Beep();
+            return;
+        }
+        framework::Clipboard::Put(CopiedValueText(value->Reference()));
         break;
+    }
     case CopyType::Key:
         framework::Clipboard::Put(CellTag(row, 0).StringValue());
         break;
