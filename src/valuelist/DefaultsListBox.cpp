@@ -71,6 +71,12 @@ DefaultsListBox::DefaultsListBox(QWidget* parent)
     menus.BindControl(this, "EditRedo", [this] { return EditRedo_Action(); });
     menus.BindControl(this, "EditSelectAll", [this] { return EditSelectAll_Action(); });
     menus.BindControl(this, "EditDeselectAll", [this] { return EditDeselectAll_Action(); });
+    menus.BindControl(this, "EditCopy", [this] { return EditCopy_Action(); });
+    menus.BindControl(this, "EditCut", [this] { return EditCut_Action(); });
+    menus.BindControl(this, "EditPaste", [this] { return EditPaste_Action(); });
+    menus.BindControl(this, "EditCopyAsCommand", [this] { return EditCopyAsCommand_Action(); });
+    menus.BindControl(this, "EditCopyValue", [this] { return EditCopyValue_Action(); });
+    menus.BindControl(this, "EditCopyKey", [this] { return EditCopyKey_Action(); });
 }
 
 DefaultsListBox::~DefaultsListBox() = default;

@@ -74,6 +74,16 @@ public:
     // nothing when no row is selected or the selection has no such form (Command on an array
     // element, or a value that no command can carry).
     void copyToClipboard(bool cut, CopyType type);
+    // Records the step "Paste" (also when nothing comes of it), then inserts what the clipboard
+    // holds (see insertKeyAndXMLValue).
+    void pasteFromClipboard(bool spread);
+    // Parses xml (XML, binary or old-style text) and inserts it where the selection says, with
+    // key when the place is a dictionary: made unique there, "New item" when empty. A dictionary
+    // without a key goes in entry by entry; into an array, a dictionary goes in value by value
+    // only with spread. Beeps and inserts nothing when xml is no property list or the result
+    // would be nested deeper than a domain's file can hold. The last entry inserted is selected
+    // after the rebuild.
+    void insertKeyAndXMLValue(std::string key, const std::string& xml, bool spread);
 
     // Set by an insertion or paste: the row selected (and, with editValue, whose value cell is
     // opened) once the rebuilt list has restored its state.
@@ -120,6 +130,13 @@ public:
     // Selects the top-level rows only, so that a copy or delete acts on whole entries.
     bool EditSelectAll_Action();
     bool EditDeselectAll_Action();
+    // Copy, Cut and the three special copies; Paste spreads while Alt (Option) is held.
+    bool EditCopy_Action();
+    bool EditCut_Action();
+    bool EditPaste_Action();
+    bool EditCopyAsCommand_Action();
+    bool EditCopyValue_Action();
+    bool EditCopyKey_Action();
     // The undo history and the list's snapshots of itself (Undoable).
     const std::shared_ptr<UndoEngine>& Undoer() const { return mUndoer; }
     framework::Variant UndoBackup(framework::Variant& hint, bool restoring);

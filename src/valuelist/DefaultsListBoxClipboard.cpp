@@ -1,23 +1,71 @@
-// The list's clipboard: Copy as an XML property list (with the key of one dictionary entry in a
-// flavour of its own), Copy Key, Copy Value and Copy as Command.
+// The list's clipboard: Copy and Cut as an XML property list (with the key of one dictionary
+// entry in a flavour of its own), Copy Key, Copy Value, Copy as Command, and Paste.
 #include "valuelist/DefaultsListBox.h"
 
+#include "corefoundation/CFData.h"
+#include "corefoundation/CFMutableArray.h"
+#include "corefoundation/CFMutableDictionary.h"
+#include "corefoundation/CFString.h"
+#include "corefoundation/PlatformStrings.h"
 #include "corefoundation/PropertyListFunctions.h"
 #include "framework/ui/Clipboard.h"
 #include "framework/ui/Services.h"
+#include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueDisplay.h"
 #include "valuelist/WriteCommand.h"
 
+#include <algorithm>
+
 namespace {
+
+using CoreFoundation::CFType;
 
 bool IsArrayElement(const framework::Variant& keyTag) {
     return keyTag.GetKind() == framework::Variant::Kind::Int32 ||
            keyTag.GetKind() == framework::Variant::Kind::Int64;
 }
 
+// How many levels the value takes: 1 for a leaf, one more for each container around the deepest
+// leaf. Stops counting at limit.
+std::size_t NestingDepth(CFTypeRef value, std::size_t limit) {
+    if (limit == 0) {
+        return 1;
+    }
+    const CFTypeID type = CFGetTypeID(value);
+    std::size_t deepest = 0;
+    if (type == CFArrayGetTypeID()) {
+        const auto array = static_cast<CFArrayRef>(value);
+        for (CFIndex i = 0; i < CFArrayGetCount(array) && deepest < limit; ++i) {
+            deepest = std::max(deepest, NestingDepth(CFArrayGetValueAtIndex(array, i), limit - 1));
+        }
+    } else if (type == CFDictionaryGetTypeID()) {
+        const auto dictionary = static_cast<CFDictionaryRef>(value);
+        std::vector<const void*> values(static_cast<std::size_t>(CFDictionaryGetCount(dictionary)));
+        CFDictionaryGetKeysAndValues(dictionary, nullptr, values.data());
+        for (const void* element : values) {
+            deepest = std::max(deepest, NestingDepth(element, limit - 1));
+            if (deepest >= limit) {
+                break;
+            }
+        }
+    }
+    return deepest + 1;
+}
+
+// Whether a domain's file can hold the value as an entry with a key path of pathLength keys: the
+// file's own dictionary is the first level.
+bool FitsInAFile(CFTypeRef value, std::size_t pathLength) {
+    const auto limit = static_cast<std::size_t>(kCFPropertyListMaxDepth);
+    return pathLength < limit && NestingDepth(value, limit - pathLength + 1) <= limit - pathLength;
+}
+
+std::string KeyText(const std::shared_ptr<CFType>& key) {
+    return CoreFoundation::NotRetainedStringValue(key->Reference());
+}
+
 } // namespace
 
-void DefaultsListBox::copyToClipboard(bool /*cut*/, CopyType type) {
+void DefaultsListBox::copyToClipboard(bool cut, CopyType type) {
     const std::int64_t row = ListIndex();
     if (row < 0) {
         framework::Services::Beep();
@@ -39,7 +87,7 @@ void DefaultsListBox::copyToClipboard(bool /*cut*/, CopyType type) {
         break;
     }
     case CopyType::Value: {
-        const std::shared_ptr<CoreFoundation::CFType> value = RowInfoAt(row)->Value();
+        const std::shared_ptr<CFType> value = RowInfoAt(row)->Value();
         if (CoreFoundation::IsNil(value)) {
             framework::Services::Beep();
             return;
@@ -63,17 +111,45 @@ void DefaultsListBox::copyToClipboard(bool /*cut*/, CopyType type) {
         framework::Services::Beep();
         return;
     }
+    if (cut) {
+        DeleteSelected();
+    }
 }
 
 bool DefaultsListBox::getSelectedValues(std::string& key, std::string& xml) {
-    if (SelCount() != 1) {
-        return false;
+    key.clear();
+    std::shared_ptr<CFType> value;
+    if (SelCount() == 1) {
+        const std::int64_t row = ListIndex();
+        const framework::Variant keyTag = CellTag(row, 0);
+        if (!IsArrayElement(keyTag)) {
+            key = keyTag.StringValue();
+        }
+        value = RowInfoAt(row)->Value();
+    } else {
+        // One entry per selected row, top down. Names that would meet (the same key in two
+        // containers, an element's name that is also a key) are made unique: nothing selected is
+        // left out.
+        auto entries = std::make_shared<CoreFoundation::CFMutableDictionary>();
+        std::int64_t elements = 0;
+        for (std::int64_t row = 0; row < ListCount(); ++row) {
+            if (!Selected(row)) {
+                continue;
+            }
+            const std::shared_ptr<RowInfo> info = RowInfoAt(row);
+            const framework::Variant rowKey = info->Key();
+            const std::string name = IsArrayElement(rowKey)
+                                         ? "Array Item " + std::to_string(elements++)
+                                         : rowKey.StringValue();
+            const std::shared_ptr<CFType> entry = info->Value();
+            if (!CoreFoundation::IsNil(entry)) {
+                entries->SetCFValue(CoreFoundation::MakeCFString(uniqueKey(*entries, name)), entry);
+            }
+        }
+        value = entries;
     }
-    const std::int64_t row = ListIndex();
-    const framework::Variant keyTag = CellTag(row, 0);
-    key = IsArrayElement(keyTag) ? std::string() : keyTag.StringValue();
     xml = CoreFoundation::XMLValue(
-        std::dynamic_pointer_cast<const CoreFoundation::CFPropertyList>(RowInfoAt(row)->Value()));
+        std::dynamic_pointer_cast<const CoreFoundation::CFPropertyList>(value));
     return !xml.empty();
 }
 
@@ -83,10 +159,102 @@ std::optional<std::string> DefaultsListBox::commandForRow(std::int64_t row) cons
     }
     // A command writes a top-level key: for a row further down, the whole entry that holds it.
     const std::string rootKey = RowInfoAt(row)->RootKey();
-    const std::shared_ptr<CoreFoundation::CFType> value =
+    const std::shared_ptr<CFType> value =
         RowInfo(RowInfo(mRootDict), framework::Variant(rootKey)).Value();
     if (CoreFoundation::IsNil(value)) {
         return std::nullopt;
     }
     return defaultsWriteCommand(*mPrefsID, rootKey, value->Reference());
+}
+
+void DefaultsListBox::pasteFromClipboard(bool spread) {
+    // First, so that a paste of something that is no property list still leaves its step.
+    backup("Paste");
+    std::string key = framework::Clipboard::Raw(kKeyFlavour).value_or(std::string());
+    insertKeyAndXMLValue(std::move(key), framework::Clipboard::Text(), spread);
+}
+
+void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& xml, bool spread) {
+    std::string message;
+    const std::shared_ptr<CFType> value =
+        std::dynamic_pointer_cast<CFType>(CoreFoundation::NewCFPropertyList(
+            std::make_shared<CoreFoundation::CFData>(framework::MemoryBlock::FromString(xml)),
+            CoreFoundation::kMutableContainersAndLeaves, message));
+    if (CoreFoundation::IsNil(value)) {
+        framework::Services::Beep();
+        return;
+    }
+    std::int64_t row = -1;
+    std::shared_ptr<RowInfo> target;
+    std::int64_t index = -1;
+    determineInsertionLocation(row, target, index);
+    // A value the file cannot hold would stay in the list while the store refuses it.
+    if (!FitsInAFile(value->Reference(), std::max<std::size_t>(1, target->KeyTexts().size()))) {
+        framework::Services::Beep();
+        return;
+    }
+    const std::shared_ptr<CFType> container = target->Container();
+    const std::string rootKey = target->RootKey();
+    const auto dictionary = std::dynamic_pointer_cast<CoreFoundation::CFDictionary>(value);
+    // An empty dictionary has nothing to spread: it goes in as one entry.
+    const bool spreads = dictionary && dictionary->Count() > 0;
+    const auto entryValue = [&](const std::shared_ptr<CFType>& entryKey) {
+        return dictionary->CFValue(entryKey, CoreFoundation::kMutableContainersAndLeaves);
+    };
+    if (index >= 0) {
+        const auto array = framework::Cast<CoreFoundation::CFMutableArray>(container);
+        if (spread && spreads) {
+            for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
+                mRootDict->InsertElement(array, index++, entryValue(entryKey), rootKey);
+            }
+            --index;
+        } else {
+            mRootDict->InsertElement(array, index, value, rootKey);
+        }
+    } else {
+        const auto into = framework::Cast<CoreFoundation::CFMutableDictionary>(container);
+        if (!key.empty() || !spreads) {
+            key = uniqueKey(*into, key);
+            mRootDict->SetValue(into, key, value, rootKey);
+        } else {
+            // One by one, so that each key is made unique against those written before it.
+            for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
+                key = uniqueKey(*into, KeyText(entryKey));
+                mRootDict->SetValue(into, key, entryValue(entryKey), rootKey);
+            }
+        }
+    }
+    SelectAfterStateRestoration(
+        ContainerIdentityPlus(*target, index >= 0 ? framework::Variant(index) : key), false);
+    raiseSave(true);
+}
+
+bool DefaultsListBox::EditCopy_Action() {
+    copyToClipboard(false, CopyType::Plist);
+    return true;
+}
+
+bool DefaultsListBox::EditCut_Action() {
+    copyToClipboard(true, CopyType::Plist);
+    return true;
+}
+
+bool DefaultsListBox::EditPaste_Action() {
+    pasteFromClipboard(framework::Services::KeyboardModifiers().testFlag(Qt::AltModifier));
+    return true;
+}
+
+bool DefaultsListBox::EditCopyAsCommand_Action() {
+    copyToClipboard(false, CopyType::Command);
+    return true;
+}
+
+bool DefaultsListBox::EditCopyValue_Action() {
+    copyToClipboard(false, CopyType::Value);
+    return true;
+}
+
+bool DefaultsListBox::EditCopyKey_Action() {
+    copyToClipboard(false, CopyType::Key);
+    return true;
 }

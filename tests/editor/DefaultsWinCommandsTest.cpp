@@ -2,7 +2,9 @@
 // its menu commands.
 #include "EditorTestSupport.h"
 
+#include "framework/ui/Clipboard.h"
 #include "framework/ui/KeyText.h"
+#include "framework/ui/MenuItem.h"
 #include "framework/ui/MenuLayer.h"
 
 #include <QAbstractButton>
@@ -184,6 +186,38 @@ TEST_F(DefaultsWinCommandsTest, CopiedCommandsNameTheBundleIdentifier) {
         EXPECT_EQ(ListOwner().GetDomain(), c.domain);
         CloseAndDelete(window);
     }
+}
+
+TEST_F(DefaultsWinCommandsTest, TheEditMenusShortcutsCopyPasteAndCutTheListsEntries) {
+    const auto press = [&](QKeyCombination keys) {
+        EXPECT_TRUE(framework::MenuLayer::Instance().HandleShortcut(QKeySequence(keys), window));
+        Settle();
+        return framework::Clipboard::Text();
+    };
+    window->lb()->setFocus();
+    window->lb()->SetListIndex(RowOf(*window, "beta"));
+    EXPECT_EQ(press(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+              "defaults write com.example.Commands beta -int 2");
+    EXPECT_EQ(press(Qt::CTRL | Qt::ALT | Qt::Key_C), "2");
+    EXPECT_EQ(press(Qt::CTRL | Qt::META | Qt::Key_C), "beta");
+    press(Qt::CTRL | Qt::Key_C);
+    EXPECT_EQ(framework::Clipboard::Raw(DefaultsListBox::kKeyFlavour), "beta");
+
+    press(Qt::CTRL | Qt::Key_V);
+    const std::string pasted =
+        "<key>alpha</key><string>first</string><key>beta</key><integer>2</integer>"
+        "<key>beta - 2</key><integer>2</integer><key>delta</key><false/>"
+        "<key>gamma</key><string>third</string><key>omega</key><string>last</string>";
+    EXPECT_EQ(Values(FileOf(kDomain)), ExpectedValues(pasted));
+    EXPECT_EQ(window->lb()->ListIndex(), RowOf(*window, "beta - 2"));
+
+    press(Qt::CTRL | Qt::Key_X);
+    EXPECT_EQ(RowOf(*window, "beta - 2"), -1);
+    framework::MenuLayer::Instance().Refresh(window);
+    EXPECT_EQ(framework::FindMenuItem("EditUndo")->Text(), "&Undo Delete");
+    press(Qt::CTRL | Qt::Key_Z);
+    EXPECT_EQ(Values(FileOf(kDomain)), ExpectedValues(pasted));
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(DefaultsWinCommandsTest, TheFocusMovesAsTheUserExpects) {

@@ -1,0 +1,343 @@
+// Copy and paste round trips through the clipboard: where a pasted value goes and under which
+// key, spreading a dictionary, Cut as Copy and a "Delete" step, what is refused, and the domain
+// file after paste, undo and redo.
+#include "EditingTestSupport.h"
+
+#include "framework/ui/Clipboard.h"
+
+namespace {
+
+using framework::Clipboard;
+using Copy = DefaultsListBox::CopyType;
+using Lines = std::vector<std::string>;
+
+class ClipboardPasteTest : public EditingTest {
+protected:
+    // The value at a key path of the loaded domain.
+    CFTypePtr At(const std::string& path) const {
+        return RowInfo::FromKeyPath(path, list->RootDict())->Value();
+    }
+    // Whether the value at path is exactly expected, kinds of numbers included.
+    ::testing::AssertionResult Holds(const std::string& path, const CFTypePtr& expected) const {
+        const CFTypePtr value = At(path);
+        if (value && _CFPropertyListEqualExactly(value->Reference(), expected->Reference())) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << path << " holds " << (value ? value->Description() : "nothing") << ", not "
+               << expected->Description();
+    }
+    void Select(const std::vector<const char*>& paths) {
+        list->SetListIndex(-1);
+        for (const char* path : paths) {
+            ASSERT_GE(RowOf(path), 0) << path;
+            list->SetSelected(RowOf(path), true);
+        }
+    }
+    void Expand(std::initializer_list<const char*> paths) {
+        for (const char* path : paths) {
+            ASSERT_GE(RowOf(path), 0) << path;
+            list->SetExpanded(RowOf(path), true);
+        }
+    }
+    void CopyRows(const std::vector<const char*>& paths) {
+        Select(paths);
+        list->copyToClipboard(false, Copy::Plist);
+    }
+    // Pastes with the given rows selected and lets the rebuild run.
+    void PasteInto(const std::vector<const char*>& paths, bool spread = false) {
+        Select(paths);
+        list->pasteFromClipboard(spread);
+        Settle();
+    }
+    bool FileHolds(CFDictionaryRef expected) const {
+        return _CFPropertyListEqualExactly(FileValues().get(), expected) != 0;
+    }
+};
+
+TEST_F(ClipboardPasteTest, ADictionaryEntryKeepsItsKeyWhereItIsFreeAndIsNumberedWhereItIsNot) {
+    OpenShown({{"a", Str("x")}, {"box", Dict({})}});
+    CopyRows({"a"});
+    PasteInto({"a"});
+    EXPECT_TRUE(Holds("a - 2", Str("x")));
+    EXPECT_EQ(SelectedKeys(), Lines{"a - 2"});
+    Expand({"box"});
+    PasteInto({"box"});
+    EXPECT_TRUE(Holds("box", Dict({{"a", Str("x")}})));
+    EXPECT_EQ(SelectedKeys(), Lines{"box\ta"});
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(ClipboardPasteTest, AnArrayElementPastedIntoADictionaryIsANewItem) {
+    OpenShown({{"arr", Arr({Num(1), Num(2)})}, {"k", Str("v")}});
+    Expand({"arr"});
+    CopyRows({"arr\t1"});
+    EXPECT_EQ(Clipboard::Raw(DefaultsListBox::kKeyFlavour), std::nullopt);
+    PasteInto({"k"});
+    PasteInto({"k"});
+    EXPECT_TRUE(Holds("New item", Num(2)));
+    EXPECT_TRUE(Holds("New item - 2", Num(2)));
+    EXPECT_EQ(SelectedKeys(), Lines{"New item - 2"});
+}
+
+TEST_F(ClipboardPasteTest, SeveralRowsBecomeOneEntryEachAndNoneIsLost) {
+    OpenShown({{"a", Dict({{"x", Num(1)}})},
+               {"b", Dict({{"x", Num(2)}})},
+               {"arr", Arr({Num(10), Num(20)})},
+               {"Array Item 0", Str("literal")},
+               {"into", Dict({{"x", Str("taken")}})}});
+    Expand({"a", "b", "arr"});
+    CopyRows({"a\tx", "b\tx", "arr\t0", "arr\t1", "Array Item 0"});
+    EXPECT_EQ(Clipboard::Raw(DefaultsListBox::kKeyFlavour), std::nullopt);
+    const auto copied = Dict({{"x", Num(1)},
+                              {"x - 2", Num(2)},
+                              {"Array Item 0", Num(10)},
+                              {"Array Item 1", Num(20)},
+                              {"Array Item 0 - 2", Str("literal")}});
+    const cf::Owned<CFDataRef> text(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(Clipboard::Text().data()),
+                     static_cast<CFIndex>(Clipboard::Text().size())));
+    const cf::Owned<CFPropertyListRef> parsed(
+        CFPropertyListCreateWithData(nullptr, text.get(), 0, nullptr, nullptr));
+    EXPECT_TRUE(_CFPropertyListEqualExactly(parsed.get(), copied->Reference()));
+
+    // Pasted into a dictionary without a key: entry by entry, each made unique there.
+    Expand({"into"});
+    PasteInto({"into"});
+    EXPECT_TRUE(Holds("into", Dict({{"x", Str("taken")},
+                                    {"x - 2", Num(1)},
+                                    {"x - 3", Num(2)},
+                                    {"Array Item 0", Num(10)},
+                                    {"Array Item 1", Num(20)},
+                                    {"Array Item 0 - 2", Str("literal")}})));
+    ASSERT_EQ(SelectedKeys().size(), 1U);
+    EXPECT_TRUE(SelectedKeys()[0].starts_with("into\t")) << "the last entry written";
+}
+
+// Where a dictionary (with or without the key of its entry) and a plain value go in an array and
+// in a dictionary, with and without Alt.
+TEST_F(ClipboardPasteTest, TheSpreadTable) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> copy; // the rows copied
+        const char* target;            // the row selected for the paste
+        bool spread;
+        const char* changed; // the entry that the paste changes
+        CFTypePtr expected;
+    };
+    const CFTypePtr pq = Dict({{"p", Num(1)}, {"q", Num(2)}});
+    const Case cases[] = {
+        {"keyed dictionary into array",
+         {"src"},
+         "arr\t0",
+         false,
+         "arr",
+         Arr({Str("first"), pq, Str("last")})},
+        {"keyed dictionary into array, Alt",
+         {"src"},
+         "arr\t0",
+         true,
+         "arr",
+         Arr({Str("first"), Num(1), Num(2), Str("last")})},
+        {"rows into array",
+         {"s", "src\tp"},
+         "arr\t1",
+         false,
+         "arr",
+         Arr({Str("first"), Str("last"), Dict({{"s", Str("one")}, {"p", Num(1)}})})},
+        {"rows into array, Alt",
+         {"src\tp", "s"},
+         "arr",
+         true,
+         "arr",
+         Arr({Num(1), Str("one"), Str("first"), Str("last")})},
+        {"plain value into array, Alt",
+         {"s"},
+         "arr\t0",
+         true,
+         "arr",
+         Arr({Str("first"), Str("one"), Str("last")})},
+        {"keyed dictionary into dictionary", {"src"}, "dict", false, "dict", Dict({{"src", pq}})},
+        {"keyed dictionary into dictionary, Alt",
+         {"src"},
+         "dict",
+         true,
+         "dict",
+         Dict({{"src", pq}})},
+        {"rows into dictionary",
+         {"s", "src\tp"},
+         "dict",
+         false,
+         "dict",
+         Dict({{"s", Str("one")}, {"p", Num(1)}})},
+        {"rows into dictionary, Alt",
+         {"s", "src\tp"},
+         "dict",
+         true,
+         "dict",
+         Dict({{"s", Str("one")}, {"p", Num(1)}})},
+        {"element into dictionary",
+         {"arr\t1"},
+         "dict",
+         false,
+         "dict",
+         Dict({{"New item", Str("last")}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenShown({{"arr", Arr({Str("first"), Str("last")})},
+                   {"dict", Dict({})},
+                   {"s", Str("one")},
+                   {"src", pq}});
+        Expand({"arr", "dict", "src"});
+        Select(c.copy);
+        list->copyToClipboard(false, Copy::Plist);
+        PasteInto({c.target}, c.spread);
+        EXPECT_TRUE(Holds(c.changed, c.expected));
+        EXPECT_EQ(beeps, 0);
+    }
+}
+
+TEST_F(ClipboardPasteTest, AnEmptyDictionaryWithoutItsKeyIsPastedAsOneEntry) {
+    OpenShown({{"arr", Arr({Dict({})})}, {"dict", Dict({})}});
+    Expand({"arr", "dict"});
+    CopyRows({"arr\t0"});
+    PasteInto({"dict"});
+    EXPECT_TRUE(Holds("dict", Dict({{"New item", Dict({})}})));
+    PasteInto({"arr\t0"}, true);
+    EXPECT_TRUE(Holds("arr", Arr({Dict({}), Dict({})})));
+}
+
+TEST_F(ClipboardPasteTest, TextWithControlCharactersComesBackExactly) {
+    const std::string text = "line\nbreak\r\ttab \x1B[201~ & <x> \x01\x7F\xC2\x85 \xF0\x9F\x98\x80";
+    const std::string key = "key\x01\n<&>";
+    OpenShown({{key, Str(text)}, {"box", Dict({})}});
+    CopyRows({("key\x01\n<&>")});
+    EXPECT_EQ(Clipboard::Raw(DefaultsListBox::kKeyFlavour), key);
+    Expand({"box"});
+    PasteInto({"box"});
+    EXPECT_TRUE(Holds("box", Dict({{key, Str(text)}})));
+}
+
+TEST_F(ClipboardPasteTest, CutIsCopyFollowedByOneDeleteStep) {
+    OpenShown({{"a", Str("x")}, {"b", Num(2)}, {"c", Str("stays")}});
+    CopyRows({"a", "b"});
+    const std::string copied = Clipboard::Text();
+    const std::int64_t steps = Steps();
+    Select({"a", "b"});
+    list->copyToClipboard(true, Copy::Plist);
+    Settle();
+    EXPECT_EQ(Clipboard::Text(), copied);
+    EXPECT_FALSE(At("a"));
+    EXPECT_FALSE(At("b"));
+    EXPECT_FALSE(StoredValue("a"));
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(list->Undoer()->UndoLabel(), "Delete");
+    list->HandleUndo();
+    Settle();
+    EXPECT_TRUE(StoredValue("a")->Equals(Str("x")));
+
+    // A cut that cannot copy deletes nothing.
+    list->SetListIndex(-1);
+    list->copyToClipboard(true, Copy::Plist);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(beeps, 1);
+}
+
+TEST_F(ClipboardPasteTest, WhatIsNoPropertyListOrTooDeepBeepsAndLeavesOnlyThePasteStep) {
+    const auto nested = [](int levels) {
+        std::string text;
+        for (int i = 0; i < levels; ++i) {
+            text += "<array>";
+        }
+        for (int i = 0; i < levels; ++i) {
+            text += "</array>";
+        }
+        return text;
+    };
+    OpenShown({{"a", Str("x")}});
+    const cf::Owned<CFDictionaryRef> before = FileValues();
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"plain text", "hello world"},
+        {"nothing", ""},
+        {"broken XML", "<dict><key>a</key>"},
+        {"deeper than the reader takes", nested(kCFPropertyListMaxDepth + 1)},
+        // The reader takes it, but as an entry of the domain's file it is one level too deep.
+        {"deeper than a file holds", nested(kCFPropertyListMaxDepth)},
+    };
+    int expectedBeeps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clipboard::Put(c.text);
+        const int saves = Owner().saves;
+        const std::int64_t steps = Steps();
+        PasteInto({});
+        EXPECT_EQ(beeps, ++expectedBeeps);
+        EXPECT_EQ(Owner().saves, saves) << "no Save";
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_EQ(list->Undoer()->UndoLabel(), "Paste");
+        EXPECT_TRUE(FileHolds(before.get()));
+    }
+    list->HandleUndo();
+    Settle();
+    EXPECT_TRUE(FileHolds(before.get())) << "undoing a paste that inserted nothing changes nothing";
+
+    // One level less is what a file holds: it is stored.
+    Clipboard::Put(nested(kCFPropertyListMaxDepth - 1));
+    PasteInto({});
+    EXPECT_EQ(beeps, expectedBeeps);
+    EXPECT_TRUE(list->RootDict()->Sync());
+    EXPECT_TRUE(StoredValue("New item"));
+}
+
+TEST_F(ClipboardPasteTest, OldStyleTextAsTheDefaultsToolPrintsItIsPasted) {
+    OpenShown({{"a", Str("x")}});
+    Clipboard::Put("{\n    list = (\n        one,\n        \"two words\"\n    );\n    n = 1;\n}");
+    PasteInto({});
+    EXPECT_TRUE(Holds("list", Arr({Str("one"), Str("two words")})));
+    EXPECT_TRUE(Holds("n", Str("1")));
+}
+
+TEST_F(ClipboardPasteTest, PasteIsUndoneAndRedoneInTheDomainFile) {
+    OpenShown({{"a", Str("x")}, {"arr", Arr({Num(1)})}, {"d", Dict({{"k", Real(0.5)}})}});
+    std::vector<cf::Owned<CFDictionaryRef>> files{FileValues()};
+    const auto step = [&](const std::function<void()>& change) {
+        change();
+        Settle();
+        files.push_back(FileValues());
+    };
+    step([&] {
+        CopyRows({"d"});
+        PasteInto({"a"});
+    });
+    step([&] {
+        Expand({"arr", "d"});
+        CopyRows({"a", "d\tk"});
+        PasteInto({"arr\t0"}, true);
+    });
+    step([&] {
+        Clipboard::Put("<date>2024-03-05T14:30:00Z</date>",
+                       {{DefaultsListBox::kKeyFlavour, "when"}});
+        PasteInto({});
+    });
+    ASSERT_EQ(files.size(), 4U);
+    EXPECT_TRUE(Holds("d - 2", Dict({{"k", Real(0.5)}})));
+    EXPECT_TRUE(Holds("arr", Arr({Num(1), Str("x"), Real(0.5)})));
+    for (int i = 2; i >= 0; --i) {
+        list->HandleUndo();
+        Settle();
+        EXPECT_TRUE(FileHolds(files[static_cast<std::size_t>(i)].get())) << "undo to " << i;
+    }
+    for (int i = 1; i <= 3; ++i) {
+        list->HandleRedo();
+        Settle();
+        EXPECT_TRUE(FileHolds(files[static_cast<std::size_t>(i)].get())) << "redo to " << i;
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
+} // namespace
