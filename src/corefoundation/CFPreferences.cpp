@@ -1,6 +1,7 @@
 #include "corefoundation/CFPreferences.h"
 
 #include "corefoundation/ArrayFunctions.h"
+#include "corefoundation/CFMutableDictionary.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/Detail.h"
 #include "corefoundation/StoreFunctions.h"
@@ -43,6 +44,56 @@ std::shared_ptr<CFPropertyList> WrapValue(CFPropertyListRef copied, Mutability m
     }
     // A value of a type without a property-list class reads as absent; its wrapper releases it.
     return std::dynamic_pointer_cast<CFPropertyList>(CFType::NewObject(copied, true, mutability));
+}
+
+// Whether a value of the type reads as a value (a wrapper class that is a property list), asked
+// of the factory once per type.
+class PropertyListTypes {
+public:
+    bool Includes(CFTypeRef value) {
+        const CFTypeID type = CFGetTypeID(value);
+        for (const auto& [known, included] : mTypes) {
+            if (known == type) {
+                return included;
+            }
+        }
+        const bool included = std::dynamic_pointer_cast<CFPropertyList>(
+                                  CFType::NewObject(value, false, kImmutable)) != nullptr;
+        mTypes.emplace_back(type, included);
+        return included;
+    }
+
+private:
+    std::vector<std::pair<CFTypeID, bool>> mTypes;
+};
+
+bool ReadsAsValue(const void* key, const void* value, PropertyListTypes& types) {
+    return key != nullptr && CFGetTypeID(key) == CFStringGetTypeID() && value != nullptr &&
+           types.Includes(value);
+}
+
+// The entries that a key-by-key read would answer: the dictionary itself when that is all of them.
+CFDictionaryRef CopyReadableEntries(CFDictionaryRef values) {
+    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(values));
+    std::vector<const void*> keys(count);
+    std::vector<const void*> objects(count);
+    CFDictionaryGetKeysAndValues(values, keys.data(), objects.data());
+    PropertyListTypes types;
+    std::size_t readable = 0;
+    while (readable < count && ReadsAsValue(keys[readable], objects[readable], types)) {
+        ++readable;
+    }
+    if (readable == count) {
+        return detail::As<CFDictionaryRef>(CFRetain(values));
+    }
+    const CFMutableDictionary kept;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ReadsAsValue(keys[i], objects[i], types)) {
+            CFDictionarySetValue(detail::As<CFMutableDictionaryRef>(kept.Reference()), keys[i],
+                                 objects[i]);
+        }
+    }
+    return CFDictionaryCreateCopy(nullptr, detail::As<CFDictionaryRef>(kept.Reference()));
 }
 
 CFTypeRef ReferenceOf(const std::shared_ptr<CFPropertyList>& value) {
@@ -215,6 +266,24 @@ std::vector<std::string> CFPreferences::KeysForApp(const std::string& applicatio
         keys.push_back(key->StringValue());
     }
     return keys;
+}
+
+std::shared_ptr<CFDictionary> CFPreferences::ValuesForApp(const std::string& applicationID,
+                                                          bool allUsers) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString domain(applicationID);
+    if (!Scope(allUsers, user, host) || IsNil(domain)) {
+        return nullptr;
+    }
+    const CFDictionary all(CFPreferencesCopyMultiple(nullptr, StringRef(domain.Reference()),
+                                                     StringRef(user), StringRef(host)),
+                           true);
+    if (all.Count() == 0) {
+        return nullptr;
+    }
+    return std::make_shared<CFDictionary>(
+        CopyReadableEntries(detail::As<CFDictionaryRef>(all.Reference())), true);
 }
 
 bool CFPreferences::SyncForApp(const std::string& applicationID, bool allUsers) {

@@ -40,6 +40,11 @@ public:
     static void SetValueForApp(const std::string& key, const std::string& applicationID,
                                bool allUsers, const std::shared_ptr<CFPropertyList>& value);
     static std::vector<std::string> KeysForApp(const std::string& applicationID, bool allUsers);
+    // Every key of the domain with its value, in one read: what KeysForApp and ValueForApp answer
+    // key by key (string keys, property-list values), as an immutable dictionary that shares the
+    // store's immutable values; nil when the domain has no keys.
+    static std::shared_ptr<CFDictionary> ValuesForApp(const std::string& applicationID,
+                                                      bool allUsers);
     static bool SyncForApp(const std::string& applicationID, bool allUsers);
     // Why the domain's last SyncForApp failed, in one line; "" when it succeeded or never ran.
     static std::string SyncFailure(const std::string& applicationID, bool allUsers);

@@ -1,6 +1,8 @@
 #include "domains/DomainStore.h"
 
+#include "corefoundation/CFMutableDictionary.h"
 #include "corefoundation/CFPreferences.h"
+#include "corefoundation/CFString.h"
 
 namespace {
 
@@ -9,6 +11,10 @@ class SystemStore final : public DomainStore {
 public:
     std::vector<std::string> KeysForApp(const std::string& domain, bool allUsers) override {
         return CoreFoundation::CFPreferences::KeysForApp(domain, allUsers);
+    }
+    std::shared_ptr<const CoreFoundation::CFDictionary> ValuesForApp(const std::string& domain,
+                                                                     bool allUsers) override {
+        return CoreFoundation::CFPreferences::ValuesForApp(domain, allUsers);
     }
     std::shared_ptr<CoreFoundation::CFPropertyList>
     ValueForApp(const std::string& key, const std::string& domain, bool allUsers,
@@ -39,6 +45,19 @@ public:
 };
 
 } // namespace
+
+std::shared_ptr<const CoreFoundation::CFDictionary>
+DomainStore::ValuesForApp(const std::string& domain, bool allUsers) {
+    auto values = std::make_shared<CoreFoundation::CFMutableDictionary>();
+    for (const std::string& key : KeysForApp(domain, allUsers)) {
+        const auto value = std::dynamic_pointer_cast<const CoreFoundation::CFType>(
+            ValueForApp(key, domain, allUsers, CoreFoundation::kImmutable));
+        if (!CoreFoundation::IsNil(value)) {
+            values->SetCFValue(CoreFoundation::MakeCFString(key), value);
+        }
+    }
+    return values;
+}
 
 std::shared_ptr<DomainStore> DomainStore::System() {
     static const std::shared_ptr<DomainStore> store = std::make_shared<SystemStore>();

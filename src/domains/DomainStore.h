@@ -17,6 +17,11 @@ public:
 
     // The domain's keys; empty when it has none.
     virtual std::vector<std::string> KeysForApp(const std::string& domain, bool allUsers) = 0;
+    // Every key of the domain with its value (string keys, property-list values) in one read, as a
+    // dictionary that nobody changes afterwards; nil or empty when the domain has no keys. The
+    // default reads key by key, for stores that keep a few keys.
+    virtual std::shared_ptr<const CoreFoundation::CFDictionary>
+    ValuesForApp(const std::string& domain, bool allUsers);
     // nil when the key is absent or its value is no property list.
     virtual std::shared_ptr<CoreFoundation::CFPropertyList>
     ValueForApp(const std::string& key, const std::string& domain, bool allUsers,

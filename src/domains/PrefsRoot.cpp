@@ -1,10 +1,13 @@
 #include "domains/PrefsRoot.h"
 
 #include "corefoundation/CFString.h"
-#include "corefoundation/PropertyListFunctions.h"
 #include "domains/PrefsOwner.h"
 #include "domains/SmartPreferences.h"
 #include "framework/System.h"
+#include "platform/cf/CFPropertyList.h"
+#include "platform/cf/CFString.h"
+
+#include <vector>
 
 namespace {
 
@@ -29,6 +32,33 @@ template <class Container> const Container& Required(const std::shared_ptr<Conta
         throw framework::NilObjectException();
     }
     return *container;
+}
+
+struct ReleaseReference {
+    void operator()(const void* ref) const { CFType::Release(ref); }
+};
+using OwnedReference = std::unique_ptr<const void, ReleaseReference>;
+
+// Puts a deep copy of every value of from, with mutable containers and shared immutable leaves,
+// under its key in to, in one pass without a wrapper per entry. The keys are immutable strings
+// and are shared too; an entry whose key is no string or whose value cannot be copied is skipped.
+void AddCopies(CFDictionaryRef from, CFMutableDictionaryRef to) {
+    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(from));
+    std::vector<const void*> keys(count);
+    std::vector<const void*> values(count);
+    CFDictionaryGetKeysAndValues(from, keys.data(), values.data());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (CFGetTypeID(keys[i]) != CFStringGetTypeID()) {
+            continue;
+        }
+        // Answers the key itself unless it is mutable, which a key in to must never be.
+        const OwnedReference key(CFStringCreateCopy(nullptr, static_cast<CFStringRef>(keys[i])));
+        const OwnedReference copy(CFPropertyListCreateDeepCopy(
+            nullptr, values[i], static_cast<CFOptionFlags>(CoreFoundation::kMutableContainers)));
+        if (copy) {
+            CFDictionarySetValue(to, key.get(), copy.get());
+        }
+    }
 }
 
 } // namespace
@@ -83,36 +113,25 @@ bool PrefsRoot::Sync() {
 }
 
 void PrefsRoot::Reload() {
-    Clear();
-    mChanges.all = true;
-    for (const std::string& key : mStore->KeysForApp(mBundleID, mIsHost)) {
-        const auto value = mStore->ValueForApp(key, mBundleID, mIsHost, CoreFoundation::kImmutable);
-        if (!value) {
-            continue;
-        }
-        // Mutable containers, shared immutable leaves.
-        const auto copy = CoreFoundation::Clone(value, CoreFoundation::kMutableContainers);
-        if (const auto wrapper = std::dynamic_pointer_cast<const CFType>(copy); !IsNil(wrapper)) {
-            CFMutableDictionary::SetCFValue(CoreFoundation::MakeCFString(key), wrapper);
-        }
-    }
+    Refill(mStore->ValuesForApp(mBundleID, mIsHost));
 }
 
 bool PrefsRoot::ReloadIfChanged() {
-    const std::vector<std::string> keys = mStore->KeysForApp(mBundleID, mIsHost);
-    bool same = static_cast<std::int64_t>(keys.size()) == Count();
-    for (auto key = keys.begin(); same && key != keys.end(); ++key) {
-        const auto stored = std::dynamic_pointer_cast<const CFType>(
-            mStore->ValueForApp(*key, mBundleID, mIsHost, CoreFoundation::kImmutable));
-        const auto loaded = CFValue(CoreFoundation::MakeCFString(*key), CoreFoundation::kImmutable);
-        same = !IsNil(stored) && !IsNil(loaded) &&
-               CFEqual(stored->Reference(), loaded->Reference()) != 0;
-    }
+    const auto values = mStore->ValuesForApp(mBundleID, mIsHost);
+    const bool same = IsNil(values) ? Count() == 0 : CFEqual(values->Reference(), Reference()) != 0;
     if (same) {
         return false;
     }
-    Reload();
+    Refill(values);
     return true;
+}
+
+void PrefsRoot::Refill(const std::shared_ptr<const CoreFoundation::CFDictionary>& values) {
+    Clear();
+    mChanges.all = true;
+    if (!IsNil(values)) {
+        AddCopies(static_cast<CFDictionaryRef>(values->Reference()), MutableRef());
+    }
 }
 
 void PrefsRoot::Close() {

@@ -47,10 +47,11 @@ public:
     // failure logs "Prefs Sync failed for " and the domain name and keeps the changes marked as
     // unsynchronised.
     bool Sync();
-    // Empties the dictionary and reads every key again; writes nothing.
+    // Empties the dictionary and reads the whole domain again in one read of the store; writes
+    // nothing.
     void Reload();
-    // Reload, unless the store holds exactly the loaded keys and values; answers whether it
-    // reloaded. Cheaper than Reload when nothing changed: nothing is copied.
+    // Reload, unless the store holds exactly the loaded keys and values (in the same one read);
+    // answers whether it reloaded. Cheaper than Reload when nothing changed: nothing is copied.
     bool ReloadIfChanged();
     // Empties the dictionary; the store keeps everything.
     void Close();
@@ -99,6 +100,8 @@ private:
     // Writes the whole top-level value under rootKey again.
     void RootUpdate(const std::string& rootKey);
     bool IsThisDictionary(const CoreFoundation::CFType& dictionary) const;
+    // Empties the dictionary and fills it with copies of the values read (nil: none).
+    void Refill(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
 
     std::string mBundleID;
     bool mDirty = false;

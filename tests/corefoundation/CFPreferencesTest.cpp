@@ -1,5 +1,5 @@
-// The preferences module over the store: scopes, nil answers, key lists, replacing a domain's
-// contents, the application list, and the application map looked up by name.
+// The preferences module over the store: scopes, nil answers, key lists, all values in one read,
+// replacing a domain's contents, the application list, and the application map looked up by name.
 #include "StoreTest.h"
 
 #include "framework/FunctionRegistry.h"
@@ -122,27 +122,62 @@ TEST_F(StoreTest, TheProgramsOwnDomain) {
     EXPECT_EQ(CFPreferences::Value("Recent Items", 0), nullptr);
 }
 
-TEST_F(StoreTest, AKeyHoldingHalfACharacterIsFoundByItsText) {
-    // A key cut in the middle of an emoji, as a binary file can hold it.
+// A key cut in the middle of an emoji, as a binary file can hold it.
+cf::Owned<CFStringRef> HalfACharacterKey() {
     const UniChar units[] = {'t', 'a', 'g', 0xD83D};
-    const cf::Owned<CFStringRef> key(CFStringCreateWithCharacters(nullptr, units, 4));
-    const void* keys[] = {key.get()};
-    const auto text = MakeCFString("v");
-    const void* values[] = {text->Reference()};
-    const cf::Owned<CFDictionaryRef> domain(CFDictionaryCreate(nullptr, keys, values, 1,
-                                                               &kCFTypeDictionaryKeyCallBacks,
-                                                               &kCFTypeDictionaryValueCallBacks));
+    return cf::Owned<CFStringRef>(CFStringCreateWithCharacters(nullptr, units, 4));
+}
+
+// A domain's file in the binary format, holding the keys and values given.
+std::string BinaryDomain(std::vector<const void*> keys, std::vector<const void*> values) {
+    const cf::Owned<CFDictionaryRef> domain(
+        CFDictionaryCreate(nullptr, keys.data(), values.data(), static_cast<CFIndex>(keys.size()),
+                           &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     const cf::Owned<CFDataRef> binary(CFPropertyListCreateData(
         nullptr, domain.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(binary.get())),
+                       static_cast<size_t>(CFDataGetLength(binary.get())));
+}
+
+TEST_F(StoreTest, AKeyHoldingHalfACharacterIsFoundByItsText) {
+    const auto text = MakeCFString("v");
     WriteFile(mRoot.UserPreferences() / "com.example.App.plist",
-              std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(binary.get())),
-                          static_cast<size_t>(CFDataGetLength(binary.get()))));
+              BinaryDomain({HalfACharacterKey().get()}, {text->Reference()}));
     const std::vector<std::string> names = CFPreferences::KeysForApp(kDomain, false);
     ASSERT_EQ(names.size(), 1U);
     const auto value = std::dynamic_pointer_cast<CFString>(
         CFPreferences::ValueForApp(names[0], kDomain, false, kImmutable));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->StringValue(), "v");
+}
+
+TEST_F(StoreTest, AllValuesInOneReadAreWhatReadingKeyByKeyAnswers) {
+    EXPECT_EQ(CFPreferences::ValuesForApp(kDomain, false), nullptr);
+    // A null at the top reads as absent, one inside a value stays.
+    const void* withNull[] = {kCFNull, CFSTR("x")};
+    const cf::Owned<CFArrayRef> list(CFArrayCreate(nullptr, withNull, 2, &kCFTypeArrayCallBacks));
+    const auto text = MakeCFString("v");
+    WriteFile(mRoot.UserPreferences() / "com.example.App.plist",
+              BinaryDomain({HalfACharacterKey().get(), CFSTR("null"), CFSTR("list")},
+                           {text->Reference(), kCFNull, list.get()}));
+    _CFPreferencesResetForTests(); // the store reads the new file
+
+    const auto all = CFPreferences::ValuesForApp(kDomain, false);
+    ASSERT_FALSE(IsNil(all));
+    const auto byKey = std::make_shared<CFMutableDictionary>();
+    for (const std::string& key : CFPreferences::KeysForApp(kDomain, false)) {
+        const auto value = std::dynamic_pointer_cast<CFType>(
+            CFPreferences::ValueForApp(key, kDomain, false, kImmutable));
+        if (value) {
+            byKey->SetCFValue(MakeCFString(key), value);
+            // The store's immutable values are shared, not copied.
+            EXPECT_EQ(all->CFValue(MakeCFString(key), kImmutable)->Reference(), value->Reference());
+        }
+    }
+    EXPECT_EQ(all->Count(), 2);
+    EXPECT_TRUE(all->Equals(byKey));
+    EXPECT_TRUE(all->HasKey(std::make_shared<CFString>(HalfACharacterKey().release(), true)));
+    EXPECT_NE(all->Description().find("immutable"), std::string::npos);
 }
 
 TEST_F(StoreTest, SyncFailsOnADamagedFile) {

@@ -1,5 +1,7 @@
 #include "PrefsRootTestSupport.h"
 #include "corefoundation/ArrayFunctions.h"
+#include "corefoundation/CFData.h"
+#include "corefoundation/CFNull.h"
 #include "framework/DebugLogCapture.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +38,47 @@ TEST_F(PrefsRootTest, LoadsEveryKeyWithMutableContainersAndSharedImmutableLeaves
     At<CFMutableArray>(*root, "list")->Append(Str("c"));
     EXPECT_TRUE(store->calls.empty());
     EXPECT_TRUE(Stored(Domain(), "list")->Equals(Arr({Str("a"), Str("b")})));
+    EXPECT_TRUE(Stored(Domain(), "nested")->Equals(Dict({{"inner", Dict({{"leaf", Str("v")}})}})));
     EXPECT_FALSE(root->Dirty());
 
     // A leaf cannot change in place, so the loaded domain shares it with the store.
     const auto text = root->CFValue(Str("text"), CoreFoundation::kImmutable);
     EXPECT_EQ(_CFIsMutable(text->Reference()), 0);
     EXPECT_EQ(text->Reference(), Stored(Domain(), "text")->Reference());
+}
+
+TEST_F(PrefsRootTest, LoadsInOneReadWhatAReadKeyByKeyLoads) {
+    // A key cut in the middle of an emoji (a lone surrogate, as UTF-8 text), a null at the top,
+    // which reads as absent, and one inside a value, which stays.
+    const std::string halfCharacter = "tag\xED\xA0\xBD";
+    const CFTypePtr values[] = {
+        Str("v"), std::make_shared<CoreFoundation::CFNull>(nullptr, false),
+        Arr({std::make_shared<CoreFoundation::CFNull>(nullptr, false), Str("x")}),
+        std::make_shared<CoreFoundation::CFData>(framework::MemoryBlock::FromString("ab"))};
+    const std::string keys[] = {halfCharacter, "null", "list", "data"};
+    const auto domain = Str(Domain().FullID());
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        CFPreferencesSetValue(static_cast<CFStringRef>(Str(keys[i])->Reference()),
+                              values[i]->Reference(), static_cast<CFStringRef>(domain->Reference()),
+                              kCFPreferencesCurrentUser, kCFPreferencesAnyHost);
+    }
+    ASSERT_TRUE(DomainStore::System()->SyncForApp(Domain().FullID(), false));
+    _CFPreferencesResetForTests();
+
+    const auto root = std::make_shared<PrefsRoot>(Domain(), store);
+    EXPECT_EQ(store->calls, Calls{"read all"});
+    store->readsKeyByKey = true;
+    const auto byKey = std::make_shared<PrefsRoot>(Domain(), store);
+    EXPECT_TRUE(root->Equals(byKey));
+    EXPECT_EQ(root->Count(), 3);
+    EXPECT_FALSE(root->HasKey(Str("null")));
+    EXPECT_EQ(At<CFMutableArray>(*root, "list")->Count(), 2);
+
+    // The key is found by its text and written back under the same key.
+    ASSERT_TRUE(root->HasKey(Str(halfCharacter)));
+    root->SetValue(root, halfCharacter, Str("w"), halfCharacter);
+    EXPECT_TRUE(Stored(Domain(), halfCharacter)->Equals(Str("w")));
+    EXPECT_EQ(DomainStore::System()->KeysForApp(Domain().FullID(), false).size(), 4u);
 }
 
 TEST_F(PrefsRootTest, EmptyDomainLoadsEmptyAndSyncsWithoutFlush) {

@@ -46,13 +46,15 @@ Dict(std::initializer_list<std::pair<std::string, CFTypePtr>> entries) {
     return dictionary;
 }
 
-// Passes every call on to the real store and writes one line per call: "keys", "read K",
-// "set K", "remove K", "removeAll", "setMultiple", "replaceAll", "sync"; hostFlags holds each
-// call's scope.
+// Passes every call on to the real store and writes one line per call: "read all", "keys",
+// "read K", "set K", "remove K", "removeAll", "setMultiple", "replaceAll", "sync"; hostFlags holds
+// each call's scope. With readsKeyByKey the whole domain is read as a store without a read of its
+// own does it.
 class RecordingStore : public DomainStore {
 public:
     std::vector<std::string> calls;
     std::vector<bool> hostFlags;
+    bool readsKeyByKey = false;
 
     // The calls that change the store or synchronise it, in order.
     std::vector<std::string> Writes() const {
@@ -69,6 +71,14 @@ public:
         hostFlags.clear();
     }
 
+    std::shared_ptr<const CoreFoundation::CFDictionary> ValuesForApp(const std::string& domain,
+                                                                     bool allUsers) override {
+        if (readsKeyByKey) {
+            return DomainStore::ValuesForApp(domain, allUsers);
+        }
+        Record("read all", allUsers);
+        return mStore->ValuesForApp(domain, allUsers);
+    }
     std::vector<std::string> KeysForApp(const std::string& domain, bool allUsers) override {
         Record("keys", allUsers);
         return mStore->KeysForApp(domain, allUsers);

@@ -56,6 +56,17 @@ std::optional<std::string> StrictUTF8(CFStringRef str) {
     return bytes;
 }
 
+// The elements of a list of keys that may be NULL (no keys); their types are not checked.
+std::vector<const void*> KeyList(CFArrayRef list, const char* function, const char* what) {
+    std::vector<const void*> keys;
+    if (list != nullptr) {
+        CheckType(list, CFArrayGetTypeID(), function, what);
+        keys.resize(static_cast<size_t>(CFArrayGetCount(list)));
+        CFArrayGetValues(list, CFRangeMake(0, CFArrayGetCount(list)), keys.data());
+    }
+    return keys;
+}
+
 std::optional<Scope> ScopeOf(CFStringRef user, CFStringRef host, const char* function) {
     CheckString(user, function, "the user name");
     CheckString(host, function, "the host name");
@@ -210,13 +221,7 @@ void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_re
         values.resize(keys.size());
         CFDictionaryGetKeysAndValues(keys_to_set, keys.data(), values.data());
     }
-    std::vector<const void*> removals;
-    if (keys_to_remove != nullptr) {
-        CheckType(keys_to_remove, CFArrayGetTypeID(), kFunction, "the keys to remove");
-        removals.resize(static_cast<size_t>(CFArrayGetCount(keys_to_remove)));
-        CFArrayGetValues(keys_to_remove, CFRangeMake(0, CFArrayGetCount(keys_to_remove)),
-                         removals.data());
-    }
+    std::vector<const void*> removals = KeyList(keys_to_remove, kFunction, "the keys to remove");
     // Nothing changes unless every key is a string.
     for (const auto* list : {&keys, &removals}) {
         for (const void* key : *list) {
@@ -266,6 +271,34 @@ void _CFPreferencesReplaceAllValues(CFDictionaryRef values, CFStringRef applicat
         domain->Set(key.get(), nullptr);
     }
     domain->WriteExactlyAtNextSynchronize();
+}
+
+CFDictionaryRef CFPreferencesCopyMultiple(CFArrayRef keys_to_fetch, CFStringRef application_id,
+                                          CFStringRef user_name, CFStringRef host_name) {
+    constexpr const char* kFunction = "CFPreferencesCopyMultiple";
+    const std::vector<const void*> keys = KeyList(keys_to_fetch, kFunction, "the keys to fetch");
+    for (const void* key : keys) {
+        CheckString(key, kFunction, "a key");
+    }
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain = DomainFor(application_id, user_name, host_name, kFunction);
+    if (domain == nullptr) {
+        return nullptr;
+    }
+    if (keys_to_fetch == nullptr) {
+        return domain->CopyValues();
+    }
+    const cf::Owned<CFMutableDictionaryRef> found(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (const void* key : keys) {
+        // A caller's mutable key could change under the answer.
+        const cf::Owned<CFStringRef> name(
+            CFStringCreateCopy(nullptr, static_cast<CFStringRef>(key)));
+        if (const cf::Owned<CFPropertyListRef> value{domain->CopyValue(name.get())}) {
+            CFDictionarySetValue(found.get(), name.get(), value.get());
+        }
+    }
+    return CFDictionaryCreateCopy(nullptr, found.get());
 }
 
 CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user_name,

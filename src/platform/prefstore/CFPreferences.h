@@ -44,6 +44,11 @@ void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_re
 // then: keys that other processes wrote meanwhile go too.
 void _CFPreferencesReplaceAllValues(CFDictionaryRef values, CFStringRef application_id,
                                     CFStringRef user_name, CFStringRef host_name);
+// The keys of keys_to_fetch that have values, each with its value; keys_to_fetch NULL fetches
+// every key of the domain in one read. An immutable dictionary, empty when no key has a value;
+// NULL for a refused domain or scope.
+CFDictionaryRef CFPreferencesCopyMultiple(CFArrayRef keys_to_fetch, CFStringRef application_id,
+                                          CFStringRef user_name, CFStringRef host_name);
 // NULL when the domain has no keys.
 CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user_name,
                                     CFStringRef host_name);

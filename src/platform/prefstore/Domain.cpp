@@ -154,6 +154,16 @@ void Domain::Differences(CFDictionaryRef values, std::vector<CFStringRef>& diffe
     }
 }
 
+CFDictionaryRef Domain::CopyValues() {
+    Load();
+    // The file's dictionary is never changed in place (MutableValues copies it first), so the
+    // caller may hold it; a dictionary changed since then is copied, its values shared.
+    if (!mValuesMutable) {
+        return static_cast<CFDictionaryRef>(CFRetain(mValues.get()));
+    }
+    return CFDictionaryCreateCopy(nullptr, mValues.get());
+}
+
 std::optional<std::filesystem::path> Domain::WriteTarget(std::string& failure) const {
     const std::filesystem::path file = mLocation.Resolve();
     // Checked again here: the folders may have changed since the name was first resolved.

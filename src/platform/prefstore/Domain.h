@@ -47,6 +47,9 @@ public:
     // The next successful synchronise makes the file hold exactly the domain's values, also
     // removing keys that other processes wrote meanwhile (the domain was replaced as a whole).
     void WriteExactlyAtNextSynchronize() { mExact = true; }
+    // Every key with its value, retained for the caller: an immutable dictionary, empty when the
+    // domain has no keys. Its values are the domain's own immutable values, shared.
+    CFDictionaryRef CopyValues();
     bool Synchronize();
     // Why the last synchronise failed, in one line; empty when it succeeded.
     const std::string& Failure() const { return mFailure; }
@@ -71,7 +74,7 @@ private:
 
     DomainLocation mLocation;
     bool mLoaded = false;
-    // As read from the file (immutable, shared with no one) until the first change.
+    // As read from the file (immutable; CopyValues shares it) until the first change.
     cf::Owned<CFDictionaryRef> mValues;
     bool mValuesMutable = true;
     // The changes since the last synchronise: each key set to its new value, each key removed (to

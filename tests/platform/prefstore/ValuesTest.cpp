@@ -1,5 +1,5 @@
-// Values in the store: immutable deep copies, key lists, several keys at once, and what is not
-// stored.
+// Values in the store: immutable deep copies, key lists, several keys at once (set and read), and
+// what is not stored.
 #include "StoreTestSupport.h"
 
 #include "framework/DebugLogCapture.h"
@@ -87,6 +87,59 @@ TEST_F(ValuesTest, RemovingEveryKeyThenSettingSeveralReplacesTheDomain) {
     CFPreferencesSetMultiple(set.get(), nullptr, mDomain.Name().get(), mDomain.User(),
                              mDomain.Host());
     EXPECT_THAT(Texts(mDomain.Keys().get()), testing::UnorderedElementsAre("a", "b", "c"));
+}
+
+TEST_F(ValuesTest, CopyMultipleAnswersTheListedKeysOrTheWholeDomain) {
+    mDomain.Set("a", num(1).get());
+    mDomain.Set("b", num(2).get());
+    ASSERT_TRUE(mDomain.Sync());
+    _CFPreferencesResetForTests(); // the domain's dictionary as read from its file
+    const auto copyMultiple = [&](CFArrayRef keys) {
+        return Owned<CFDictionaryRef>(
+            CFPreferencesCopyMultiple(keys, mDomain.Name().get(), mDomain.User(), mDomain.Host()));
+    };
+    const Owned<CFDictionaryRef> whole = copyMultiple(nullptr);
+    const Owned<CFDictionaryRef> expected = Dict({{"a", num(1).get()}, {"b", num(2).get()}});
+    EXPECT_TRUE(CFEqual(whole.get(), expected.get()));
+    EXPECT_THROW(CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(whole.get()),
+                                      str("x").get(), num(0).get()),
+                 std::logic_error);
+
+    // What was answered stays as it was when the domain changes, before and after a synchronise.
+    mDomain.Set("a", nullptr);
+    const Owned<CFDictionaryRef> changed = copyMultiple(nullptr);
+    mDomain.Set("c", num(3).get());
+    EXPECT_TRUE(CFEqual(whole.get(), expected.get()));
+    EXPECT_TRUE(CFEqual(changed.get(), Dict({{"b", num(2).get()}}).get()));
+    EXPECT_TRUE(CFEqual(copyMultiple(nullptr).get(),
+                        Dict({{"b", num(2).get()}, {"c", num(3).get()}}).get()));
+
+    const CFStringRef listed[] = {CFSTR("c"), CFSTR("a")};
+    const Owned<CFArrayRef> keys(
+        CFArrayCreate(nullptr, reinterpret_cast<const void**>(const_cast<CFStringRef*>(listed)), 2,
+                      &kCFTypeArrayCallBacks));
+    EXPECT_TRUE(CFEqual(copyMultiple(keys.get()).get(), Dict({{"c", num(3).get()}}).get()));
+
+    const auto one = num(1);
+    const void* notAKey[] = {one.get()};
+    const Owned<CFArrayRef> numbers(CFArrayCreate(nullptr, notAKey, 1, &kCFTypeArrayCallBacks));
+    EXPECT_THROW(copyMultiple(numbers.get()), std::invalid_argument);
+}
+
+TEST_F(ValuesTest, CopyMultipleOfNoValuesIsEmptyAndOfARefusedDomainNull) {
+    const Owned<CFDictionaryRef> none(
+        CFPreferencesCopyMultiple(nullptr, mDomain.Name().get(), mDomain.User(), mDomain.Host()));
+    ASSERT_NE(none.get(), nullptr);
+    EXPECT_EQ(CFDictionaryGetCount(none.get()), 0);
+    WriteBytes(mRoot.UserPreferences() / "com.example.Damaged.plist", "bplist00 damaged");
+    const TestDomain damaged("com.example.Damaged");
+    const Owned<CFDictionaryRef> unreadable(
+        CFPreferencesCopyMultiple(nullptr, damaged.Name().get(), damaged.User(), damaged.Host()));
+    ASSERT_NE(unreadable.get(), nullptr);
+    EXPECT_EQ(CFDictionaryGetCount(unreadable.get()), 0);
+    EXPECT_EQ(CFPreferencesCopyMultiple(nullptr, TestDomain("..").Name().get(),
+                                        kCFPreferencesCurrentUser, kCFPreferencesAnyHost),
+              nullptr);
 }
 
 TEST_F(ValuesTest, AKeyThatIsNoStringChangesNothing) {
