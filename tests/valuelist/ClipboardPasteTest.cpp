@@ -294,12 +294,25 @@ TEST_F(ClipboardPasteTest, WhatIsNoPropertyListOrTooDeepBeepsAndLeavesOnlyThePas
     EXPECT_TRUE(StoredValue("New item"));
 }
 
-TEST_F(ClipboardPasteTest, OldStyleTextAsTheDefaultsToolPrintsItIsPasted) {
+TEST_F(ClipboardPasteTest, OldStyleTextAsTheDefaultsToolPrintsItAndBinaryArePasted) {
     OpenShown({{"a", Str("x")}});
     Clipboard::Put("{\n    list = (\n        one,\n        \"two words\"\n    );\n    n = 1;\n}");
     PasteInto({});
     EXPECT_TRUE(Holds("list", Arr({Str("one"), Str("two words")})));
     EXPECT_TRUE(Holds("n", Str("1")));
+
+    const CFTypePtr typed = Dict({{"n", Num(7)}, {"r", Real(0.25)}});
+    const cf::Owned<CFDataRef> binary(CFPropertyListCreateData(
+        nullptr, typed->Reference(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    list->SetListIndex(-1);
+    list->insertKeyAndXMLValue(
+        "typed",
+        std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(binary.get())),
+                    static_cast<std::size_t>(CFDataGetLength(binary.get()))),
+        false);
+    Settle();
+    EXPECT_TRUE(Holds("typed", typed));
+    EXPECT_EQ(beeps, 0);
 }
 
 TEST_F(ClipboardPasteTest, PasteIsUndoneAndRedoneInTheDomainFile) {
