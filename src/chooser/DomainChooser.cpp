@@ -546,6 +546,12 @@ void DomainChooser::filterEdit_TextChanged() {
 }
 
 void DomainChooser::filterEdit_Action() {
+    // The field sends its action on Return and when it is cleared (its clear button, Escape),
+    // maybe before the wait after the last change is over: the rows must first be those of the
+    // text it holds now, or clearing a filter that had left one row would open that row.
+    if (rebuildListTimer.Pending()) {
+        rebuildListTimer_Action();
+    }
     if (lb->ListCount() == 1) {
         PushOK();
     }

@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QScreen>
 
+#include <functional>
+
 namespace {
 
 using framework::MenuLayer;
@@ -136,6 +138,38 @@ TEST_F(DomainChooserTest, ADoubleClickAndReturnInTheFilterWithOneRowOpenIt) {
     QTest::keyClick(&FilterText(chooser), Qt::Key_Return);
     WaitForOpened(2);
     EXPECT_EQ(OpenedTitles(), (std::vector<std::string>{"com.two", "com.one"}));
+}
+
+TEST_F(DomainChooserTest, TheFilterActsOnTheRowsOfItsCurrentText) {
+    for (const char* name : {"com.one", "com.two", "org.three"}) {
+        AddDomain(name);
+    }
+    DomainChooser& chooser = Start();
+    const std::vector<std::string> all = Rows(chooser);
+    QWidget& field = FilterText(chooser);
+    // Clearing a filter that left one row sends the field's action too: it opens nothing.
+    const std::vector<std::pair<const char*, std::function<void()>>> clearings = {
+        {"clear button",
+         [&] { field.findChild<QAction*>(QStringLiteral("clearButton"))->trigger(); }},
+        {"Escape", [&] { QTest::keyClick(&field, Qt::Key_Escape); }},
+    };
+    for (const auto& [how, clear] : clearings) {
+        SCOPED_TRACE(how);
+        TypeFilter(chooser, "two");
+        ASSERT_EQ(Rows(chooser), std::vector<std::string>{"com.two"});
+        clear();
+        QTest::qWait(20);
+        EXPECT_TRUE(opened.empty());
+        EXPECT_EQ(Rows(chooser), all);
+    }
+
+    // Return typed before the wait after the last keystroke is over opens the row of the text
+    // typed, not nothing for the rows of the text before.
+    QTest::keyClicks(&field, "org");
+    ASSERT_TRUE(DomainChooserTestAccess::BuildPending(chooser));
+    QTest::keyClick(&field, Qt::Key_Return);
+    WaitForOpened(1);
+    EXPECT_EQ(OpenedTitles(), std::vector<std::string>{"org.three"});
 }
 
 TEST_F(DomainChooserTest, OpenRecentListsTheRecentDomainsAndCanBeChosenAgain) {
