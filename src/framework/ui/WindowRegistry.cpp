@@ -107,8 +107,11 @@ void WindowRegistry::BringForward(QWidget& window) {
 }
 
 bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate) {
-        BringToFront(qobject_cast<QWidget*>(watched));
+    QWidget* const window = qobject_cast<QWidget*>(watched);
+    // An activation can reach a window that was hidden meanwhile: it stays where it is.
+    if (event->type() == QEvent::Show ||
+        (event->type() == QEvent::WindowActivate && window != nullptr && window->isVisible())) {
+        BringToFront(window);
     }
     return false;
 }

@@ -1,5 +1,6 @@
 #include "framework/ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QTest>
 
@@ -57,6 +58,22 @@ TEST(WindowRegistryTest, ActivationBringsWindowToTheFront) {
     back.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&back));
     EXPECT_EQ(registry.Window(0), &back);
+}
+
+TEST(WindowRegistryTest, AnActivationThatReachesAHiddenWindowLeavesItBehind) {
+    auto& registry = WindowRegistry::Instance();
+    QWidget hidden;
+    QWidget shown;
+    registry.Add(&hidden, WindowKind::Document);
+    registry.Add(&shown, WindowKind::Document);
+    hidden.show();
+    shown.show();
+    hidden.hide();
+    ASSERT_EQ(registry.Window(0), &shown);
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&hidden, &activation);
+    EXPECT_EQ(registry.Window(0), &shown);
+    EXPECT_EQ(registry.FrontVisibleWindow(), &shown);
 }
 
 } // namespace
