@@ -3,10 +3,32 @@
 #include "framework/ui/MenuLayer.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 
 namespace framework {
+
+namespace {
+
+// Some commands do something else while Alt is held when they are chosen (Open Globals opens the
+// host-wide domain, Paste spreads a dictionary into an array): Alt pressed while a menu is open
+// must not close it, as Qt's menus do by default on Linux.
+class MenuPopup : public QMenu {
+public:
+    using QMenu::QMenu;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Alt) {
+            event->accept();
+            return;
+        }
+        QMenu::keyPressEvent(event);
+    }
+};
+
+} // namespace
 
 struct MenuView::Entry {
     std::weak_ptr<MenuItem> item;
@@ -47,7 +69,7 @@ std::unique_ptr<MenuView::Entry> MenuView::MakeEntry(const std::shared_ptr<MenuI
     const std::weak_ptr<MenuItem> weak = item;
     QWidget* const owner = owner_.data();
     if (entry->menu) {
-        entry->submenu = new QMenu(container_.data());
+        entry->submenu = new MenuPopup(container_.data());
         entry->action = entry->submenu->menuAction();
         entry->view = std::make_unique<MenuView>(entry->submenu.data(), owner);
         QObject::connect(entry->submenu.data(), &QMenu::aboutToShow, entry->submenu.data(),

@@ -59,6 +59,19 @@ TEST_F(MenuBarViewTest, OpeningAMenuRunsTheEnablingPassAndChoosingDispatches) {
     EXPECT_EQ(pastes, 1);
 }
 
+TEST_F(MenuBarViewTest, AltPressedWhileAMenuIsOpenKeepsItOpenForTheCommandsThatReadIt) {
+    framework::DocumentWindow window;
+    window.show();
+    QMenu* edit = qobject_cast<MenuBarView*>(window.menuBar())->MenuFor("EditMenu");
+    edit->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    QTest::keyPress(edit, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(edit->isVisible());
+    QTest::keyRelease(edit, Qt::Key_Alt);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(edit->isVisible()) << "other keys as before";
+}
+
 TEST_F(MenuBarViewTest, ViewFollowsStructureAndStateChanges) {
     framework::DocumentWindow window;
     auto* view = qobject_cast<MenuBarView*>(window.menuBar());
