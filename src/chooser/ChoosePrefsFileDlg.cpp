@@ -63,8 +63,9 @@ ChoosePrefsFileDlg::ChoosePrefsFileDlg()
     theList->header()->setSectionResizeMode(0, QHeaderView::Fixed);
     theList->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     theList->header()->resizeSection(0, kTypeColumnWidth);
+    // The program's points are pixels, as in the chooser's list.
     QFont listFont = theList->font();
-    listFont.setPointSize(12);
+    listFont.setPixelSize(12);
     theList->setFont(listFont);
 
     cancelBut = new QPushButton(QStringLiteral("Cancel"));

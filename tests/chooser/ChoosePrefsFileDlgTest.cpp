@@ -4,6 +4,7 @@
 #include "domains/PrefsID.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -118,6 +119,8 @@ TEST_F(ChoosePrefsFileDlgTest, ShowsEachFileInOrderAndEnablesOKOnlyWithASelectio
         EXPECT_EQ(d.list.topLevelItem(0)->text(1), "/host/Preferences");
         EXPECT_EQ(d.list.topLevelItem(1)->text(0), "User");
         EXPECT_EQ(d.list.topLevelItem(1)->text(1), "/user/Preferences");
+        // Points are the program's pixels, as in the chooser's list beneath it.
+        EXPECT_EQ(QFontInfo(d.list.font()).pixelSize(), 12);
         EXPECT_TRUE(d.list.selectedItems().isEmpty());
         EXPECT_FALSE(d.ok.isEnabled());
         d.Select(0);
