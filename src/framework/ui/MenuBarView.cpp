@@ -2,6 +2,7 @@
 
 #include "framework/ui/MenuBar.h"
 
+#include <QApplication>
 #include <QMenu>
 
 namespace framework {
@@ -10,7 +11,31 @@ MenuBarView::MenuBarView(MenuBar& model, QWidget* window)
     : QMenuBar(window), model_(&model), root_(this, window) {
     setNativeMenuBar(false);
     connect(&model, &MenuBar::changed, this, [this] { Sync(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == this) {
+            controlBehind_ =
+                old != nullptr && old != this && old->window() == this->window() ? old : nullptr;
+        }
+    });
     Sync();
+}
+
+QWidget* MenuBarView::ControlBehind() const {
+    QWidget* const control = controlBehind_.data();
+    return control != nullptr && control->window() == window() && control->isVisible() ? control
+                                                                                       : nullptr;
+}
+
+void MenuBarView::GiveFocusBack() {
+    if (!hasFocus()) {
+        return;
+    }
+    if (QWidget* const control = ControlBehind()) {
+        // The bar's focus-out ends its keyboard navigation.
+        control->setFocus(Qt::MenuBarFocusReason);
+    } else {
+        clearFocus();
+    }
 }
 
 void MenuBarView::Sync() {

@@ -1,6 +1,7 @@
 #include "framework/ui/MenuLayer.h"
 
 #include "framework/ui/ExceptionGuard.h"
+#include "framework/ui/MenuBarView.h"
 #include "framework/ui/TextEditCommands.h"
 #include "framework/ui/WindowRegistry.h"
 
@@ -114,6 +115,12 @@ MenuContext MenuLayer::ContextFor(QWidget* window) const {
     context.window = window;
     QWidget* const focus = QApplication::focusWidget();
     context.focus = focus != nullptr && focus->window() == window ? focus : window->focusWidget();
+    // A menu bar under keyboard navigation holds the focus for the control behind it.
+    if (const auto* bar = qobject_cast<const MenuBarView*>(context.focus)) {
+        if (QWidget* const control = bar->ControlBehind()) {
+            context.focus = control;
+        }
+    }
     context.modal = WindowRegistry::Instance().Kind(window) == WindowKind::Modal;
     return context;
 }
@@ -269,6 +276,12 @@ bool MenuLayer::HandleShortcut(const QKeySequence& keys, QWidget* window) noexce
         return false;
     }
     Guard([&] {
+        // A shortcut typed while the menu bar is being navigated ends that navigation: the
+        // command and the keys after it belong to the control behind the bar.
+        if (auto* bar = qobject_cast<MenuBarView*>(QApplication::focusWidget());
+            bar != nullptr && bar->window() == window) {
+            bar->GiveFocusBack();
+        }
         const MenuContext context = ContextFor(window);
         RunEnablingPass(context);
         // Looked up again: the enabling pass may have rebuilt parts of the menu.

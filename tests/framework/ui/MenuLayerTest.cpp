@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -214,6 +215,29 @@ TEST_F(ShortcutTest, ShortcutReachesFocusedControlOfModalDialog) {
     dialog.exec();
     EXPECT_EQ(selects, 1);
     EXPECT_EQ(appSyncs, 0) << "application commands wait while a modal dialog is up";
+}
+
+TEST_F(ShortcutTest, MenuClosedWithEscapeLeavesCommandsWithTheFocusedControl) {
+    TestWindow w;
+    int copies = 0;
+    auto& menus = MenuLayer::Instance();
+    menus.BindControl(w.control, "EditCopy", [&] { return ++copies > 0; });
+    menus.BindControlEnabler(w.control, [] { framework::FindMenuItem("EditCopy")->Enable(); });
+    QMenuBar* const bar = w.window.menuBar();
+    QAction* const editTitle = bar->actions().at(1);
+
+    // Opened with the mouse and closed with Escape: the bar keeps the keyboard for navigation.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editTitle).center());
+    QWidget* const menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), bar);
+
+    MenuLayer::Instance().Refresh(&w.window);
+    EXPECT_TRUE(Enabled("EditCopy")) << "a menu opened from the bar now is the control's";
+    QTest::keyClick(bar, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(QApplication::focusWidget(), w.control) << "the keys after it go to the control";
 }
 
 TEST_F(ShortcutTest, TextFieldAnswersEditCommandsByItself) {
