@@ -3,6 +3,7 @@
 #include "framework/System.h"
 #include "framework/ui/OpenFileDialog.h"
 #include "framework/ui/ShellRunner.h"
+#include "framework/ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -21,7 +22,10 @@ void RealSystemLog(const QString& line) {
 }
 
 void RealMessageBox(const QString& text) {
-    QMessageBox box;
+    // Over the window it speaks of; a modal window of the program, so that closing it gives the
+    // activation back to that window.
+    QMessageBox box(QApplication::activeWindow());
+    WindowRegistry::Instance().Add(&box, WindowKind::Modal);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();

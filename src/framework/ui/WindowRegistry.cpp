@@ -1,6 +1,8 @@
 #include "framework/ui/WindowRegistry.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -112,8 +114,24 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Show ||
         (event->type() == QEvent::WindowActivate && window != nullptr && window->isVisible())) {
         BringToFront(window);
+    } else if (event->type() == QEvent::Hide && Kind(window) == WindowKind::Modal) {
+        // Once the hide has been handled: without a window manager nothing else would activate
+        // the window behind a closed dialog, and the keys typed next would go nowhere.
+        QTimer::singleShot(0, this, [this, dialog = QPointer<QObject>(watched)] {
+            RestoreActivation(dialog.data());
+        });
     }
     return false;
+}
+
+void WindowRegistry::RestoreActivation(const QObject* closedDialog) {
+    const QWidget* const active = QApplication::activeWindow();
+    if (active != nullptr && active != closedDialog && active->isVisible()) {
+        return;
+    }
+    if (QWidget* const front = FrontVisibleWindow()) {
+        front->activateWindow();
+    }
 }
 
 void WindowRegistry::Prune() {

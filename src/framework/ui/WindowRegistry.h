@@ -52,6 +52,8 @@ private:
         WindowKind kind;
     };
     void Prune();
+    // Activates the front window when no visible window is active after a dialog closed.
+    void RestoreActivation(const QObject* closedDialog);
     std::vector<Entry> entries_;
 };
 

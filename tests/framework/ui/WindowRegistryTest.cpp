@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,26 @@ TEST(WindowRegistryTest, AnActivationThatReachesAHiddenWindowLeavesItBehind) {
     QApplication::sendEvent(&hidden, &activation);
     EXPECT_EQ(registry.Window(0), &shown);
     EXPECT_EQ(registry.FrontVisibleWindow(), &shown);
+}
+
+TEST(WindowRegistryTest, ClosedModalDialogGivesTheActivationBackToTheWindowBehindIt) {
+    // Without a window manager nothing else activates the window again, and every key typed
+    // afterwards would go nowhere.
+    auto& registry = WindowRegistry::Instance();
+    QWidget window;
+    registry.Add(&window, WindowKind::Document);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QDialog dialog(&window);
+    registry.Add(&dialog, WindowKind::Modal);
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &dialog; }));
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }));
 }
 
 } // namespace
