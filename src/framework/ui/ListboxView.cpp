@@ -11,6 +11,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace framework {
 
@@ -69,6 +72,20 @@ void ListboxView::CommitAndClose() {
 void ListboxView::Abandon() {
     if (QWidget* const editor = mEditor) {
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void ListboxView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QScrollBar* const sideways = horizontalScrollBar();
+    const int before = sideways->value();
+    const QRect cell = visualRect(index);
+    // Enough of the cell to type in: all of it, or a part no narrower than a few characters.
+    const int wanted = std::min(cell.width(), fontMetrics().averageCharWidth() * 12);
+    const bool startInView =
+        cell.isValid() && cell.left() >= 0 && viewport()->width() - cell.left() >= wanted;
+    QTreeView::scrollTo(index, hint);
+    if (startInView) {
+        sideways->setValue(before);
     }
 }
 

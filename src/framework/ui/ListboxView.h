@@ -33,6 +33,9 @@ public:
     void EditorCreated(QWidget* editor, const QModelIndex& index);
 
     void keyboardSearch(const QString&) override {}
+    // Scrolls sideways only when the cell's start is out of view: a cell wider than the view (a
+    // value column sized for a long value) would otherwise push the columns before it out.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     bool event(QEvent* event) override;

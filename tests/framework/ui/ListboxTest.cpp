@@ -353,6 +353,28 @@ TEST_F(ListboxTest, AnEditEndsWithItsActionBeforeItsLossOfFocus) {
     }
 }
 
+TEST_F(ListboxTest, EditingACellWiderThanTheViewKeepsTheColumnsBeforeItInView) {
+    // A value column sized for a long value: the editor opens where the cell starts, and the
+    // keys beside it stay in view instead of the list jumping sideways.
+    list.SetColumnWidths("150,2000");
+    list.AddRow(std::vector<std::string>{"key", "value"});
+    list.SetCellType(0, 1, Listbox::TypeEditable);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    QScrollBar* const sideways = list.View()->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    list.EditCell(0, 1);
+    ASSERT_TRUE(list.CellEditorOpen());
+    EXPECT_EQ(sideways->value(), 0);
+    list.ClearFocus();
+
+    // A cell that starts out of view is still scrolled to.
+    list.SetColumnWidths("1000,2000");
+    list.EditCell(0, 1);
+    ASSERT_TRUE(list.CellEditorOpen());
+    EXPECT_GT(sideways->value(), 0);
+    list.ClearFocus();
+}
+
 TEST_F(ListboxTest, ACheckBoxCellHasTheFocusFromEditCellUntilClearFocus) {
     list.AddRow(std::vector<std::string>{"flag", "NO"});
     list.SetCellType(0, 1, Listbox::TypeCheckbox);
