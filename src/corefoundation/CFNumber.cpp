@@ -72,7 +72,59 @@ void SetProperty(const std::shared_ptr<CFType>& formatter, const std::shared_ptr
     }
 }
 
+// A formatter of the current locale in the style, with the exponent symbol "e" and at most 12
+// fraction digits; nil when it cannot be made.
+std::shared_ptr<CFType> LocaleFormatter(CFNumberFormatterStyle style) {
+    static const std::shared_ptr<CFString> exponent_symbol =
+        CFConstant("kCFNumberFormatterExponentSymbol");
+    static const std::shared_ptr<CFString> max_fraction_digits =
+        CFConstant("kCFNumberFormatterMaxFractionDigits");
+
+    const auto locale = CFType::NewObject(CFLocaleCopyCurrent(), true, kImmutable);
+    const auto formatter = CFType::NewObject(
+        CFNumberFormatterCreate(kCFAllocatorDefault, detail::As<CFLocaleRef>(locale->Reference()),
+                                style),
+        true, kImmutable);
+    if (!IsNil(formatter)) {
+        SetProperty(formatter, exponent_symbol, MakeCFString("e"));
+        SetProperty(formatter, max_fraction_digits, MakeCFNumber(std::int64_t{12}));
+    }
+    return formatter;
+}
+
+// The formatters that the open batches of this thread share, by style.
+struct BatchFormatters {
+    int depth = 0;
+    std::shared_ptr<CFType> decimal;
+    std::shared_ptr<CFType> scientific;
+};
+
+thread_local BatchFormatters tBatch;
+
+std::shared_ptr<CFType> FormatterFor(CFNumberFormatterStyle style) {
+    if (tBatch.depth == 0) {
+        return LocaleFormatter(style);
+    }
+    std::shared_ptr<CFType>& kept =
+        style == kCFNumberFormatterDecimalStyle ? tBatch.decimal : tBatch.scientific;
+    if (!kept) {
+        kept = LocaleFormatter(style);
+    }
+    return kept;
+}
+
 } // namespace
+
+NumberFormatBatch::NumberFormatBatch() {
+    ++tBatch.depth;
+}
+
+NumberFormatBatch::~NumberFormatBatch() {
+    if (--tBatch.depth == 0) {
+        tBatch.decimal.reset();
+        tBatch.scientific.reset();
+    }
+}
 
 CFNumber::CFNumber(CFTypeRef ref, bool owned) : CFType(ref, owned, ClassID()) {}
 
@@ -170,21 +222,10 @@ std::shared_ptr<CFString> CFNumber::AsCurrentLocaleString() const {
     if (IsNil(*this)) {
         return std::make_shared<CFString>(nullptr, true);
     }
-    static const std::shared_ptr<CFString> exponent_symbol =
-        CFConstant("kCFNumberFormatterExponentSymbol");
-    static const std::shared_ptr<CFString> max_fraction_digits =
-        CFConstant("kCFNumberFormatterMaxFractionDigits");
-
-    const auto locale = NewObject(CFLocaleCopyCurrent(), true, kImmutable);
-    const auto formatter = NewObject(
-        CFNumberFormatterCreate(kCFAllocatorDefault, detail::As<CFLocaleRef>(locale->Reference()),
-                                StyleFor(DoubleValue())),
-        true, kImmutable);
+    const std::shared_ptr<CFType> formatter = FormatterFor(StyleFor(DoubleValue()));
     if (IsNil(formatter)) {
         return std::make_shared<CFString>(nullptr, true);
     }
-    SetProperty(formatter, exponent_symbol, MakeCFString("e"));
-    SetProperty(formatter, max_fraction_digits, MakeCFNumber(std::int64_t{12}));
     return std::make_shared<CFString>(CFNumberFormatterCreateStringWithNumber(
                                           kCFAllocatorDefault,
                                           detail::As<CFNumberFormatterRef>(formatter->Reference()),

@@ -53,6 +53,17 @@ private:
     template <class T> T Converted(std::int64_t type) const;
 };
 
+// While one lives (on this thread), AsCurrentLocaleString makes the formatter of each style once,
+// for the locale current at the first number, instead of a locale and a formatter per number:
+// for walks that show many numbers, such as the rows of a list.
+class NumberFormatBatch {
+public:
+    NumberFormatBatch();
+    ~NumberFormatBatch();
+    NumberFormatBatch(const NumberFormatBatch&) = delete;
+    NumberFormatBatch& operator=(const NumberFormatBatch&) = delete;
+};
+
 // Number shortcuts of the module (see corefoundation/CoreFoundation.h): a 64-bit float (type 6)
 // and a signed 64-bit integer (type 4).
 std::shared_ptr<CFNumber> MakeCFNumber(double value);

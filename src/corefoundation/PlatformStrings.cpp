@@ -102,6 +102,10 @@ std::string ReadPlatformString(CFStringRef str) {
     if (length <= 0) {
         return {};
     }
+    // Text kept as ASCII is its own UTF-8.
+    if (const char* ascii = CFStringGetCStringPtr(str, kCFStringEncodingUTF8)) {
+        return std::string(ascii, static_cast<std::size_t>(length));
+    }
     const CFRange whole = ::CFRangeMake(0, length);
     CFIndex needed = 0;
     if (CFStringGetBytes(str, whole, kCFStringEncodingUTF8, 0, false, nullptr, 0, &needed) !=

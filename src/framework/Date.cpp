@@ -3,9 +3,9 @@
 #include "framework/LocalTimeZone.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 
 namespace framework {
 
@@ -260,19 +260,49 @@ int Date::Second() const {
     return Split().second;
 }
 
+namespace {
+
+// The number in decimal digits, at least width of them (leading zeros).
+void AppendPadded(std::string& text, int64_t number, int width) {
+    char digits[24];
+    char* const end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, width - (end - digits))), '0');
+    text.append(digits, end);
+}
+
+// "YYYY-MM-DD", a year before 1 with a minus sign before its four digits.
+void AppendSQLDate(std::string& text, int64_t year, int month, int day) {
+    if (year < 0) {
+        text += '-';
+    }
+    AppendPadded(text, year < 0 ? -year : year, 4);
+    text += '-';
+    AppendPadded(text, month, 2);
+    text += '-';
+    AppendPadded(text, day, 2);
+}
+
+} // namespace
+
 std::string Date::SQLDate() const {
     const Fields f = Split();
-    char text[48];
-    std::snprintf(text, sizeof text, "%s%04lld-%02d-%02d", f.year < 0 ? "-" : "",
-                  static_cast<long long>(f.year < 0 ? -f.year : f.year), f.month, f.day);
+    std::string text;
+    AppendSQLDate(text, f.year, f.month, f.day);
     return text;
 }
 
 std::string Date::SQLDateTime() const {
     const Fields f = Split();
-    char time[16];
-    std::snprintf(time, sizeof time, " %02d:%02d:%02d", f.hour, f.minute, f.second);
-    return SQLDate() + time;
+    std::string text;
+    text.reserve(20);
+    AppendSQLDate(text, f.year, f.month, f.day);
+    text += ' ';
+    AppendPadded(text, f.hour, 2);
+    text += ':';
+    AppendPadded(text, f.minute, 2);
+    text += ':';
+    AppendPadded(text, f.second, 2);
+    return text;
 }
 
 } // namespace framework

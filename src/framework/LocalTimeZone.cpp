@@ -11,10 +11,27 @@ namespace {
 constexpr int64_t kLimit = int64_t{1} << 55;
 constexpr int64_t kDay = 86400;
 
+// The open batches of this thread, and whether the zone was read since the first one opened.
+thread_local int tBatches = 0;
+thread_local bool tZoneRead = false;
+
 } // namespace
 
+LocalTimeZone::Batch::Batch() {
+    ++tBatches;
+}
+
+LocalTimeZone::Batch::~Batch() {
+    if (--tBatches == 0) {
+        tZoneRead = false;
+    }
+}
+
 int64_t LocalTimeZone::OffsetAt(int64_t unixSeconds) {
-    tzset();
+    if (!tZoneRead) {
+        tzset();
+        tZoneRead = tBatches > 0;
+    }
     const time_t t = static_cast<time_t>(std::clamp(unixSeconds, -kLimit, kLimit));
     std::tm parts{};
     if (localtime_r(&t, &parts) == nullptr) {

@@ -3,7 +3,8 @@
 // any moment from year 1 to far beyond 9999: the offset from GMT in force at a moment, daylight
 // saving time included, and the moment that a local wall-clock time names.
 //
-// TZ is re-read on every call, so a test that changes it sees the new zone at once.
+// TZ is re-read on every call, so a test that changes it sees the new zone at once; within a Batch
+// it is read once.
 
 #include <cstdint>
 
@@ -19,6 +20,17 @@ public:
     // names the first occurrence; a time that does not occur (when the clocks go forward) is
     // read with the offset in force before the change, so 02:30 in a gap becomes 03:30.
     static int64_t MomentOfLocalTime(int64_t localSeconds);
+
+    // While one lives (on this thread), the zone is read at the first call only: a walk that
+    // converts many dates, such as the rows of a list, looks at TZ and the zone's file once
+    // instead of once per date.
+    class Batch {
+    public:
+        Batch();
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+    };
 };
 
 } // namespace framework

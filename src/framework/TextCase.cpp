@@ -126,11 +126,49 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
-    const std::string fa = FoldCase(a);
-    const std::string fb = FoldCase(b);
+    // The ASCII start of both texts is compared in place; folding works code point by code point,
+    // so from the first other byte on, the folded rests decide.
+    std::size_t i = 0;
+    for (; i < a.size() && i < b.size(); ++i) {
+        const auto x = static_cast<unsigned char>(AsciiLower(a[i]));
+        const auto y = static_cast<unsigned char>(AsciiLower(b[i]));
+        if (x >= 0x80 || y >= 0x80) {
+            break;
+        }
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    if (i == a.size() || i == b.size()) {
+        return a.size() == b.size() ? 0 : (i == a.size() ? -1 : 1);
+    }
     // std::string compares as unsigned bytes, which for UTF-8 is code point order.
-    const int c = fa.compare(fb);
+    const int c = FoldCase(a.substr(i)).compare(FoldCase(b.substr(i)));
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool ContainsFolded(std::string_view text, std::string_view foldedPart) {
+    if (!IsAscii(text)) {
+        return FoldCase(text).find(foldedPart) != std::string::npos;
+    }
+    if (foldedPart.empty()) {
+        return true;
+    }
+    if (foldedPart.size() > text.size()) {
+        return false;
+    }
+    // An ASCII text folds byte by byte to its lower-case letters.
+    const char first = foldedPart.front();
+    const char firstUpper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+    const std::string_view rest = foldedPart.substr(1);
+    for (std::size_t i = 0; i + foldedPart.size() <= text.size(); ++i) {
+        if ((text[i] == first || text[i] == firstUpper) &&
+            std::equal(rest.begin(), rest.end(), text.begin() + static_cast<std::ptrdiff_t>(i + 1),
+                       [](char f, char t) { return f == AsciiLower(t); })) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace framework

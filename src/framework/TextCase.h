@@ -20,4 +20,8 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 // of the folded forms).
 int CompareIgnoringCase(std::string_view a, std::string_view b);
 
+// Whether the folded form of text contains foldedPart, which is folded already: a search ignoring
+// case that folds nothing when the text is ASCII.
+bool ContainsFolded(std::string_view text, std::string_view foldedPart);
+
 } // namespace framework

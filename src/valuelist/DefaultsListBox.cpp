@@ -4,6 +4,7 @@
 #include "framework/ui/MenuLayer.h"
 #include "hexedit/HexWin.h"
 #include "valuelist/NewValueWin.h"
+#include "valuelist/ValueDisplay.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
         throw framework::NilObjectException("no domain loaded");
     }
     mFilter = ValueFilter(filter);
+    const ValueTextBatch batch;
     SaveState();
     DeleteAllRows();
     const RowInfo root(mRootDict);

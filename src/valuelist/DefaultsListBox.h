@@ -167,6 +167,8 @@ protected:
     bool Event_CellBackgroundPaint(framework::Graphics& g, std::int64_t row,
                                    std::int64_t column) override;
     const RowIdentity& Event_RowID(std::int64_t row) override;
+    // Key paths: the keys of a dictionary differ and so do the indexes of an array.
+    bool Event_UniqueRowIDs() const override { return true; }
     void Event_StateRestored() override;
     void Event_SortFinished() override;
     void Event_Close() override;

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -56,10 +58,10 @@ bool DefaultsListBox::Event_CellBackgroundPaint(framework::Graphics& g, std::int
 }
 
 void DefaultsListBox::UpdateTotalWidth() {
-    std::vector<std::string> texts;
+    std::vector<std::string_view> texts;
     texts.reserve(static_cast<std::size_t>(ListCount()));
     for (std::int64_t row = 0; row < ListCount(); ++row) {
-        texts.push_back(Cell(row, 2));
+        texts.push_back(CellText(row, 2));
     }
     double widest = 0;
     if (!texts.empty()) {

@@ -11,7 +11,11 @@
 #include "valuelist/ValueDisplay.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The build loops have no yield point: nothing may run in the middle of a rebuild.
 
@@ -27,9 +31,19 @@ bool IsArray(CFTypeRef value) {
 
 struct Entry {
     std::string key;
+    // The key ignoring case; empty when that is the key itself.
     std::string folded;
     CFTypeRef value;
+
+    const std::string& SortKey() const { return folded.empty() ? key : folded; }
 };
+
+// Whether folding leaves the text as it is (nothing but ASCII without capitals).
+bool FoldsToItself(std::string_view text) {
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z');
+    });
+}
 
 // The entries of a dictionary, keys sorted ignoring case; keys equal ignoring case keep their
 // exact order among themselves, so the rows never swap places from one rebuild to the next.
@@ -48,14 +62,24 @@ std::vector<Entry> SortedEntries(CFTypeRef dict) {
                 : CoreFoundation::CFType::NewObject(keys[i], false, CoreFoundation::kImmutable)
                       ->VariantValue()
                       .StringValue();
-        std::string folded = framework::FoldCase(key);
+        std::string folded = FoldsToItself(key) ? std::string() : framework::FoldCase(key);
         entries.push_back({std::move(key), std::move(folded), values[i]});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        const int order = a.folded.compare(b.folded);
-        return order != 0 ? order < 0 : a.key < b.key;
+    // The order is found over indexes: entries are large to move.
+    std::vector<std::uint32_t> order(count);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const Entry& x = entries[a];
+        const Entry& y = entries[b];
+        const int byCase = x.SortKey().compare(y.SortKey());
+        return byCase != 0 ? byCase < 0 : x.key < y.key;
     });
-    return entries;
+    std::vector<Entry> sorted;
+    sorted.reserve(count);
+    for (const std::uint32_t i : order) {
+        sorted.push_back(std::move(entries[i]));
+    }
+    return sorted;
 }
 
 // A dictionary or array that nothing may change: the domain holds mutable copies of everything,
@@ -132,18 +156,18 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
     const std::int64_t row = LastIndex();
     const bool dictionaryEntry = index < 0;
     SetCellTag(row, 0, dictionaryEntry ? framework::Variant(label) : framework::Variant(index));
-    SetCell(row, 1, typeName);
-    SetCell(row, 2, text);
     SetCellTag(row, 2,
                typeName == "Data" ? framework::Variant(CoreFoundation::CFType::NewObject(
                                         value, false, CoreFoundation::kMutableContainersAndLeaves))
                                   : framework::Variant(text));
+    SetCell(row, 1, std::move(typeName));
+    SetCell(row, 2, std::move(text));
     auto info = std::make_shared<RowInfo>(parent, dictionaryEntry ? framework::Variant(label)
                                                                   : framework::Variant(index));
     info->IsMatched = keyMatched || parentMatched;
     info->IsContainer = isFolder;
     // The tag comes before the expansion below, which reads it.
-    SetRowTag(row, info);
+    SetRowTag(row, std::move(info));
     if (dictionaryEntry) {
         SetCellType(row, 0, TypeEditable);
     }
@@ -166,6 +190,7 @@ void DefaultsListBox::Event_CollapseRow(std::int64_t) {
 void DefaultsListBox::expandRow(std::int64_t row) {
     // Option held opens everything below the row: each child container is added expanded.
     const bool optionHeld = framework::Services::KeyboardModifiers().testFlag(Qt::AltModifier);
+    const ValueTextBatch batch;
     const std::shared_ptr<RowInfo> info = RowInfoAt(row);
     const std::shared_ptr<CoreFoundation::CFType> value = info ? info->Value() : nullptr;
     const CFTypeRef ref = value ? value->Reference() : nullptr;

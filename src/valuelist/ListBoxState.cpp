@@ -63,29 +63,38 @@ void ListBoxState::SaveState(bool hierarchical) {
     }
     const std::int64_t count = list->ListCount();
     std::int64_t selectedLeft = list->SelCount();
-    VisitedIdentities seen(count);
+    const bool repeatsPossible = !list->UniqueIdentities();
+    VisitedIdentities seen(repeatsPossible ? count : 0);
     ClearState();
     mWasHierarchical = hierarchical;
     if (count == 0) {
         return;
     }
     mScrollPos = list->ScrollPosition();
+    // The previous row's identity, when it was asked for.
     const RowIdentity* previous = nullptr;
     bool previousSelected = false;
     for (std::int64_t row = 0; row < count; ++row) {
-        const RowIdentity& identity = list->RowID(row);
         const bool selected = list->Selected(row);
+        const bool expanded = hierarchical && list->Expanded(row);
+        // Other rows record nothing; only where identities may repeat must a hierarchical save see
+        // them all.
+        if (!selected && !expanded && !previousSelected && !(hierarchical && repeatsPossible)) {
+            previous = nullptr;
+            continue;
+        }
+        const RowIdentity& identity = list->RowID(row);
         // A repeated identity adds nothing, and does not count as a selected row found.
-        if ((selected || hierarchical) && seen.Insert(identity)) {
+        if ((selected || hierarchical) && (!repeatsPossible || seen.Insert(identity))) {
             if (selected) {
-                if (mSelected.empty() && previous != nullptr) {
-                    mBeforeFirstSelected = *previous;
+                if (mSelected.empty() && row > 0) {
+                    mBeforeFirstSelected = previous != nullptr ? *previous : list->RowID(row - 1);
                 }
                 mSelected.insert(identity);
                 --selectedLeft;
                 mAfterLastSelected.clear();
             }
-            if (hierarchical && list->Expanded(row)) {
+            if (expanded) {
                 mExpanded.insert(identity);
             }
         }
@@ -111,14 +120,18 @@ bool ListBoxState::RestoreState(bool selectNeighbour) {
         auto selectedLeft = static_cast<std::int64_t>(mSelected.size());
         list->SetListIndex(-1);
         std::int64_t neighbour = -1;
+        // A state that names no row to expand, select or stand in finds nothing: no walk then.
+        const bool expanding = mWasHierarchical && !mExpanded.empty();
+        const bool lookingForNeighbour = selectNeighbour && !mAfterLastSelected.empty();
+        const bool walk = expanding || !mSelected.empty() || lookingForNeighbour;
         // The count is read at every step: expanding a row inserts its children into this walk.
-        for (std::int64_t row = 0; row < list->ListCount(); ++row) {
+        for (std::int64_t row = 0; walk && row < list->ListCount(); ++row) {
             // Decided before the expansion changes the rows.
             const RowIdentity& identity = list->RowID(row);
-            const bool expand = mWasHierarchical && mExpanded.contains(identity);
-            const bool select = mSelected.contains(identity);
-            const bool isNeighbour = !select && selectNeighbour && !mAfterLastSelected.empty() &&
-                                     identity == mAfterLastSelected;
+            const bool expand = expanding && mExpanded.contains(identity);
+            const bool select = !mSelected.empty() && mSelected.contains(identity);
+            const bool isNeighbour =
+                !select && lookingForNeighbour && identity == mAfterLastSelected;
             if (expand) {
                 list->SetExpanded(row, true);
             }

@@ -39,6 +39,8 @@ protected:
     // The identity of the row, kept by the row (the reference must stay valid until the rows
     // change); the default names no row.
     virtual const RowIdentity& Event_RowID(std::int64_t row);
+    // True when no two rows ever have the same identity (the default makes no such promise).
+    virtual bool Event_UniqueRowIDs() const { return false; }
     virtual void Event_StateRestored() {}
     virtual void Event_SortFinished() {}
 

@@ -15,6 +15,9 @@ public:
     virtual std::int64_t SelCount() const = 0;
     // The row's identity; the reference stays valid until the list's rows change.
     virtual const RowIdentity& RowID(std::int64_t row) = 0;
+    // True when no two rows ever have the same identity: a save then asks only for the identities
+    // of the rows it records, instead of looking for repeated ones among all rows.
+    virtual bool UniqueIdentities() const { return false; }
     virtual bool Selected(std::int64_t row) const = 0;
     virtual void SetSelected(std::int64_t row, bool selected) = 0;
     virtual bool Expanded(std::int64_t row) const = 0;

@@ -29,15 +29,19 @@ std::string_view DataBytes(CFTypeRef data) {
 
 std::string HexString(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2 + bytes.size() / 4);
+    if (bytes.empty()) {
+        return {};
+    }
+    // Two digits per byte and a blank between groups of four bytes, written in place.
+    std::string hex(bytes.size() * 2 + (bytes.size() - 1) / 4, ' ');
+    char* out = hex.data();
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0 && i % 4 == 0) {
-            hex += ' ';
+            ++out;
         }
         const auto byte = static_cast<unsigned char>(bytes[i]);
-        hex += kDigits[byte >> 4];
-        hex += kDigits[byte & 15];
+        *out++ = kDigits[byte >> 4];
+        *out++ = kDigits[byte & 15];
     }
     return hex;
 }

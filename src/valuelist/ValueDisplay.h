@@ -2,6 +2,8 @@
 // How the value list shows a value: its type name and its text, the hex text of bytes, the item
 // count of a dictionary or array and the labels of array elements.
 
+#include "corefoundation/CFNumber.h"
+#include "framework/LocalTimeZone.h"
 #include "platform/cf/CFBase.h"
 
 #include <cstdint>
@@ -17,6 +19,13 @@ struct DisplayValue {
     bool boolValue = false;
     // Whether the filter (when it is active) matches the value.
     bool matches = false;
+};
+
+// Open while many values are shown at once (a rebuild, an expansion): their numbers and dates read
+// the locale's number formatters and the local time zone once for all of them.
+class ValueTextBatch {
+    CoreFoundation::NumberFormatBatch mNumbers;
+    framework::LocalTimeZone::Batch mZone;
 };
 
 // A leaf value's type name and text (a Boolean's text is empty: its row shows YES or NO).

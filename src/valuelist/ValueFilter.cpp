@@ -32,7 +32,7 @@ ValueFilter::ValueFilter(std::string text)
     : mText(std::move(text)), mFolded(framework::FoldCase(mText)) {}
 
 bool ValueFilter::Matches(std::string_view text) const {
-    return Active() && framework::FoldCase(text).find(mFolded) != std::string::npos;
+    return Active() && framework::ContainsFolded(text, mFolded);
 }
 
 bool ValueFilter::MatchesBoolean(bool value) const {

@@ -84,6 +84,9 @@ TEST(Date, TextForms) {
     const Date date = Date::FromComponents(7, 3, 4, 5, 6, 7.9, -3);
     EXPECT_EQ(date.SQLDate(), "0007-03-04");
     EXPECT_EQ(date.SQLDateTime(), "0007-03-04 05:06:07");
+    EXPECT_EQ(Date::FromComponents(-44, 3, 15, 12, 0, 0, 0).SQLDateTime(), "-0044-03-15 12:00:00");
+    EXPECT_EQ(Date::FromComponents(0, 12, 31, 23, 59, 59, 0).SQLDate(), "0000-12-31");
+    EXPECT_EQ(Date::FromComponents(12345, 1, 2, 3, 4, 5, 0).SQLDateTime(), "12345-01-02 03:04:05");
 }
 
 struct ParseCase {

@@ -4,6 +4,8 @@
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,7 @@ public:
     std::int64_t scroll = 0;
     int rowIdCalls = 0;
     int batches = 0;
+    bool unique = false;
     std::int64_t lastRowAsked = -1;
 
     explicit FakeList(std::initializer_list<std::string> names) {
@@ -55,6 +58,7 @@ public:
         lastRowAsked = row;
         return rows[static_cast<std::size_t>(row)].identity;
     }
+    bool UniqueIdentities() const override { return unique; }
     bool Selected(std::int64_t row) const override {
         return rows[static_cast<std::size_t>(row)].selected;
     }
@@ -203,6 +207,33 @@ TEST(ListBoxStateTest, RepeatedIdentitiesAddNothingAndEmptyListsSaveOnlyTheFlag)
     EXPECT_EQ(emptyState.ScrollPos(), 0);
     EXPECT_FALSE(emptyState.RestoreState(true));
     EXPECT_EQ(empty->scroll, 0);
+}
+
+TEST(ListBoxStateTest, AListOfUniqueIdentitiesIsAskedOnlyForTheRowsThatASaveRecords) {
+    // The same rows saved with and without the promise of unique identities: the same state.
+    std::vector<std::unique_ptr<ListBoxState>> states;
+    std::vector<int> calls;
+    for (const bool unique : {false, true}) {
+        auto list = std::make_shared<FakeList>(
+            std::initializer_list<std::string>{"a", "b", "c", "d", "e", "f", "g", "h"});
+        list->children = {{"c", {"c1", "c2"}}};
+        list->SetExpanded(2, true);
+        list->Select({4, 7});
+        list->scroll = 3;
+        list->unique = unique;
+        states.push_back(std::make_unique<ListBoxState>(list, false));
+        states.back()->SaveState(true);
+        calls.push_back(list->rowIdCalls);
+    }
+    for (const auto& state : states) {
+        EXPECT_EQ(state->Selected(), (RowIdentitySet{{"c2"}, {"f"}}));
+        EXPECT_EQ(state->Expanded(), (RowIdentitySet{{"c"}}));
+        EXPECT_EQ(state->BeforeFirstSelected(), RowIdentity{"c1"});
+        EXPECT_EQ(state->AfterLastSelected(), RowIdentity{"g"});
+        EXPECT_EQ(state->ScrollPos(), 3);
+    }
+    EXPECT_EQ(calls[0], 10) << "every row, to find repeated identities";
+    EXPECT_EQ(calls[1], 6) << "c, c1 before the first selected, c2, d after it, f and g";
 }
 
 TEST(ListBoxStateTest, RenameMovesEveryFactOfAnIdentity) {

@@ -228,11 +228,14 @@ ListboxRow& Listbox::RowAt(std::int64_t row) const {
 }
 
 ListboxCell& Listbox::CellAt(std::int64_t row, std::int64_t column) const {
-    ListboxRow& found = RowAt(row);
-    if (column < 0 || column >= static_cast<std::int64_t>(found.cells.size())) {
+    return CellOf(RowAt(row), column);
+}
+
+ListboxCell& Listbox::CellOf(ListboxRow& row, std::int64_t column) {
+    if (column < 0 || column >= static_cast<std::int64_t>(row.cells.size())) {
         throw OutOfBoundsException();
     }
-    return found.cells[static_cast<std::size_t>(column)];
+    return row.cells[static_cast<std::size_t>(column)];
 }
 
 std::int64_t Listbox::FlatRowOf(const QModelIndex& index) const {
@@ -379,12 +382,17 @@ void Listbox::OnViewExpanded(const QModelIndex& index, bool expanded) {
 // Cells.
 
 std::string Listbox::Cell(std::int64_t row, std::int64_t column) const {
+    return CellText(row, column);
+}
+
+const std::string& Listbox::CellText(std::int64_t row, std::int64_t column) const {
     return CellAt(row, column).text;
 }
 
-void Listbox::SetCell(std::int64_t row, std::int64_t column, const std::string& text) {
-    CellAt(row, column).text = text;
-    mModel->CellChanged(RowAt(row), static_cast<int>(column));
+void Listbox::SetCell(std::int64_t row, std::int64_t column, std::string text) {
+    ListboxRow& found = RowAt(row);
+    CellOf(found, column).text = std::move(text);
+    mModel->CellChanged(found, static_cast<int>(column));
 }
 
 int Listbox::CellType(std::int64_t row, std::int64_t column) const {
@@ -392,8 +400,9 @@ int Listbox::CellType(std::int64_t row, std::int64_t column) const {
 }
 
 void Listbox::SetCellType(std::int64_t row, std::int64_t column, int type) {
-    CellAt(row, column).type = static_cast<std::uint8_t>(std::clamp(type, 0, 255));
-    mModel->CellChanged(RowAt(row), static_cast<int>(column));
+    ListboxRow& found = RowAt(row);
+    CellOf(found, column).type = static_cast<std::uint8_t>(std::clamp(type, 0, 255));
+    mModel->CellChanged(found, static_cast<int>(column));
 }
 
 bool Listbox::CellCheck(std::int64_t row, std::int64_t column) const {
@@ -401,24 +410,25 @@ bool Listbox::CellCheck(std::int64_t row, std::int64_t column) const {
 }
 
 void Listbox::SetCellCheck(std::int64_t row, std::int64_t column, bool checked) {
-    CellAt(row, column).checked = checked;
-    mModel->CellChanged(RowAt(row), static_cast<int>(column));
+    ListboxRow& found = RowAt(row);
+    CellOf(found, column).checked = checked;
+    mModel->CellChanged(found, static_cast<int>(column));
 }
 
 const Variant& Listbox::CellTag(std::int64_t row, std::int64_t column) const {
     return CellAt(row, column).tag;
 }
 
-void Listbox::SetCellTag(std::int64_t row, std::int64_t column, const Variant& tag) {
-    CellAt(row, column).tag = tag;
+void Listbox::SetCellTag(std::int64_t row, std::int64_t column, Variant tag) {
+    CellAt(row, column).tag = std::move(tag);
 }
 
 const Variant& Listbox::RowTag(std::int64_t row) const {
     return RowAt(row).tag;
 }
 
-void Listbox::SetRowTag(std::int64_t row, const Variant& tag) {
-    RowAt(row).tag = tag;
+void Listbox::SetRowTag(std::int64_t row, Variant tag) {
+    RowAt(row).tag = std::move(tag);
 }
 
 // Selection.
@@ -649,33 +659,67 @@ void Listbox::SortRows() {
     const auto column = static_cast<std::size_t>(mSortedColumn);
     const bool descending = mSortDirections[column] < 0;
     mRows.BeginReorder();
-    // The texts ignoring case, by flat index (from before the sort).
-    std::vector<std::string> folded(static_cast<std::size_t>(ListCount()));
-    mRows.ForEach([&](const ListboxRow& row) {
-        folded[static_cast<std::size_t>(row.flatIndex)] = FoldCase(row.cells[column].text);
-    });
-    const auto before = [&](const std::unique_ptr<ListboxRow>& a,
-                            const std::unique_ptr<ListboxRow>& b) {
+    // The owner's answer first (it sees the rows by their flat indexes from before the sort), else
+    // the texts ignoring case.
+    const auto ordered = [&](const ListboxRow& a, const ListboxRow& b,
+                             const auto& compareTexts) -> bool {
         std::int64_t result = 0;
-        if (!Event_CompareRows(a->flatIndex, b->flatIndex, mSortedColumn, result)) {
-            result = folded[static_cast<std::size_t>(a->flatIndex)].compare(
-                folded[static_cast<std::size_t>(b->flatIndex)]);
+        if (!Event_CompareRows(a.flatIndex, b.flatIndex, mSortedColumn, result)) {
+            result = compareTexts(a, b);
         }
         return descending ? result > 0 : result < 0;
     };
-    const auto sortBelow = [&](auto& self, ListboxRow& parent) -> void {
-        std::stable_sort(parent.children.begin(), parent.children.end(), before);
-        for (const auto& child : parent.children) {
-            self(self, *child);
-        }
+    const auto textsIgnoringCase = [&](const ListboxRow& a, const ListboxRow& b) -> std::int64_t {
+        return CompareIgnoringCase(a.cells[column].text, b.cells[column].text);
     };
+    // Lists are mostly built in order already: only the levels that are not are sorted, and the
+    // view hears of a new order only when there is one.
+    std::vector<ListboxRow*> unsorted;
+    try {
+        const auto findUnsorted = [&](auto& self, ListboxRow& parent) -> void {
+            const auto& children = parent.children;
+            for (std::size_t i = 1; i < children.size(); ++i) {
+                if (ordered(*children[i], *children[i - 1], textsIgnoringCase)) {
+                    unsorted.push_back(&parent);
+                    break;
+                }
+            }
+            for (const auto& child : children) {
+                self(self, *child);
+            }
+        };
+        findUnsorted(findUnsorted, mRows.Root());
+    } catch (...) {
+        mRows.EndReorder(false);
+        throw;
+    }
+    if (unsorted.empty()) {
+        mRows.EndReorder(false);
+        return;
+    }
     try {
         mModel->Reorder([&] {
-            sortBelow(sortBelow, mRows.Root());
-            mRows.Reordered();
+            // The texts ignoring case, by flat index, for the levels that are sorted.
+            std::vector<std::string> folded(static_cast<std::size_t>(ListCount()));
+            const auto foldedTexts = [&](const ListboxRow& a, const ListboxRow& b) -> std::int64_t {
+                return folded[static_cast<std::size_t>(a.flatIndex)].compare(
+                    folded[static_cast<std::size_t>(b.flatIndex)]);
+            };
+            for (ListboxRow* parent : unsorted) {
+                for (const auto& child : parent->children) {
+                    folded[static_cast<std::size_t>(child->flatIndex)] =
+                        FoldCase(child->cells[column].text);
+                }
+                std::stable_sort(parent->children.begin(), parent->children.end(),
+                                 [&](const std::unique_ptr<ListboxRow>& a,
+                                     const std::unique_ptr<ListboxRow>& b) {
+                                     return ordered(*a, *b, foldedTexts);
+                                 });
+            }
+            mRows.EndReorder(true);
         });
     } catch (...) {
-        mRows.Reordered();
+        mRows.EndReorder(true);
         throw;
     }
     mViewSelectionStale = true;

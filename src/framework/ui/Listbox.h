@@ -105,16 +105,18 @@ public:
 
     // Cells. A column outside the columns raises OutOfBoundsException.
     std::string Cell(std::int64_t row, std::int64_t column) const;
-    void SetCell(std::int64_t row, std::int64_t column, const std::string& text);
+    // The cell's text, lent: valid until the cell changes or its row goes.
+    const std::string& CellText(std::int64_t row, std::int64_t column) const;
+    void SetCell(std::int64_t row, std::int64_t column, std::string text);
     int CellType(std::int64_t row, std::int64_t column) const;
     void SetCellType(std::int64_t row, std::int64_t column, int type);
     bool CellCheck(std::int64_t row, std::int64_t column) const;
     void SetCellCheck(std::int64_t row, std::int64_t column, bool checked);
     const Variant& CellTag(std::int64_t row, std::int64_t column) const;
-    void SetCellTag(std::int64_t row, std::int64_t column, const Variant& tag);
+    void SetCellTag(std::int64_t row, std::int64_t column, Variant tag);
     // Tags are lent: valid while the row exists.
     const Variant& RowTag(std::int64_t row) const;
-    void SetRowTag(std::int64_t row, const Variant& tag);
+    void SetRowTag(std::int64_t row, Variant tag);
 
     // Selection, multiple unless the type is SelectionSingle, where selecting a row deselects the
     // others. Each change raises Event_Change, or one Event_Change at the end of a
@@ -157,9 +159,9 @@ public:
 
     // Editing. EditCell opens the editor of an editable cell; on a check-box cell it raises
     // Event_CellGotFocus (the check box has the focus until ClearFocus). The editor of another
-    // cell that is open is committed and closed first (Event_CellAction, Event_CellLostFocus). ClearFocus ends what is
-    // open: an editor is committed (Event_CellAction, then Event_CellLostFocus); then the keyboard
-    // focus leaves the focused control.
+    // cell that is open is committed and closed first (Event_CellAction, Event_CellLostFocus).
+    // ClearFocus ends what is open: an editor is committed (Event_CellAction, then
+    // Event_CellLostFocus); then the keyboard focus leaves the focused control.
     void EditCell(std::int64_t row, std::int64_t column);
     void ClearFocus();
     bool CellEditorOpen() const;
@@ -216,6 +218,7 @@ private:
 
     ListboxRow& RowAt(std::int64_t row) const;
     ListboxCell& CellAt(std::int64_t row, std::int64_t column) const;
+    static ListboxCell& CellOf(ListboxRow& row, std::int64_t column);
     std::int64_t FlatRowOf(const QModelIndex& index) const;
     void Append(const std::string& text, bool folder);
     void Expand(ListboxRow& row, std::int64_t index);

@@ -292,8 +292,11 @@ void ListboxRows::BeginReorder() {
     mAdded = {};
 }
 
-void ListboxRows::Reordered() {
+void ListboxRows::EndReorder(bool changed) {
     mReordering = false;
+    if (!changed) {
+        return;
+    }
     const auto renumber = [](ListboxRow& row) {
         for (std::size_t i = 0; i < row.children.size(); ++i) {
             row.children[i]->indexInParent = static_cast<int>(i);

@@ -83,9 +83,10 @@ public:
     bool DeselectAll();
 
     // Around a change of the order of children: in between, At() and IndexOf() answer the flat
-    // indexes from before the change. Reordered() renumbers indexInParent.
+    // indexes from before the change. EndReorder(true) renumbers indexInParent; false says that
+    // no order changed.
     void BeginReorder();
-    void Reordered();
+    void EndReorder(bool changed);
 
     // Calls fn(row) for every row shown, in flat order.
     template <class Fn> void ForEach(Fn&& fn) { ForEachBelow(mRoot, fn); }

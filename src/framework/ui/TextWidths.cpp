@@ -88,7 +88,7 @@ double TextWidths::Estimate(std::string_view text, bool& simple) {
     return width;
 }
 
-double TextWidths::Widest(const std::vector<std::string>& texts) {
+double TextWidths::Widest(std::span<const std::string_view> texts) {
     // Texts of simple characters are as wide as their characters: shaping only kerns them, by a
     // pixel here and there. The others are measured where they could be the widest.
     double widest = 0;

@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,7 +28,7 @@ public:
     // on where they stand) counts as wider than any other, so that it is measured exactly.
     double Estimate(std::string_view text);
     // The width of the widest text (0 for none).
-    double Widest(const std::vector<std::string>& texts);
+    double Widest(std::span<const std::string_view> texts);
 
 private:
     // Also tells whether every character is one that shaping leaves alone.

@@ -82,7 +82,7 @@ public:
     void ShuffleSomething() {
         rows.BeginReorder();
         std::shuffle(rows.Root().children.begin(), rows.Root().children.end(), random);
-        rows.Reordered();
+        rows.EndReorder(true);
     }
     void SelectSomething() {
         if (rows.Count() > 0) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -28,7 +30,8 @@ TEST(TextWidthsTest, TheWidestTextIsFoundWhateverItsScript) {
             expected = std::max(expected, widths.Exact(text));
         }
         // Latin and punctuation take the widths of their characters: kerning apart, their width.
-        const double widest = widths.Widest(texts);
+        const std::vector<std::string_view> views(texts.begin(), texts.end());
+        const double widest = widths.Widest(views);
         EXPECT_GE(widest, expected - 0.5) << (texts.empty() ? "" : texts[0]);
         EXPECT_LE(widest, expected + 2.0) << (texts.empty() ? "" : texts[0]);
     }
