@@ -375,6 +375,10 @@ void DefaultsWin::closeEvent(QCloseEvent* event) {
 
 void DefaultsWin::Event_Close() {
     const std::shared_ptr<PrefsRoot> root = Root();
+    if (root && mLb->CellEditorOpen()) {
+        // Text typed into a cell is committed as a click elsewhere would, never dropped.
+        mLb->ClearFocus();
+    }
     if (root) {
         // A change that raised no Save (a Boolean toggled) is written now, never lost.
         if (root->Dirty()) {

@@ -150,4 +150,38 @@ TEST_F(DefaultsWinEditingTest, UndoAndRedoRunOneHandlerFromTheMenuBarOrTheWindow
     }
 }
 
+TEST_F(DefaultsWinEditingTest, ATextTypedIntoAnOpenCellIsKeptWhenTheWindowClosesOrTheProgramQuits) {
+    // Closing ends the edit as a click elsewhere would: the typed text is committed and written.
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* typed;
+        std::function<void()> close;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"close", "a", "typed", [&] { CloseAndDelete(window); },
+         "<key>a</key><string>typed</string><key>b</key><integer>2</integer>"},
+        {"quit", "b", "3", [&] { EXPECT_TRUE(app.Quit()); },
+         "<key>a</key><string>typed</string><key>b</key><integer>3</integer>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window == nullptr) {
+            window = Open(User(kDomain));
+            ASSERT_NE(window, nullptr);
+        }
+        window->lb()->EditCell(RowOf(*window, c.key), 2);
+        Settle();
+        QLineEdit* const editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        c.close();
+        window = nullptr;
+        EXPECT_EQ(FileValues(), ExpectedValues(c.expected));
+    }
+    EXPECT_EQ(beeps, 0);
+}
+
 } // namespace
