@@ -147,10 +147,29 @@ void ListboxView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (IsMovementKey(event->key())) {
-        QTreeView::keyPressEvent(event);
+        if (selectionModel()->selectedRows().isEmpty() &&
+            !(event->modifiers() & Qt::ShiftModifier)) {
+            const int code = event->key();
+            SelectFirstOrLast(code == Qt::Key_Up || code == Qt::Key_End ||
+                              code == Qt::Key_PageDown);
+        } else {
+            QTreeView::keyPressEvent(event);
+        }
         return;
     }
     event->ignore();
+}
+
+void ListboxView::SelectFirstOrLast(bool last) {
+    // Not from the row Qt made current, unselected, when the view got the focus.
+    QModelIndex target = model()->index(0, 0);
+    if (last && target.isValid()) {
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+        target = moveCursor(MoveEnd, Qt::NoModifier);
+    }
+    if (target.isValid()) {
+        setCurrentIndex(target);
+    }
 }
 
 bool ListboxView::CellClickConsumes(const QMouseEvent& event) {

@@ -51,6 +51,9 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    // With nothing selected, a key that moves selects the first row, or the last for Up, End and
+    // Page Down.
+    void SelectFirstOrLast(bool last);
     // Raises the list's CellClick for a press; true when it consumed the press.
     bool CellClickConsumes(const QMouseEvent& event);
 

@@ -385,6 +385,31 @@ TEST_F(ListboxTest, ACheckBoxCellHasTheFocusFromEditCellUntilClearFocus) {
     EXPECT_EQ(owner.events, (std::vector<std::string>{"GotFocus 0,1", "LostFocus 0,1"}));
 }
 
+TEST_F(ListboxTest, WithNothingSelectedTheFirstMovementKeyChoosesFromTheTopOrTheEnd) {
+    // Qt makes the first row current, unselected, when the view gets the focus; a Down then
+    // used to select the second row.
+    list.AddRow("first");
+    list.AddRow("second");
+    list.AddRow("third");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    const std::pair<Qt::Key, std::int64_t> cases[] = {
+        {Qt::Key_Down, 0}, {Qt::Key_Home, 0}, {Qt::Key_PageUp, 0},
+        {Qt::Key_Up, 2},   {Qt::Key_End, 2},  {Qt::Key_PageDown, 2},
+    };
+    for (const auto& [key, row] : cases) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        list.SetListIndex(-1);
+        list.View()->clearFocus();
+        list.View()->setFocus();
+        QTest::keyClick(list.View(), key);
+        EXPECT_EQ(list.SelCount(), 1);
+        EXPECT_EQ(list.ListIndex(), row);
+    }
+    // With a row selected the keys move from it as usual.
+    QTest::keyClick(list.View(), Qt::Key_Up);
+    EXPECT_EQ(list.ListIndex(), 1);
+}
+
 TEST_F(ListboxTest, KeysReachTheOwnerFirstAndTheViewKeepsOnlyMovement) {
     owner.children = {{"F/", {"F1"}}};
     list.AddFolder("F/");
