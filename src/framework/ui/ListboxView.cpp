@@ -297,6 +297,23 @@ void ListboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     style->drawControl(QStyle::CE_ItemViewItem, &textOpt, painter, widget);
 }
 
+QSize ListboxDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    // Every row is one line high: the view takes all rows' height from the first row, and a
+    // line break in its text would make every row taller.
+    for (QChar& c : opt.text) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator) {
+            c = u' ';
+        }
+    }
+    const QWidget* const widget = opt.widget;
+    QStyle* const style = widget != nullptr ? widget->style() : QApplication::style();
+    return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
+}
+
 QWidget* ListboxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                        const QModelIndex& index) const {
     auto* const editor = new QLineEdit(parent);

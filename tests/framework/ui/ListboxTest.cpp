@@ -514,6 +514,19 @@ TEST_F(ListboxTest, TheMenusAskTheFocusedListWhatItCanDo) {
     list.setParent(nullptr); // the fixture owns the list
 }
 
+TEST_F(ListboxTest, RowsAreOneLineHighWhateverTheFirstRowsText) {
+    // All rows take the first row's height: a text of two lines there made every row twice as
+    // high (a domain whose first key, or the only row a filter left, holds a line break).
+    list.AddRow("two\nlines");
+    list.AddRow("one line");
+    ASSERT_NO_FATAL_FAILURE(Show());
+    list.SyncView();
+    QTreeView* const view = list.View();
+    const QModelIndex first = view->model()->index(0, 0);
+    EXPECT_LT(view->visualRect(first).height(), 2 * view->fontMetrics().lineSpacing());
+    EXPECT_EQ(view->visualRect(first).height(), view->visualRect(view->indexBelow(first)).height());
+}
+
 TEST_F(ListboxTest, ColumnWidthsFollowTheirExpressionsAndTheUsersDrag) {
     list.SetColumnWidths("150,*");
     ASSERT_NO_FATAL_FAILURE(Show());
