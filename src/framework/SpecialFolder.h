@@ -1,5 +1,5 @@
 #pragma once
-// The framework's special folders, under the machine root and the user's home of StoreRoot. None
+// The well-known folders the store lives in, under StoreRoot's machine root and user's home. None
 // of them has to exist. Nothing is cached: a test that moves VELLUMARK_ROOT sees the new folders.
 
 #include "framework/FolderItem.h"
