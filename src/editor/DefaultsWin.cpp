@@ -141,6 +141,7 @@ void DefaultsWin::Install() {
 
 void DefaultsWin::Abandon() noexcept {
     mClosed = true;
+    mRefusalTimer.stop();
     for (framework::Timer* timer :
          {&focusOnListboxTimer, &focusOnFilterTimer, &activatitionTimer, &filterChangedTimer,
           &rebuildListTimer, &activationReloadTimer}) {
@@ -207,6 +208,15 @@ void DefaultsWin::CreateControls() {
     mProblemTxt->setTextFormat(Qt::PlainText);
     mProblemTxt->hide();
 
+    // A refusal's reason covers the strip for a few seconds.
+    mRefusalTxt = new QLabel(mContent);
+    mRefusalTxt->setObjectName(QStringLiteral("refusalTxt"));
+    mRefusalTxt->setTextFormat(Qt::PlainText);
+    mRefusalTxt->setAutoFillBackground(true);
+    mRefusalTxt->hide();
+    mRefusalTimer.setSingleShot(true);
+    connect(&mRefusalTimer, &QTimer::timeout, this, [this] { HideRefusal(); });
+
     focusOnListboxTimer.SetAction([this] { focusOnListboxTimer_Action(); });
     focusOnFilterTimer.SetAction([this] { focusOnFilterTimer_Action(); });
     activatitionTimer.SetAction([this] { activatitionTimer_Action(); });
@@ -239,12 +249,36 @@ void DefaultsWin::PlaceControls() {
     mLb->setGeometry(0, kListTop, width, std::max(0, height - kListTop - (kButtonsBelow - 2)));
     mFilterEdit->setGeometry(fieldLeft, 7, kFieldWidth, 22);
     mProblemTxt->setGeometry(16, 7, std::max(0, fieldLeft - 32), 22);
+    mRefusalTxt->setGeometry(mProblemTxt->geometry());
     ElideProblem();
 }
 
 void DefaultsWin::ElideProblem() {
     mProblemTxt->setText(
         mProblemTxt->fontMetrics().elidedText(mProblemText, Qt::ElideRight, mProblemTxt->width()));
+    mRefusalTxt->setText(
+        mRefusalTxt->fontMetrics().elidedText(mRefusalText, Qt::ElideRight, mRefusalTxt->width()));
+}
+
+void DefaultsWin::ShowRefusal(const QString& reason) {
+    if (mClosed || reason.isEmpty()) {
+        return;
+    }
+    // One line: a reason may quote a key or value holding line breaks.
+    mRefusalText = reason.simplified();
+    mRefusalTxt->setToolTip(mRefusalText);
+    ElideProblem();
+    mRefusalTxt->raise();
+    mRefusalTxt->show();
+    mRefusalTimer.start(kRefusalMilliseconds);
+}
+
+void DefaultsWin::HideRefusal() {
+    mRefusalTimer.stop();
+    mRefusalText.clear();
+    mRefusalTxt->clear();
+    mRefusalTxt->setToolTip(QString());
+    mRefusalTxt->hide();
 }
 
 void DefaultsWin::BindMenuHandlers() {

@@ -19,9 +19,11 @@
 #include "app/ShellWindows.h"
 #include "domains/DomainStore.h"
 #include "framework/ui/DocumentWindow.h"
+#include "framework/ui/Services.h"
 #include "framework/ui/Timer.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +38,9 @@ namespace Cocoa {
 class NSSearchField;
 }
 
-class DefaultsWin : public framework::DocumentWindow, public DomainWindow {
+class DefaultsWin : public framework::DocumentWindow,
+                    public DomainWindow,
+                    public framework::VisualBellWindow {
     Q_OBJECT
 public:
     // The form's content size, and its limits.
@@ -52,6 +56,8 @@ public:
     // Before a modal window closes (or a handler that waits for one returns), a pending reload
     // looks again this much later.
     static constexpr int kBusyRetryMilliseconds = 50;
+    // How long the strip shows why a request was refused.
+    static constexpr int kRefusalMilliseconds = 4000;
 
     // A hidden window on the domain; instanceNo is 1 + the number of domain windows open. The
     // store is the preferences store unless a test gives another. Throws when opening fails; no
@@ -72,6 +78,9 @@ public:
     QAbstractButton* removeBut() const { return mRemoveBut; }
     // Says why the domain's file cannot be saved; hidden while it can.
     QLabel* problemTxt() const { return mProblemTxt; }
+    // Shows why a request was refused, for a few seconds, over the problem strip; hidden else.
+    QLabel* refusalTxt() const { return mRefusalTxt; }
+    void ShowRefusal(const QString& reason) override;
 
     // 0 inactive, 1 activating (the reload pending), 2 activated, 3 settled: clicks in the list
     // count from 3 on.
@@ -126,6 +135,7 @@ private:
     bool SyncDomain();
     void ShowProblem(const std::string& reason);
     void ElideProblem();
+    void HideRefusal();
     // The deferred part of the activation: the reload and the move to state 2.
     void activationReload();
     static bool BusyElsewhere();
@@ -180,6 +190,9 @@ private:
     Cocoa::NSSearchField* mFilterEdit = nullptr;
     QLabel* mProblemTxt = nullptr;
     QString mProblemText;
+    QLabel* mRefusalTxt = nullptr;
+    QString mRefusalText;
+    QTimer mRefusalTimer;
 
     framework::Timer focusOnListboxTimer;
     framework::Timer focusOnFilterTimer;

@@ -120,6 +120,27 @@ TEST_F(DefaultsWinStoreTest, ADamagedFileIsReportedOnceAndNeverOverwritten) {
     EXPECT_THAT(Rows(*window), ElementsAre("a String repaired", "c String three"));
 }
 
+TEST_F(DefaultsWinStoreTest, ARefusalShowsItsReasonInTheStripForAFewSecondsOverAProblem) {
+    _CFPreferencesSetSynchronizeFailure(_kCFPreferencesFailBeforeWriting);
+    WriteThrough("c", CoreFoundation::MakeCFString("three"));
+    ListOwner().Save(false);
+    _CFPreferencesSetSynchronizeFailure(_kCFPreferencesNoFailure);
+    ASSERT_FALSE(window->problemTxt()->isHidden());
+    const int before = beeps;
+
+    framework::Services::Refuse(QStringLiteral("Not a number:\n\"abc\""));
+    EXPECT_EQ(beeps, before + 1) << "the beep stays";
+    QLabel* const refusal = window->refusalTxt();
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->toolTip(), QStringLiteral("Not a number: \"abc\"")) << "one line";
+    EXPECT_EQ(refusal->geometry(), window->problemTxt()->geometry()) << "over the problem strip";
+    EXPECT_FALSE(window->problemTxt()->isHidden()) << "the problem stays known beneath it";
+
+    QTest::qWait(DefaultsWin::kRefusalMilliseconds + 200);
+    EXPECT_FALSE(refusal->isVisible());
+    EXPECT_TRUE(window->problemTxt()->isVisible());
+}
+
 TEST_F(DefaultsWinStoreTest, WhileTheListSuppressesReloadsActivationReadsNothing) {
     ListOwner().SuppressReloads(true);
     Deactivate();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QToolTip>
 
 namespace framework {
 
@@ -15,6 +16,26 @@ namespace {
 
 void RealBeep() {
     QApplication::beep();
+}
+
+// How long a refusal's reason stays in view.
+constexpr int kVisualBellMilliseconds = 4000;
+
+void RealVisualBell(const QString& reason) {
+    QWidget* window = QApplication::activeWindow();
+    if (window == nullptr) {
+        window = WindowRegistry::Instance().FrontVisibleWindow();
+    }
+    if (window == nullptr || reason.isEmpty()) {
+        return;
+    }
+    if (auto* const own = dynamic_cast<VisualBellWindow*>(window)) {
+        own->ShowRefusal(reason);
+        return;
+    }
+    const QRect area = window->rect();
+    QToolTip::showText(window->mapToGlobal(QPoint(16, 8)), reason, window, area,
+                       kVisualBellMilliseconds);
 }
 
 void RealSystemLog(const QString& line) {
@@ -50,8 +71,9 @@ Qt::KeyboardModifiers RealKeyboardModifiers() {
 } // namespace
 
 ServiceTable Services::Defaults() {
-    return ServiceTable{RealBeep,           RealSystemLog,        RealMessageBox,       RealOpenUrl,
-                        RealOpenFileDialog, RunProgramWithLimits, RealKeyboardModifiers};
+    return ServiceTable{
+        RealBeep,    RealVisualBell,     RealSystemLog,        RealMessageBox,
+        RealOpenUrl, RealOpenFileDialog, RunProgramWithLimits, RealKeyboardModifiers};
 }
 
 ServiceTable& Services::Table() {
@@ -61,6 +83,13 @@ ServiceTable& Services::Table() {
 
 void Services::Beep() {
     Table().beep();
+}
+
+void Services::Refuse(const QString& reason) {
+    Table().beep();
+    if (Table().visualBell) {
+        Table().visualBell(reason);
+    }
 }
 
 void Services::SystemLog(const QString& line) {

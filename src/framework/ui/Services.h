@@ -1,7 +1,8 @@
 #pragma once
-// The services that reach outside the program: beep, system log, message box, open-a-URL, the
-// open-file dialog and running a program. Each goes through one replaceable table so tests can
-// observe them (count beeps, read log lines, answer dialogs) without a screen or a speaker.
+// The services that reach outside the program: beep, visual bell, system log, message box,
+// open-a-URL, the open-file dialog and running a program. Each goes through one replaceable table
+// so tests can observe them (count beeps, read log lines, answer dialogs) without a screen or a
+// speaker.
 //
 //     framework::ScopedServices fake;          // restores the previous table when it goes
 //     int beeps = 0;
@@ -18,8 +19,21 @@
 
 namespace framework {
 
+// A window that shows a refusal's reason itself (in a strip of its own) instead of the tool tip
+// that the visual bell shows over other windows.
+class VisualBellWindow {
+public:
+    virtual void ShowRefusal(const QString& reason) = 0;
+
+protected:
+    ~VisualBellWindow() = default;
+};
+
 struct ServiceTable {
     std::function<void()> beep;
+    // Shows why a request was refused where the user is looking, for a few seconds: the beep is
+    // silent on many desktops. The real one asks the active window (see VisualBellWindow).
+    std::function<void(const QString&)> visualBell;
     // One plain line per message; the real one is System::DebugLog, so its sink sees these too.
     std::function<void(const QString&)> systemLog;
     // A modal message with an OK button; returns once the user has dismissed it.
@@ -38,6 +52,8 @@ struct ServiceTable {
 class Services {
 public:
     static void Beep();
+    // A refused request: the beep, and the reason shown by the visual bell.
+    static void Refuse(const QString& reason);
     static void SystemLog(const QString& line);
     static void MessageBox(const QString& text);
     static bool OpenUrl(const QUrl& url);
