@@ -192,7 +192,7 @@ void App::Event_EnableMenuItems() {
     BuildRecentsMenu();
     for (const Option& option : kOptions) {
         if (framework::MenuItem* const item = framework::FindMenuItem(option.item)) {
-            item->SetChecked(Prefs().Value(option.key, option.defaultValue).BooleanValue());
+            item->SetChecked(Prefs().BooleanValue(option.key, option.defaultValue));
         }
     }
     if (framework::MenuItem* const updates = framework::FindMenuItem("FileCheckForUpdates")) {
@@ -231,7 +231,7 @@ bool App::_OptionsKillcfprefsd_Action() {
 
 bool App::ToggleOption(std::string_view item) {
     const Option& option = OptionOf(item);
-    const bool on = Prefs().Value(option.key, option.defaultValue).BooleanValue();
+    const bool on = Prefs().BooleanValue(option.key, option.defaultValue);
     Prefs().SetValue(option.key, !on);
     return true;
 }
@@ -243,7 +243,7 @@ void App::flushPrefsIfNecessary() {
     // Cleared whatever the option says: a write followed by a deactivation with the option off
     // never causes a later restart.
     mHadDirtyPrefs = false;
-    if (Prefs().Value(kKillPrefsDaemonKey, false).BooleanValue()) {
+    if (Prefs().BooleanValue(kKillPrefsDaemonKey, false)) {
         KillPrefsDaemon();
     }
 }

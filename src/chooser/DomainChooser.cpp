@@ -330,11 +330,11 @@ void DomainChooser::OptionsChanged() {
 }
 
 bool DomainChooser::KeepOpen() {
-    return WindowGeometry::ReadSwitch(Prefs(), App::kKeepDomainsWindowOpenKey, true);
+    return Prefs().BooleanValue(App::kKeepDomainsWindowOpenKey, true);
 }
 
 bool DomainChooser::RestorePositions() {
-    return WindowGeometry::ReadSwitch(Prefs(), App::kRestoreWindowPositionsKey, true);
+    return Prefs().BooleanValue(App::kRestoreWindowPositionsKey, true);
 }
 
 void DomainChooser::closeWindow() {

@@ -14,7 +14,6 @@
 #include "corefoundation/CFString.h"
 #include "domains/PrefsID.h"
 #include "domains/SmartPreferences.h"
-#include "editor/WindowGeometry.h"
 #include "framework/TextCase.h"
 #include "framework/ui/DateText.h"
 #include "framework/ui/Listbox.h"
@@ -192,8 +191,7 @@ void DomainChooser::lb_DoubleClick() {
 }
 
 void DomainChooser::showDatesChk_Open() {
-    showDatesChk->setChecked(
-        WindowGeometry::ReadSwitch(App::Instance().Prefs(), kShowDatesKey, false));
+    showDatesChk->setChecked(App::Instance().Prefs().BooleanValue(kShowDatesKey, false));
 }
 
 void DomainChooser::showDatesChk_Action() {

@@ -94,8 +94,7 @@ bool PrefsRoot::Sync() {
     // Only a domain this object wrote to is replaced: a synchronise that merely re-reads the store
     // must never put the loaded copy back over changes made outside.
     const bool replaceAll =
-        mDirty &&
-        PrefsOwner::Current().Prefs().Value(kReplaceAllKeysSetting, false, false).BooleanValue();
+        mDirty && PrefsOwner::Current().Prefs().BooleanValue(kReplaceAllKeysSetting, false);
     if (replaceAll) {
         mStore->RemoveAll(mBundleID, mIsHost);
         mStore->SetMultiple(mBundleID, mIsHost,

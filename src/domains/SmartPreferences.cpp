@@ -105,6 +105,11 @@ Variant SmartPreferences::Value(const std::string& key, const Variant& defaultVa
     return stored->VariantValue();
 }
 
+bool SmartPreferences::BooleanValue(const std::string& key, bool defaultValue) {
+    const auto stored = std::dynamic_pointer_cast<CoreFoundation::CFBoolean>(CFValue(key));
+    return stored && !CoreFoundation::IsNil(stored) ? stored->BooleanValue() : defaultValue;
+}
+
 void SmartPreferences::SetValue(const std::string& key, const Variant& value) {
     const auto old = CFValue(key);
     const auto stored = StoredForm(value);

@@ -34,6 +34,10 @@ public:
     // The stored value, or defaultValue when the key is absent (written first when writeBack).
     virtual framework::Variant Value(const std::string& key, const framework::Variant& defaultValue,
                                      bool writeBack = false);
+    // The stored Boolean, or defaultValue when the key is absent or holds anything else (the text
+    // "no", a number, a dictionary): every on/off setting of the program is read this one way.
+    // Nothing is written back.
+    bool BooleanValue(const std::string& key, bool defaultValue);
     // Writes the value in its stored form, only when it differs from the stored one.
     virtual void SetValue(const std::string& key, const framework::Variant& value);
     // Synchronises when forced or when changes wait. A failure logs "App's prefs sync failed"

@@ -96,7 +96,7 @@ SmartPreferences& Settings() {
 }
 
 bool RestoresPositions() {
-    return WindowGeometry::ReadSwitch(Settings(), App::kRestoreWindowPositionsKey, true);
+    return Settings().BooleanValue(App::kRestoreWindowPositionsKey, true);
 }
 
 // Where a window's geometry is taken from when it is stored: its normal place, also while it is

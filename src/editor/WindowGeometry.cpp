@@ -29,14 +29,6 @@ int ReadPoints(SmartPreferences& prefs, const std::string& key, int fallback) {
     return static_cast<int>(std::clamp(std::round(real), kLow, kHigh));
 }
 
-bool ReadSwitch(SmartPreferences& prefs, const std::string& key, bool fallback) {
-    const framework::Variant stored = prefs.Value(key, fallback);
-    if (stored.Type() != framework::Variant::TypeBoolean && !stored.IsNumeric()) {
-        return fallback;
-    }
-    return stored.BooleanValue();
-}
-
 QSize Clamped(const QSize& size, const QSize& minimum, const QSize& maximum) {
     return QSize(
         std::clamp(size.width(), minimum.width(), std::max(minimum.width(), maximum.width())),

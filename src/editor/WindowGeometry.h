@@ -23,9 +23,6 @@ namespace WindowGeometry {
 // The stored integer under key, or fallback when the key is absent or holds no finite number. A
 // real number counts rounded to the nearest integer; numbers beyond the int range are clamped.
 int ReadPoints(SmartPreferences& prefs, const std::string& key, int fallback);
-// The stored Boolean under key, or fallback when it is absent or holds neither a Boolean nor a
-// number.
-bool ReadSwitch(SmartPreferences& prefs, const std::string& key, bool fallback);
 
 // The size within [minimum, maximum], each side on its own.
 QSize Clamped(const QSize& size, const QSize& minimum, const QSize& maximum);

@@ -1,5 +1,7 @@
 #include "TemporaryStoreRoot.h"
 #include "app/App.h"
+#include "corefoundation/CFDictionary.h"
+#include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
 #include "domains/PrefsFileSearch.h"
 #include "domains/PrefsID.h"
@@ -23,6 +25,19 @@ using Location = PrefsID::Location;
 constexpr const char* kDomain = "com.example.Edited";
 constexpr const char* kMapFunction = "_CFPreferencesCopyApplicationMap";
 constexpr const char* kOtherMapFunction = "CFPreferencesCopyApplicationMap";
+
+// The four options: their menu items, settings and defaults.
+struct Option {
+    const char* item;
+    const char* key;
+    bool byDefault;
+};
+const Option kOptions[] = {
+    {"OptionsRememberWindowsPositions", App::kRestoreWindowPositionsKey, true},
+    {"OptionsKeepDomainsWindowOpen", App::kKeepDomainsWindowOpenKey, true},
+    {"OptionsUpdatesAllEntriesOnEdit", PrefsRoot::kReplaceAllKeysSetting, false},
+    {"OptionsKillcfprefsd", App::kKillPrefsDaemonKey, false},
+};
 
 struct ProgramRun {
     QString program;
@@ -126,22 +141,11 @@ TEST_F(AppSettingsTest, QuitSynchronisesTheSettingsThenKills) {
 }
 
 TEST_F(AppSettingsTest, OptionsShowTheirSettingsAndToggle) {
-    struct Case {
-        const char* item;
-        const char* key;
-        bool byDefault;
-    };
-    const Case cases[] = {
-        {"OptionsRememberWindowsPositions", App::kRestoreWindowPositionsKey, true},
-        {"OptionsKeepDomainsWindowOpen", App::kKeepDomainsWindowOpenKey, true},
-        {"OptionsUpdatesAllEntriesOnEdit", PrefsRoot::kReplaceAllKeysSetting, false},
-        {"OptionsKillcfprefsd", App::kKillPrefsDaemonKey, false},
-    };
-    for (const Case& c : cases) {
+    for (const Option& c : kOptions) {
         EXPECT_EQ(CheckedAfterPass(c.item), c.byDefault) << c.item;
     }
     EXPECT_TRUE(app.Prefs().Keys().empty()) << "reading an option writes nothing";
-    for (const Case& c : cases) {
+    for (const Option& c : kOptions) {
         SCOPED_TRACE(c.item);
         ASSERT_TRUE(MenuLayer::Instance().Perform(c.item));
         EXPECT_EQ(CheckedAfterPass(c.item), !c.byDefault);
@@ -151,6 +155,40 @@ TEST_F(AppSettingsTest, OptionsShowTheirSettingsAndToggle) {
         EXPECT_EQ(app.Prefs().Value(c.key, framework::Variant()), framework::Variant(c.byDefault))
             << "stored explicitly now";
     }
+}
+
+TEST_F(AppSettingsTest, AnOptionThatHoldsNoBooleanShowsItsDefaultAndTogglesToABoolean) {
+    QStringList boxes;
+    fake->messageBox = [&](const QString& text) { boxes.push_back(text); };
+    const auto text = [](const char* t) { return CoreFoundation::MakeCFString(t); };
+    const std::pair<const char*, std::shared_ptr<CoreFoundation::CFType>> stored[] = {
+        {"text no", text("no")},
+        {"text 1", text("1")},
+        {"integer 1", CoreFoundation::MakeCFNumber(std::int64_t{1})},
+        {"dictionary", std::make_shared<CoreFoundation::CFDictionary>(
+                           std::vector<std::shared_ptr<CoreFoundation::CFType>>{text("k")},
+                           std::vector<std::shared_ptr<CoreFoundation::CFType>>{text("v")})},
+    };
+    for (const auto& [what, value] : stored) {
+        for (const Option& c : kOptions) {
+            SCOPED_TRACE(std::string(c.item) + ", " + what);
+            app.Prefs().SetCFValue(c.key, value);
+            EXPECT_EQ(CheckedAfterPass(c.item), c.byDefault);
+            ASSERT_TRUE(MenuLayer::Instance().Perform(c.item));
+            EXPECT_EQ(app.Prefs().Value(c.key, framework::Variant()),
+                      framework::Variant(!c.byDefault))
+                << "a Boolean replaces what was there";
+            EXPECT_EQ(CheckedAfterPass(c.item), !c.byDefault);
+        }
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('|').toStdString();
+
+    // The options that act while no menu is shown follow the same rule.
+    app.Prefs().SetCFValue(App::kKillPrefsDaemonKey, text("1"));
+    app.Prefs().SetCFValue(PrefsRoot::kReplaceAllKeysSetting, text("1"));
+    WriteADomain();
+    app.Event_Deactivate();
+    EXPECT_TRUE(runs.empty()) << "the daemon is restarted only when the option is on";
 }
 
 TEST_F(AppSettingsTest, ApplicationMapIsReadOncePerActivation) {

@@ -99,6 +99,24 @@ TEST_F(DomainChooserTest, TheOptionDecidesWhetherOpeningHidesItAndWhetherCancelS
     EXPECT_EQ(Chooser(), nullptr) << "Cancel closes it";
 }
 
+TEST_F(DomainChooserTest, TheMenuAndTheChooserReadAnOptionThatIsNoBooleanAlike) {
+    AddDomain("com.a");
+    app.Prefs().SetValue(App::kKeepDomainsWindowOpenKey, std::string("no"));
+    DomainChooser& chooser = Start();
+    MenuLayer::Instance().RunEnablingPass(MenuLayer::Instance().ContextFor(&chooser));
+    EXPECT_TRUE(framework::FindMenuItem("OptionsKeepDomainsWindowOpen")->Checked());
+    EXPECT_FALSE(Button(chooser, "cancelBut").isVisible());
+    OpenRow(chooser, "com.a");
+    WaitForOpened(1);
+    EXPECT_TRUE(chooser.isVisible()) << "kept open, as the check mark says";
+
+    // Choosing the option turns it off for both.
+    ASSERT_TRUE(MenuLayer::Instance().Perform("OptionsKeepDomainsWindowOpen"));
+    MenuLayer::Instance().RunEnablingPass(MenuLayer::Instance().ContextFor(&chooser));
+    EXPECT_FALSE(framework::FindMenuItem("OptionsKeepDomainsWindowOpen")->Checked());
+    EXPECT_TRUE(Button(chooser, "cancelBut").isVisible());
+}
+
 TEST_F(DomainChooserTest, OpenBeepsWithoutASelectionAndDoesNothingForANameWithoutAFile) {
     commandOutput = "com.nofile";
     DomainChooser& chooser = Start();

@@ -274,11 +274,14 @@ TEST_F(PrefsRootTest, ReplaceAllKeysSettingMakesTheStoreHoldExactlyTheLoadedKeys
     EXPECT_EQ(owner.flushes, 1);
     EXPECT_EQ(DomainStore::System()->KeysForApp(Domain().FullID(), false), (Calls{"A", "B"}));
 
-    root->SetCFValue(Str("C"), Str("c"));
-    owner.prefs.SetValue(PrefsRoot::kReplaceAllKeysSetting, false);
-    store->Clear();
-    EXPECT_TRUE(root->Sync());
-    EXPECT_EQ(store->Writes(), Calls{"sync"});
+    // A setting that is no Boolean is off, as by default: the text "1" and a dictionary too.
+    for (const CFTypePtr& setting : {Str("1"), CFTypePtr(Dict({{"on", Num(1)}}))}) {
+        root->SetCFValue(Str("C"), Str("c"));
+        owner.prefs.SetCFValue(PrefsRoot::kReplaceAllKeysSetting, setting);
+        store->Clear();
+        EXPECT_TRUE(root->Sync());
+        EXPECT_EQ(store->Writes(), Calls{"sync"});
+    }
 }
 
 TEST_F(PrefsRootTest, HostDomainUsesTheAllUsersScopeForEveryCall) {

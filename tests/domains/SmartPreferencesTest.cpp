@@ -178,6 +178,37 @@ TEST_F(SmartPreferencesTest, AbsentKeyAnswersTheDefault) {
     EXPECT_EQ(prefs.Keys(), std::vector<std::string>{"written"});
 }
 
+TEST_F(SmartPreferencesTest, AnOnOffSettingThatHoldsNoBooleanCountsAsMissing) {
+    const auto text = [](const char* t) { return CoreFoundation::MakeCFString(t); };
+    const std::pair<const char*, std::shared_ptr<CFType>> notBooleans[] = {
+        {"text no", text("no")},
+        {"text YES", text("YES")},
+        {"text 1", text("1")},
+        {"integer 0", CoreFoundation::MakeCFNumber(std::int64_t{0})},
+        {"integer 1", CoreFoundation::MakeCFNumber(std::int64_t{1})},
+        {"real", CoreFoundation::MakeCFNumber(0.5)},
+        {"dictionary", std::make_shared<CoreFoundation::CFDictionary>(
+                           std::vector<std::shared_ptr<CFType>>{text("on")},
+                           std::vector<std::shared_ptr<CFType>>{text("off")})},
+        {"array", std::make_shared<CoreFoundation::CFArray>(
+                      std::vector<std::shared_ptr<CFType>>{CoreFoundation::MakeCFBoolean(true)})},
+    };
+    for (const bool byDefault : {true, false}) {
+        SCOPED_TRACE(byDefault);
+        EXPECT_EQ(prefs.BooleanValue("Switch", byDefault), byDefault) << "absent";
+        EXPECT_FALSE(prefs.HasKey("Switch")) << "the default is not written back";
+        for (const auto& [what, stored] : notBooleans) {
+            prefs.SetCFValue("Switch", stored);
+            EXPECT_EQ(prefs.BooleanValue("Switch", byDefault), byDefault) << what;
+        }
+        for (const bool on : {true, false}) {
+            prefs.SetValue("Switch", on);
+            EXPECT_EQ(prefs.BooleanValue("Switch", byDefault), on);
+        }
+        prefs.Remove("Switch");
+    }
+}
+
 TEST_F(SmartPreferencesTest, SyncTouchesTheStoreOnlyWhenForcedOrChanged) {
     // A write that does not mark the settings changed leaves something for a synchronisation.
     prefs.SetCFValue("pending", CoreFoundation::MakeCFString("value"));

@@ -41,13 +41,6 @@ TEST(WindowGeometryTest, AStoredValueThatIsNoFiniteNumberCountsAsMissing) {
     prefs.SetCFValue("Key", std::make_shared<CoreFoundation::CFArray>(
                                 std::vector<std::shared_ptr<CoreFoundation::CFType>>{}));
     EXPECT_EQ(WindowGeometry::ReadPoints(prefs, "Key", 77), 77);
-
-    prefs.SetValue("Switch", std::string("no"));
-    EXPECT_TRUE(WindowGeometry::ReadSwitch(prefs, "Switch", true));
-    prefs.SetValue("Switch", false);
-    EXPECT_FALSE(WindowGeometry::ReadSwitch(prefs, "Switch", true));
-    prefs.SetValue("Switch", std::int64_t{0});
-    EXPECT_FALSE(WindowGeometry::ReadSwitch(prefs, "Switch", true));
 }
 
 TEST(WindowGeometryTest, SizesAreKeptWithinTheLimits) {
