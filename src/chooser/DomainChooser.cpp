@@ -15,6 +15,7 @@
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/Listbox.h"
 #include "framework/ui/ListboxOwner.h"
+#include "framework/ui/MenuItem.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/Services.h"
 #include "framework/ui/WindowRegistry.h"
@@ -519,8 +520,8 @@ void DomainChooser::rebuildRecentsButton() {
     mRecentItems = App::Instance().RecentItems();
     mRecentMenu->clear();
     for (std::size_t i = 0; i < mRecentItems.size(); ++i) {
-        QAction* const row =
-            mRecentMenu->addAction(QString::fromStdString(mRecentItems[i]->Title()));
+        QAction* const row = mRecentMenu->addAction(
+            QString::fromStdString(framework::LiteralCaption(mRecentItems[i]->Title())));
         const int index = static_cast<int>(i);
         connect(row, &QAction::triggered, this,
                 framework::Guarded([this, index](bool) { openRecentBevel_Action(index); }));

@@ -197,13 +197,15 @@ TEST_F(DomainChooserTest, OpenRecentListsTheRecentDomainsAndCanBeChosenAgain) {
     delete &empty;
 
     app.AddToRecentItems(vmtest::User("com.older"));
-    app.AddToRecentItems(vmtest::User("com.newer"));
+    app.AddToRecentItems(vmtest::User("com.new&er"));
     DomainChooser& chooser = Start();
     QPushButton& recent = Button(chooser, "openRecentBevel");
     ASSERT_TRUE(recent.isEnabled());
     QMenu* const menu = recent.menu();
     ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->text(), "com.newer");
+    // The rows show the titles as they are: an "&" marks no access key.
+    EXPECT_EQ(menu->actions()[0]->text(), "com.new&&er");
+    EXPECT_EQ(menu->actions()[0]->iconText(), "com.new&er");
     EXPECT_EQ(menu->actions()[1]->text(), "com.older");
     for (int round = 0; round < 2; ++round) {
         menu->actions()[1]->trigger();

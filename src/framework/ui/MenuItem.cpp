@@ -131,6 +131,18 @@ void MenuItem::Changed(bool structure) {
     }
 }
 
+std::string LiteralCaption(std::string_view text) {
+    std::string caption;
+    caption.reserve(text.size());
+    for (const char c : text) {
+        caption += c;
+        if (c == '&') {
+            caption += '&';
+        }
+    }
+    return caption;
+}
+
 std::shared_ptr<MenuItem> MakeMenuItem(std::string name, std::string text, std::string shortcut,
                                        bool autoEnabled) {
     auto item = std::make_shared<MenuItem>(std::move(name), std::move(text));

@@ -83,6 +83,9 @@ private:
     std::vector<std::shared_ptr<MenuItem>> children_;
 };
 
+// The caption that shows text as it stands: every "&" doubled, so that none marks an access key.
+std::string LiteralCaption(std::string_view text);
+
 // Builds one item with the usual properties set.
 std::shared_ptr<MenuItem> MakeMenuItem(std::string name, std::string text,
                                        std::string shortcut = {}, bool autoEnabled = true);
