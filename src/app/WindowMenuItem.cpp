@@ -4,11 +4,15 @@
 
 namespace {
 
-// The caption shows the title as it is: "&" would otherwise mark an access key.
-std::string Caption(const QString& title) {
-    QString text = title;
-    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return text.toStdString();
+// The window whose entry carries the check mark: the front one, passing over minimised windows,
+// whose entries show the diamond instead.
+const QWidget* FrontUnminimisedWindow() {
+    for (const QWidget* window : framework::WindowRegistry::Instance().Windows()) {
+        if (!window->isMinimized()) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -32,9 +36,10 @@ void WindowMenuItem::Event_EnableMenu() {
     if (window == nullptr) {
         return;
     }
-    SetText(Caption(window->windowTitle()));
-    const framework::WindowRegistry& registry = framework::WindowRegistry::Instance();
-    if (registry.WindowCount() > 0) {
-        SetChecked(registry.Window(0) == window);
+    SetText(framework::LiteralCaption(window->windowTitle().toStdString()));
+    if (window->isMinimized()) {
+        SetMark(framework::MenuMark::Diamond);
+    } else {
+        SetChecked(FrontUnminimisedWindow() == window);
     }
 }

@@ -17,7 +17,8 @@ public:
     bool HasOwnAction() const override { return true; }
     // Brings the window forward; handled whether or not the window is still there.
     bool Event_Action() override;
-    // The window's title, and the check mark when it is the front window.
+    // The window's title; the diamond when the window is minimised, else the check mark when it is
+    // the front window that is not minimised.
     void Event_EnableMenu() override;
 
 private:

@@ -1,13 +1,12 @@
 #pragma once
 // The Window menu: Minimize, Zoom and a separator, then one entry per open document window or
 // modeless dialog, hidden ones included. Each enabling pass removes the entries of closed windows
-// and inserts entries for new ones above the older entries; the entry of the front window carries
-// the check mark. Items that other code put into the menu move, once, between the separator and a
-// separator of their own.
+// and inserts entries for new ones above the older entries; the entry of a minimised window shows a
+// diamond, and the entry of the front window that is not minimised the check mark. Items that
+// other code put into the menu move, once, between the separator and a separator of their own.
 //
 // Linux has no standard Window menu to take localised texts from, so the caption and the two
-// commands keep their English texts, and no menu can mark a minimised window's entry: entries get
-// only their check marks, from their own enabling.
+// commands keep their English texts.
 
 #include "framework/ui/MenuItem.h"
 

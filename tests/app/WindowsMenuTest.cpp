@@ -49,12 +49,16 @@ void Pass(WindowsMenu& menu) {
     }
 }
 
-// The window entries from the top, the front window's marked with "*".
+// The window entries from the top, one with the check mark marked "*", one with the diamond "<>".
 std::vector<std::string> Entries(const WindowsMenu& menu) {
     std::vector<std::string> entries;
     for (const auto& child : menu.Children()) {
         if (dynamic_cast<const WindowMenuItem*>(child.get()) != nullptr) {
-            entries.push_back((child->Checked() ? "*" : "") + child->Text());
+            const framework::MenuMark mark = child->Mark();
+            const char* const sign = mark == framework::MenuMark::Check     ? "*"
+                                     : mark == framework::MenuMark::Diamond ? "<>"
+                                                                            : "";
+            entries.push_back(sign + child->Text());
         }
     }
     return entries;
@@ -117,6 +121,29 @@ TEST(WindowsMenuTest, CheckMarkFollowsTheFrontWindowOnly) {
     Window modal("Modal", WindowKind::Modal);
     Pass(menu);
     EXPECT_EQ(Entries(menu), (Texts{"A", "B"}));
+}
+
+TEST(WindowsMenuTest, AMinimisedWindowsEntryShowsTheDiamondAndNeverTheCheckMark) {
+    WindowsMenu menu;
+    Window back("Back");
+    Window front("Front");
+    Pass(menu);
+    ASSERT_EQ(Entries(menu), (Texts{"Back", "*Front"}));
+
+    // The minimised window stays first in the window list; the check mark goes to the next one.
+    front.showMinimized();
+    ASSERT_EQ(WindowRegistry::Instance().Window(0), &front);
+    Pass(menu);
+    EXPECT_EQ(Entries(menu), (Texts{"*Back", "<>Front"}));
+
+    back.showMinimized();
+    Pass(menu);
+    EXPECT_EQ(Entries(menu), (Texts{"<>Back", "<>Front"})) << "no window to check";
+
+    front.showNormal();
+    WindowRegistry::Instance().BringToFront(&front);
+    Pass(menu);
+    EXPECT_EQ(Entries(menu), (Texts{"<>Back", "*Front"}));
 }
 
 TEST(WindowsMenuTest, EntriesShowTheTitleOfTheirWindowAsItIsNow) {

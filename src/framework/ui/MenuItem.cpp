@@ -46,9 +46,9 @@ void MenuItem::SetShortcut(std::string shortcut) {
     Changed();
 }
 
-void MenuItem::SetChecked(bool checked) {
-    if (checked != checked_) {
-        checked_ = checked;
+void MenuItem::SetMark(MenuMark mark) {
+    if (mark != mark_) {
+        mark_ = mark;
         Changed();
     }
 }

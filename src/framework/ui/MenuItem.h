@@ -15,6 +15,14 @@ namespace framework {
 
 class MenuBar;
 
+// What a menu shows in front of an item's caption.
+enum class MenuMark {
+    None,
+    Check,
+    // The Window menu's sign of a minimised window.
+    Diamond,
+};
+
 class MenuItem : public std::enable_shared_from_this<MenuItem> {
 public:
     explicit MenuItem(std::string name = {}, std::string text = {});
@@ -39,8 +47,11 @@ public:
     void SetShortcut(std::string shortcut);
     // The shortcut as Qt sees it (Cmd is Ctrl, Option is Alt, Control is Meta); empty for none.
     QKeySequence KeySequence() const { return keys_; }
-    bool Checked() const { return checked_; }
-    void SetChecked(bool checked);
+    // The check mark; setting it off takes away any mark.
+    bool Checked() const { return mark_ == MenuMark::Check; }
+    void SetChecked(bool checked) { SetMark(checked ? MenuMark::Check : MenuMark::None); }
+    MenuMark Mark() const { return mark_; }
+    void SetMark(MenuMark mark);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     void Enable() { SetEnabled(true); }
@@ -77,7 +88,7 @@ private:
     QKeySequence keys_;
     bool autoEnabled_ = true;
     bool visible_ = true;
-    bool checked_ = false;
+    MenuMark mark_ = MenuMark::None;
     bool enabled_ = true;
     MenuItem* parent_ = nullptr;
     std::vector<std::shared_ptr<MenuItem>> children_;

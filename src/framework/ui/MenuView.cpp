@@ -3,9 +3,16 @@
 #include "framework/ui/MenuLayer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
+
+#include <algorithm>
 
 namespace framework {
 
@@ -27,6 +34,45 @@ protected:
         QMenu::keyPressEvent(event);
     }
 };
+
+// A filled diamond in the colour of the item's caption, shown where a check mark would be.
+class DiamondIconEngine : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        const QPalette palette = QApplication::palette("QMenu");
+        QColor color = palette.color(QPalette::Active, QPalette::Text);
+        if (mode == QIcon::Disabled) {
+            color = palette.color(QPalette::Disabled, QPalette::Text);
+        } else if (mode == QIcon::Active || mode == QIcon::Selected) {
+            // The menu draws the item under the pointer in these modes, on the highlight.
+            color = palette.color(QPalette::Active, QPalette::HighlightedText);
+        }
+        const QPointF centre = QRectF(rect).center();
+        const qreal half = std::min(rect.width(), rect.height()) * 0.3;
+        const QPolygonF diamond({centre + QPointF(0, -half), centre + QPointF(half, 0),
+                                 centre + QPointF(0, half), centre + QPointF(-half, 0)});
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color);
+        painter->drawPolygon(diamond);
+        painter->restore();
+    }
+    // The base class paints on a pixmap that it leaves unfilled.
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap image(size);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return image;
+    }
+    QIconEngine* clone() const override { return new DiamondIconEngine; }
+};
+
+// The icon takes over its engine.
+QIcon DiamondIcon() {
+    return QIcon(new DiamondIconEngine);
+}
 
 } // namespace
 
@@ -139,6 +185,10 @@ void MenuView::Update(Entry& entry, const MenuItem& item) {
     action->setEnabled(item.Enabled());
     action->setCheckable(item.Checked());
     action->setChecked(item.Checked());
+    const bool diamond = item.Mark() == MenuMark::Diamond;
+    if (diamond == action->icon().isNull()) {
+        action->setIcon(diamond ? DiamondIcon() : QIcon());
+    }
     if (entry.submenu) {
         entry.submenu->setTitle(QString::fromStdString(item.Text()));
         entry.view->Sync(item);

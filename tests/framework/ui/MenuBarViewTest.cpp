@@ -4,6 +4,8 @@
 #include "framework/ui/MenuBarView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 
@@ -86,6 +88,18 @@ TEST_F(MenuBarViewTest, ViewFollowsStructureAndStateChanges) {
     bar->Find("FileSync")->SetChecked(true);
     const QAction* sync = file->actions().at(1);
     EXPECT_TRUE(sync->isChecked());
+    EXPECT_TRUE(sync->icon().isNull());
+    // The diamond takes the check mark's place: an icon drawn in the caption's colour.
+    bar->Find("FileSync")->SetMark(framework::MenuMark::Diamond);
+    EXPECT_FALSE(sync->isCheckable());
+    ASSERT_FALSE(sync->icon().isNull());
+    const QImage diamond = sync->icon().pixmap(QSize(16, 16)).toImage();
+    const QColor text = QApplication::palette("QMenu").color(QPalette::Text);
+    EXPECT_EQ(diamond.pixelColor(8, 8).rgb(), text.rgb()) << "filled in the middle";
+    EXPECT_EQ(diamond.pixelColor(0, 0).alpha(), 0) << "nothing in the corners";
+    bar->Find("FileSync")->SetChecked(false);
+    EXPECT_TRUE(sync->icon().isNull());
+    EXPECT_FALSE(sync->isChecked());
     recent->RemoveAll();
     EXPECT_EQ(view->MenuFor("FileOpenRecent"), nullptr) << "no children: a plain item";
     EXPECT_EQ(file->actions().size(), 2);

@@ -1,4 +1,5 @@
-// The Window menu opened with two domain windows listed, the front one checked.
+// The Window menu opened with three domain windows listed: the front one checked, a minimised one
+// with the diamond.
 #include "Scene.h"
 
 #include "app/App.h"
@@ -17,9 +18,13 @@ VM_SCREENSHOT_SCENE(WindowMenu) {
     App& app = App::Instance();
     framework::WindowRegistry& windows = framework::WindowRegistry::Instance();
     app.HandleOpenID(std::make_shared<PrefsID>("com.example.Notes", Location::User, ""));
+    QWidget* const minimised = windows.FrontVisibleWindow();
+    app.HandleOpenID(std::make_shared<PrefsID>("com.vellumark.Sample", Location::User, ""));
     app.HandleOpenID(std::make_shared<PrefsID>("", Location::User, ""));
-
     auto* const front = qobject_cast<QMainWindow*>(windows.FrontVisibleWindow());
+    if (minimised != nullptr) {
+        minimised->showMinimized();
+    }
     auto* const bar =
         front != nullptr ? qobject_cast<framework::MenuBarView*>(front->menuBar()) : nullptr;
     if (QMenu* const menu = bar != nullptr ? bar->MenuFor("WindowMenu") : nullptr) {
