@@ -79,7 +79,7 @@ void NewValueWin::CreateControls() {
     connect(mCancelBut, &QPushButton::clicked, this,
             framework::Guarded([this](bool) { cancelBut_Action(); }));
 
-    mLabel7 = MakeLabel(this, "Label7", "Use cmd-1 to cmd-7 to change type.", {85, 71, 227, 20},
+    mLabel7 = MakeLabel(this, "Label7", "Use Ctrl+1 to Ctrl+7 to change type.", {85, 71, 227, 20},
                         Qt::AlignLeft);
 
     std::vector<QString> titles;

@@ -48,7 +48,10 @@ TEST_F(NewValueWinTest, TheSheetHasItsTitleSizeTextsAndSegments) {
     EXPECT_EQ(win.minimumSize(), win.maximumSize()) << "not resizable";
     EXPECT_EQ(win.Label1()->text(), "Key:");
     EXPECT_EQ(win.Label2()->text(), "Type:");
-    EXPECT_EQ(win.Label7()->text(), "Use cmd-1 to cmd-7 to change type.");
+    // The keys of this platform, in the words of its menus; the whole text shows.
+    EXPECT_EQ(win.Label7()->text(), "Use Ctrl+1 to Ctrl+7 to change type.");
+    EXPECT_LE(win.Label7()->fontMetrics().horizontalAdvance(win.Label7()->text()),
+              win.Label7()->width());
     EXPECT_EQ(win.okBut()->text(), "Add");
     EXPECT_TRUE(win.okBut()->isDefault());
     EXPECT_EQ(win.cancelBut()->text(), "Cancel");
