@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 
 #include <functional>
@@ -54,11 +55,14 @@ TEST_F(DomainChooserTest, PresentMakesOneChooserAndShowsTheHiddenOneAgainAsItWas
     EXPECT_EQ(framework::WindowRegistry::Instance().Window(0), &chooser);
     EXPECT_EQ(Rows(chooser), std::vector<std::string>{"com.a"});
 
+    // Closed is gone: the next one is a new chooser, which gathers afresh. (Its address proves
+    // nothing: the new one may well take the old one's memory.)
+    const QPointer<DomainChooser> closed(&chooser);
     ASSERT_TRUE(MenuLayer::Instance().Perform("FileClose"));
     DeleteClosedWindows();
-    EXPECT_EQ(Chooser(), nullptr) << "closed is gone";
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(Chooser(), nullptr);
     DomainChooser& next = Start();
-    EXPECT_NE(&next, &chooser);
     // Closing the last window quit the program, which stored its own settings.
     EXPECT_EQ(Rows(next), (std::vector<std::string>{"com.a", "com.b", "com.vellumark.Vellumark"}));
 }
