@@ -166,24 +166,38 @@ TEST_F(DefaultsWinCommandsTest, TheRemoveButtonFollowsTheSelection) {
     EXPECT_TRUE(window->addBut()->isEnabled());
 }
 
-TEST_F(DefaultsWinCommandsTest, CopiedCommandsNameTheBundleIdentifier) {
-    EXPECT_EQ(ListOwner().GetDomain(), kDomain);
+TEST_F(DefaultsWinCommandsTest, CopiedCommandsNameTheWindowsDomain) {
     CloseAndDelete(window);
+    using Location = PrefsID::Location;
+    const std::string host = root.HostPreferences().string();
+    const std::string boxed = root.ContainerPreferences("com.example.Boxed").string();
     struct Case {
         std::shared_ptr<const PrefsID> id;
+        std::filesystem::path file;
+        // The domain word of the command.
         std::string domain;
     };
-    WriteDomainFile(root.ContainerPreferences("com.example.Boxed") / "com.example.Boxed.plist",
-                    "<key>k</key><string>v</string>");
     const Case cases[] = {
-        {std::make_shared<PrefsID>("", PrefsID::Location::User, ""), ""},
-        {std::make_shared<PrefsID>("com.example.Boxed", PrefsID::Location::Sandbox, ""),
-         "com.example.Boxed"},
+        {User("com.example.Copied"), FileOf("com.example.Copied"), "com.example.Copied"},
+        {User(""), root.UserPreferences() / ".GlobalPreferences.plist", "-g"},
+        {std::make_shared<PrefsID>("com.example.Shared", Location::Host, ""),
+         root.HostPreferences() / "com.example.Shared.plist", host + "/com.example.Shared"},
+        {std::make_shared<PrefsID>("", Location::Host, ""),
+         root.HostPreferences() / ".GlobalPreferences.plist", host + "/.GlobalPreferences"},
+        {std::make_shared<PrefsID>("com.example.Boxed", Location::Sandbox, ""),
+         std::filesystem::path(boxed) / "com.example.Boxed.plist", boxed + "/com.example.Boxed"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.domain);
+        WriteDomainFile(c.file, "<key>k</key><string>v</string>");
         window = Open(c.id);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(ListOwner().GetDomain(), c.domain);
+        window->lb()->setFocus();
+        window->lb()->SetListIndex(RowOf(*window, "k"));
+        ASSERT_TRUE(framework::MenuLayer::Instance().HandleShortcut(
+            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), window));
+        Settle();
+        EXPECT_EQ(framework::Clipboard::Text(), "defaults write " + c.domain + " k -string v");
         CloseAndDelete(window);
     }
 }
