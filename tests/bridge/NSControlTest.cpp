@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -232,22 +235,79 @@ TEST_F(NSControlTest, ActionHandlerFailureGoesToTheApplication) {
     EXPECT_THAT(app.failures, ::testing::ElementsAre("the handler failed"));
 }
 
-TEST_F(NSControlTest, CellMessagesNeedACell) {
+// What a native control of the class "RecordingControl" received: each message's selector, with
+// "YES" or "NO" after it for a flag, and its object argument.
+using Received = std::vector<std::pair<std::string, Id>>;
+Received gReceived;
+Id gRecordedCell = nullptr;
+
+void Receive(Id, objc::Sel selector) {
+    gReceived.emplace_back(objc::SelectorName(selector), nullptr);
+}
+void ReceiveObject(Id, objc::Sel selector, Id object) {
+    gReceived.emplace_back(objc::SelectorName(selector), object);
+}
+void ReceiveFlag(Id, objc::Sel selector, objc::Bool flag) {
+    gReceived.emplace_back(
+        objc::SelectorName(selector) + std::string(flag != objc::kNo ? "YES" : "NO"), nullptr);
+}
+Id AnswerCell(Id, objc::Sel) {
+    return gRecordedCell;
+}
+
+TEST_F(NSControlTest, CellAndDisplayCallsSendTheirMessagesAndANilCellNone) {
+    static const objc::Class recording = objc::MakeClass({
+        .name = "RecordingControl",
+        .superclass = "NSControl",
+        .instanceMethods =
+            {
+                {"cell", objc::AsImp(&AnswerCell), "@@:"},
+                {"updateCell:", objc::AsImp(&ReceiveObject), "v@:@"},
+                {"updateCellInside:", objc::AsImp(&ReceiveObject), "v@:@"},
+                {"selectCell:", objc::AsImp(&ReceiveObject), "v@:@"},
+                {"drawCellInside:", objc::AsImp(&ReceiveObject), "v@:@"},
+                {"drawCell:", objc::AsImp(&ReceiveObject), "v@:@"},
+                {"calcSize", objc::AsImp(&Receive), "v@:"},
+                {"sizeToFit", objc::AsImp(&Receive), "v@:"},
+                {"setNeedsDisplay:", objc::AsImp(&ReceiveFlag), "v@:C"},
+            },
+    });
+    ASSERT_NE(recording, nullptr);
+    owner.className = "RecordingControl";
     NSControl* host = MakeHost(owner);
     host->Open();
-    EXPECT_EQ(host->Cell(), nullptr);
-    EXPECT_THROW(host->UpdateCell(nullptr), framework::NilObjectException);
-    EXPECT_THROW(host->DrawCell(nullptr), framework::NilObjectException);
+    ASSERT_NE(host->id(), nullptr);
+    EXPECT_THAT(host->Description(), ::testing::StartsWith("<RecordingControl: 0x"));
     const auto cell = std::make_shared<Cocoa::NSCell>(New("NSCell"), true);
-    host->UpdateCell(cell);
-    host->UpdateCellInside(cell);
-    host->SelectCell(cell);
-    host->DrawCellInside(cell);
-    host->DrawCell(cell);
+    gRecordedCell = cell->id();
+    EXPECT_EQ(host->Cell(), cell->id()) << "the control's own cell";
+    gRecordedCell = nullptr;
+
+    using Call = void (NSControl::*)(const std::shared_ptr<Cocoa::NSCell>&);
+    const std::pair<Call, const char*> cellCalls[] = {
+        {&NSControl::UpdateCell, "updateCell:"},
+        {&NSControl::UpdateCellInside, "updateCellInside:"},
+        {&NSControl::SelectCell, "selectCell:"},
+        {&NSControl::DrawCellInside, "drawCellInside:"},
+        {&NSControl::DrawCell, "drawCell:"},
+    };
+    for (const auto& [call, selector] : cellCalls) {
+        SCOPED_TRACE(selector);
+        gReceived.clear();
+        (host->*call)(cell);
+        EXPECT_EQ(gReceived, (Received{{selector, cell->id()}}));
+        gReceived.clear();
+        EXPECT_THROW((host->*call)(nullptr), framework::NilObjectException);
+        EXPECT_TRUE(gReceived.empty()) << "nothing is sent without a cell";
+    }
+
+    gReceived.clear();
     host->CalcSize();
     host->SizeToFit();
     host->NeedsDisplay();
-    EXPECT_THAT(host->Description(), ::testing::StartsWith("<NSControl: 0x"));
+    EXPECT_EQ(gReceived, (Received{{"calcSize", nullptr},
+                                   {"sizeToFit", nullptr},
+                                   {"setNeedsDisplay:YES", nullptr}}));
 }
 
 TEST_F(NSControlTest, TakenTargetClassNameFailsTheFirstOpeningOnly) {

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -127,10 +129,44 @@ TEST_F(SystemVersionTest, ProcessInformationWrapper) {
     EXPECT_EQ(info->ProcessName(), "Vellumark");
     info->SetAutomaticTerminationSupportEnabled(true);
     EXPECT_TRUE(info->AutomaticTerminationSupportEnabled());
-    info->DisableAutomaticTermination("editing");
-    info->EnableAutomaticTermination("editing");
-    info->DisableSuddenTermination();
-    info->EnableSuddenTermination();
+    info->SetAutomaticTerminationSupportEnabled(false);
+    EXPECT_FALSE(info->AutomaticTerminationSupportEnabled());
+}
+
+// The termination messages that reach a process-information object, each with its reason.
+std::vector<std::string> gTerminationMessages;
+
+void NoteMessage(objc::Id, objc::Sel selector) {
+    gTerminationMessages.emplace_back(objc::SelectorName(selector));
+}
+
+void NoteMessageWithReason(objc::Id, objc::Sel selector, CFStringRef reason) {
+    gTerminationMessages.push_back(objc::SelectorName(selector) + Text(reason));
+}
+
+TEST_F(SystemVersionTest, TerminationCallsSendTheirMessagesWithTheReason) {
+    static const objc::Class recording = objc::MakeClass({
+        .name = "RecordingProcessInfo",
+        .instanceMethods =
+            {
+                {"disableAutomaticTermination:", objc::AsImp(&NoteMessageWithReason), "v@:@"},
+                {"enableAutomaticTermination:", objc::AsImp(&NoteMessageWithReason), "v@:@"},
+                {"disableSuddenTermination", objc::AsImp(&NoteMessage), "v@:"},
+                {"enableSuddenTermination", objc::AsImp(&NoteMessage), "v@:"},
+            },
+    });
+    ASSERT_NE(recording, nullptr);
+    objc::Owned native(objc::Send<objc::Id()>(recording, "new"));
+    NSProcessInfo info(native.get(), false);
+    gTerminationMessages.clear();
+    info.DisableAutomaticTermination("editing");
+    info.EnableAutomaticTermination("done: «ü»");
+    info.DisableSuddenTermination();
+    info.EnableSuddenTermination();
+    EXPECT_EQ(gTerminationMessages,
+              (std::vector<std::string>{"disableAutomaticTermination:editing",
+                                        "enableAutomaticTermination:done: «ü»",
+                                        "disableSuddenTermination", "enableSuddenTermination"}));
 }
 
 TEST_F(SystemVersionTest, ObjectWithoutAVersionAnswersZeros) {
