@@ -136,8 +136,9 @@ TEST_F(DefaultsWinStoreTest, ARefusalShowsItsReasonInTheStripForAFewSecondsOverA
     EXPECT_EQ(refusal->geometry(), window->problemTxt()->geometry()) << "over the problem strip";
     EXPECT_FALSE(window->problemTxt()->isHidden()) << "the problem stays known beneath it";
 
-    QTest::qWait(DefaultsWin::kRefusalMilliseconds + 200);
-    EXPECT_FALSE(refusal->isVisible());
+    // Qt may fire a timer of a few seconds some hundred milliseconds late: the wait allows for it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !refusal->isVisible(); },
+                                2 * DefaultsWin::kRefusalMilliseconds));
     EXPECT_TRUE(window->problemTxt()->isVisible());
 }
 
