@@ -414,7 +414,7 @@ void DefaultsWin::Event_Close() {
         mLb->ClearFocus();
     }
     if (root) {
-        // A change that raised no Save (a Boolean toggled) is written now, never lost.
+        // A change that is not synchronised yet is written now, never lost.
         if (root->Dirty()) {
             Save(false);
         }

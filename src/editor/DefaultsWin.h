@@ -6,8 +6,8 @@
 // reads the domain and the window's geometry; every activation re-reads the domain, one pass of
 // the event loop later and never while a modal window is up or another handler is still running,
 // so nothing rebuilds the list under code that is using its rows. Every change the list writes is
-// synchronised at once (Save); closing synchronises what is still unsynchronised (a Boolean
-// toggle raises no Save), empties the loaded domain and stores the geometry.
+// synchronised at once (Save); closing synchronises what is still unsynchronised, empties the
+// loaded domain and stores the geometry.
 //
 // Geometry: Width and Height are the content below the window's menu bar (606 × 408 for a new
 // window), Top and Left the global position of the window's client area, as QWidget::geometry

@@ -12,7 +12,7 @@
 // Editing: key cells of dictionary entries and value cells of strings, numbers and dates are
 // edited as text, Booleans by their check box (or as "YES"/"NO" text), data in the hex editor.
 // Every change records one undo step before it writes through the domain's PrefsRoot, then raises
-// the owner's Save (none for a Boolean). Undo and redo put back a snapshot of the whole domain
+// the owner's Save, Booleans included. Undo and redo put back a snapshot of the whole domain
 // and of the list's selection, expansion and scroll position.
 
 #include "domains/DomainStore.h"

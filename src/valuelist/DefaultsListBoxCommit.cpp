@@ -1,6 +1,7 @@
 // How the value list commits an edited cell: a changed key renames the entry, a changed value
 // text becomes a value of the row's type, a Boolean comes from its check box or its "YES"/"NO"
-// text. Each change records its undo step first, then writes through the domain.
+// text. Each change records its undo step first, then writes through the domain and raises Save,
+// which synchronises it.
 #include "valuelist/DefaultsListBox.h"
 
 #include "corefoundation/CFBoolean.h"
@@ -151,6 +152,8 @@ void DefaultsListBox::setValueFromCheckbox(std::int64_t row) {
     const bool state = CellCheck(row, 2);
     backup("Change");
     setValue(row, state);
+    // Synchronised at once like every other change, not at some later save.
+    raiseSave(false);
 }
 
 void DefaultsListBox::setValue(std::int64_t row, const framework::Variant& v) {

@@ -5,6 +5,8 @@
 #include "framework/ui/MenuLayer.h"
 
 #include <QAbstractButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 
 #include <gmock/gmock.h>
@@ -182,6 +184,81 @@ TEST_F(DefaultsWinEditingTest, ATextTypedIntoAnOpenCellIsKeptWhenTheWindowCloses
         EXPECT_EQ(FileValues(), ExpectedValues(c.expected));
     }
     EXPECT_EQ(beeps, 0);
+}
+
+// The list's flat row as the view's index: the rows in the order the view shows them.
+QModelIndex ViewIndex(const QTreeView& view, std::int64_t row, int column) {
+    QModelIndex index = view.model()->index(0, 0);
+    for (std::int64_t i = 0; i < row; ++i) {
+        index = view.indexBelow(index);
+    }
+    return index.siblingAtColumn(column);
+}
+
+TEST_F(DefaultsWinEditingTest, ABooleanReachesTheFileAtOnceHoweverItIsToggled) {
+    const std::string domain = "com.example.Flags";
+    WriteDomainFile(FileOf(domain), "<key>flag</key><true/><key>w</key><dict>"
+                                    "<key>max</key><false/><key>frame</key><string>f</string>"
+                                    "</dict>");
+    window = Open(User(domain));
+    ASSERT_NE(window, nullptr);
+    DefaultsListBox& list = *window->lb();
+    list.SetExpanded(RowOf(*window, "w"), true);
+    QTreeView* const view = list.View();
+
+    const auto clickCheckBox = [&](std::int64_t row) {
+        list.SyncView();
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(ViewIndex(*view, row, 2));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        const QRect box =
+            view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    };
+    const auto key = [&](Qt::Key pressed) {
+        return [&, pressed](std::int64_t) { QTest::keyClick(view, pressed); };
+    };
+    const auto typeNo = [&](std::int64_t row) {
+        list.EditCell(row, 2);
+        Settle();
+        TypeIntoEditor("no");
+    };
+    struct Case {
+        const char* way;
+        const char* path;
+        std::function<void(std::int64_t row)> toggle;
+        bool flag; // the values afterwards
+        bool max;
+    };
+    // One after the other, each from the state the one before left.
+    const Case cases[] = {
+        {"its check box", "flag", clickCheckBox, false, false},
+        {"Space", "w\tmax", key(Qt::Key_Space), false, true},
+        {"t", "flag", key(Qt::Key_T), true, true},
+        {"0, nested", "w\tmax", key(Qt::Key_0), true, false},
+        {"typed", "flag", typeNo, false, false},
+        {"its check box, nested", "w\tmax", clickCheckBox, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        const std::int64_t row = RowOf(*window, c.path);
+        ASSERT_GE(row, 0);
+        list.SetListIndex(row);
+        list.setFocus();
+        c.toggle(row);
+        // Read before anything else happens: no close, no other edit, no activation.
+        const auto boolean = [](bool on) { return on ? "<true/>" : "<false/>"; };
+        EXPECT_EQ(Values(FileOf(domain)),
+                  ExpectedValues(std::string("<key>flag</key>") + boolean(c.flag) +
+                                 "<key>w</key><dict><key>max</key>" + boolean(c.max) +
+                                 "<key>frame</key><string>f</string></dict>"));
+        Settle();
+        list.ClearFocus();
+    }
+    EXPECT_EQ(list.Undoer()->Count(), 6) << "one step each";
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "corefoundation/CoreFoundation.h"
 #include "framework/DebugLogCapture.h"
+#include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFData.h"
 #include "framework/ui/MenuBar.h"
 #include "framework/ui/MenuItem.h"

@@ -76,7 +76,9 @@ TEST_F(ValueEditingTest, TheKeysOfTheListByKeyAndKindOfRow) {
             EXPECT_FALSE(list->CellCheck(RowOf("flag"), 2));
             EXPECT_EQ(list->Undoer()->UndoLabel(), "Change");
             EXPECT_EQ(Steps(), 1) << "one step for one change";
-            EXPECT_EQ(Owner().saves, 0) << "a Boolean raises no Save";
+            EXPECT_EQ(Owner().saveFlags, std::vector<bool>{false}) << "saved as every value";
+            EXPECT_EQ(CFDictionaryGetValue(FileValues().get(), CFSTR("flag")), kCFBooleanFalse)
+                << "in the file at once";
         }
         EXPECT_EQ(effect, c.effect);
         list->ClearFocus();
@@ -259,7 +261,9 @@ TEST_F(ValueEditingTest, ABooleanEditedAsTextTakesYesWordsAndReturnsToItsCheckBo
         EXPECT_EQ(list->CellType(0, 2), framework::Listbox::TypeCheckbox);
         EXPECT_EQ(list->CellCheck(0, 2), c.stored);
         EXPECT_EQ(Steps(), 1);
-        EXPECT_TRUE(Owner().saveFlags.empty());
+        EXPECT_EQ(Owner().saveFlags, std::vector<bool>{false});
+        EXPECT_EQ(CFDictionaryGetValue(FileValues().get(), CFSTR("flag")),
+                  c.stored ? kCFBooleanTrue : kCFBooleanFalse);
     }
 }
 
