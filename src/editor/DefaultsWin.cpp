@@ -11,6 +11,7 @@
 #include "editor/SquareButton.h"
 #include "editor/WindowGeometry.h"
 #include "framework/RuntimeException.h"
+#include "framework/ui/Application.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/Services.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -93,6 +95,23 @@ const DefaultsWin* NewestOther(const DefaultsWin& window) {
 
 SmartPreferences& Settings() {
     return App::Instance().Prefs();
+}
+
+bool QuitInProgress() {
+    const framework::Application* const app = framework::Application::Instance();
+    return app != nullptr && app->Quitting();
+}
+
+// The reason as a sentence of its own: "The file … cannot be written: …."
+QString AsSentence(const std::string& reason) {
+    QString sentence = QString::fromStdString(reason);
+    if (!sentence.isEmpty()) {
+        sentence[0] = sentence[0].toUpper();
+        if (!sentence.endsWith(QLatin1Char('.'))) {
+            sentence += QLatin1Char('.');
+        }
+    }
+    return sentence;
 }
 
 bool RestoresPositions() {
@@ -400,6 +419,13 @@ void DefaultsWin::Event_Deactivate() {
 
 void DefaultsWin::closeEvent(QCloseEvent* event) {
     if (!mClosed) {
+        const QScopedValueRollback<bool> closing(mClosing, true);
+        // A quit has asked already, before it closed any window.
+        if (!QuitInProgress() &&
+            !framework::GuardOr(true, [this] { return SaveBeforeClosing(Closing::Window); })) {
+            event->ignore();
+            return;
+        }
         framework::Guard([this] { Event_Close(); });
         mLb->Close();
         Abandon();
@@ -407,20 +433,69 @@ void DefaultsWin::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void DefaultsWin::Event_Close() {
+bool DefaultsWin::SaveBeforeQuit(bool mayAsk) {
+    return SaveBeforeClosing(mayAsk ? Closing::Quit : Closing::SessionEnd);
+}
+
+bool DefaultsWin::SaveBeforeClosing(Closing closing) {
     const std::shared_ptr<PrefsRoot> root = Root();
-    if (root && mLb->CellEditorOpen()) {
+    if (mClosed || !root) {
+        return true;
+    }
+    const QScopedValueRollback<bool> closingNow(mClosing, true);
+    if (mLb->CellEditorOpen()) {
         // Text typed into a cell is committed as a click elsewhere would, never dropped.
         mLb->ClearFocus();
     }
+    if (!root->Dirty() || SyncDomain()) {
+        return true;
+    }
+    const QString title = QString::fromStdString(mID->Title());
+    if (closing == Closing::SessionEnd) {
+        framework::Services::SystemLog(QStringLiteral("Changes to “%1” not saved as the session "
+                                                      "ended: %2")
+                                           .arg(title, QString::fromStdString(mSyncFailure)));
+        return true;
+    }
+    // The question stands over this window, in front, so the user sees which domain it means.
+    framework::WindowRegistry::BringForward(*this);
+    return framework::Services::Ask(UnsavedChangesQuestion(title, mSyncFailure, closing), this);
+}
+
+void DefaultsWin::Event_Close() {
+    const std::shared_ptr<PrefsRoot> root = Root();
+    if (root && mLb->CellEditorOpen()) {
+        // Committed, as SaveBeforeClosing does, for a close that did not pass there.
+        mLb->ClearFocus();
+    }
     if (root) {
-        // A change that is not synchronised yet is written now, never lost.
+        // Everything was synchronised when it was made; what could not be, the user chose to
+        // leave (or the session ended): one more try, without a word.
         if (root->Dirty()) {
-            Save(false);
+            SyncDomain();
         }
         root->Close();
     }
     StoreGeometry();
+}
+
+framework::Question DefaultsWin::UnsavedChangesQuestion(const QString& title,
+                                                        const std::string& reason,
+                                                        Closing closing) {
+    const bool quit = closing != Closing::Window;
+    framework::Question question;
+    question.text = QStringLiteral("The changes to “%1” could not be saved.").arg(title);
+    question.details =
+        AsSentence(reason) + QStringLiteral("\n\n") +
+        (quit ? QStringLiteral("If you quit anyway, these changes are lost. If you don't quit, the "
+                               "window keeps them")
+              : QStringLiteral("If you close the window anyway, these changes are lost. If you "
+                               "don't close it, the window keeps them")) +
+        QStringLiteral(" and writes them with the next Sync (Ctrl+S) or activation once the file "
+                       "can be written.");
+    question.keep = quit ? QStringLiteral("Don't Quit") : QStringLiteral("Don't Close");
+    question.proceed = quit ? QStringLiteral("Quit Anyway") : QStringLiteral("Close Anyway");
+    return question;
 }
 
 void DefaultsWin::StoreGeometry() {
@@ -453,9 +528,10 @@ std::shared_ptr<PrefsRoot> DefaultsWin::Root() const {
 }
 
 void DefaultsWin::Save(bool rebuild) {
-    if (!SyncDomain()) {
+    // While the window closes or the program quits, the question that follows tells of a failure.
+    if (!SyncDomain() && !mClosing && !QuitInProgress()) {
         framework::Services::Beep();
-        framework::Services::MessageBox(QString::fromUtf8(kSaveFailedMessage));
+        framework::Services::MessageBox(QString::fromUtf8(kSaveFailedMessage), this);
     }
     if (rebuild) {
         rebuildListDeferred(0);
@@ -479,12 +555,13 @@ bool DefaultsWin::SyncDomain() {
         throw framework::NilObjectException("no domain loaded");
     }
     const bool synchronised = root->Sync();
-    ShowProblem(synchronised
-                    ? std::string()
-                    : CoreFoundation::CFPreferences::SyncFailure(root->BundleID(), root->IsHost()));
-    if (!synchronised && mProblemTxt->isHidden()) {
-        ShowProblem("the domain could not be synchronised with its file");
+    mSyncFailure =
+        synchronised ? std::string()
+                     : CoreFoundation::CFPreferences::SyncFailure(root->BundleID(), root->IsHost());
+    if (!synchronised && mSyncFailure.empty()) {
+        mSyncFailure = "the domain could not be synchronised with its file";
     }
+    ShowProblem(mSyncFailure);
     return synchronised;
 }
 

@@ -6,8 +6,10 @@
 // reads the domain and the window's geometry; every activation re-reads the domain, one pass of
 // the event loop later and never while a modal window is up or another handler is still running,
 // so nothing rebuilds the list under code that is using its rows. Every change the list writes is
-// synchronised at once (Save); closing synchronises what is still unsynchronised, empties the
-// loaded domain and stores the geometry.
+// synchronised at once (Save). A change that could not be written stays in memory, shown by the
+// problem strip, and is written by the next Sync or activation; closing the window or quitting
+// asks first whether to drop it (at the end of a session nothing asks: the log says what was
+// lost). Closing empties the loaded domain and stores the geometry.
 //
 // Geometry: Width and Height are the content below the window's menu bar (606 × 408 for a new
 // window), Top and Left the global position of the window's client area, as QWidget::geometry
@@ -18,6 +20,7 @@
 
 #include "app/ShellWindows.h"
 #include "domains/DomainStore.h"
+#include "framework/ui/Application.h"
 #include "framework/ui/DocumentWindow.h"
 #include "framework/ui/Services.h"
 #include "framework/ui/Timer.h"
@@ -40,7 +43,8 @@ class NSSearchField;
 
 class DefaultsWin : public framework::DocumentWindow,
                     public DomainWindow,
-                    public framework::VisualBellWindow {
+                    public framework::VisualBellWindow,
+                    public framework::UnsavedChangesWindow {
     Q_OBJECT
 public:
     // The form's content size, and its limits.
@@ -81,6 +85,9 @@ public:
     // Shows why a request was refused, for a few seconds, over the problem strip; hidden else.
     QLabel* refusalTxt() const { return mRefusalTxt; }
     void ShowRefusal(const QString& reason) override;
+    // Commits an open cell edit and synchronises what waits; when that fails, asks whether to quit
+    // all the same (never with mayAsk false: the session ends, and the log says what was lost).
+    bool SaveBeforeQuit(bool mayAsk) override;
 
     // 0 inactive, 1 activating (the reload pending), 2 activated, 3 settled: clicks in the list
     // count from 3 on.
@@ -128,10 +135,18 @@ private:
     void Event_Resizing();
     void Event_Restore();
 
+    enum class Closing { Window, Quit, SessionEnd };
+    // True when the window may go: nothing unsaved, the save now succeeded, or the user chose to
+    // drop the changes.
+    bool SaveBeforeClosing(Closing closing);
+    static framework::Question UnsavedChangesQuestion(const QString& title,
+                                                      const std::string& reason, Closing closing);
+
     std::shared_ptr<PrefsRoot> Root() const;
     void Save(bool rebuild);
     void Reload();
-    // Synchronises the domain and shows or hides the problem notice; answers success.
+    // Synchronises the domain and shows or hides the problem notice; answers success. A failure's
+    // reason stays in mSyncFailure.
     bool SyncDomain();
     void ShowProblem(const std::string& reason);
     void ElideProblem();
@@ -179,6 +194,9 @@ private:
     std::int64_t mActivatitionState = 0;
     const std::string mPrefsPrefix;
     bool mClosed = false;
+    // While the window closes (or asks whether to): a failed Save says nothing, the closing does.
+    bool mClosing = false;
+    std::string mSyncFailure;
     std::int64_t mRebuilds = 0;
 
     std::unique_ptr<ListEvents> mListEvents;

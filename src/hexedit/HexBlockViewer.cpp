@@ -136,7 +136,8 @@ void HexBlockViewer::FixSelectedUTF16BEText() {
     const auto [start, length] = Selection();
     if (length == 0 || length % 2 != 0) {
         framework::Services::Beep();
-        framework::Services::MessageBox(QStringLiteral("Selection length must be a multiple of 2"));
+        framework::Services::MessageBox(QStringLiteral("Selection length must be a multiple of 2"),
+                                        this);
         return;
     }
     if (mData.FixUTF16BEText(start, length)) {

@@ -136,7 +136,7 @@ void DefaultsListBox::renameKey(std::int64_t row, const std::string& oldKey,
         throw framework::NilObjectException("the entry's dictionary is gone");
     }
     if (container->HasKey(CoreFoundation::MakeCFString(newKey))) {
-        framework::Services::MessageBox(QStringLiteral("This key is already in use"));
+        framework::Services::MessageBox(QStringLiteral("This key is already in use"), this);
         SetCell(row, 0, oldKey);
         return;
     }

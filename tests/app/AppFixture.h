@@ -16,7 +16,7 @@
 class AppFixture : public ::testing::Test {
 protected:
     AppFixture() {
-        fake->messageBox = [this](const QString& text) { boxes << text; };
+        fake->messageBox = [this](const QString& text, QWidget*) { boxes << text; };
         fake->systemLog = [this](const QString& line) { logLines << line; };
         fake->openUrl = [this](const QUrl& url) {
             urls << url.toString();

@@ -159,7 +159,7 @@ TEST_F(AppSettingsTest, OptionsShowTheirSettingsAndToggle) {
 
 TEST_F(AppSettingsTest, AnOptionThatHoldsNoBooleanShowsItsDefaultAndTogglesToABoolean) {
     QStringList boxes;
-    fake->messageBox = [&](const QString& text) { boxes.push_back(text); };
+    fake->messageBox = [&](const QString& text, QWidget*) { boxes.push_back(text); };
     const auto text = [](const char* t) { return CoreFoundation::MakeCFString(t); };
     const std::pair<const char*, std::shared_ptr<CoreFoundation::CFType>> stored[] = {
         {"text no", text("no")},

@@ -51,7 +51,7 @@ protected:
         PrefsFileSearch::ResetForTests();
         framework::UnhandledExceptionThrottle().Reset();
         fake->beep = [this] { ++beeps; };
-        fake->messageBox = [this](const QString& text) { boxes << text; };
+        fake->messageBox = [this](const QString& text, QWidget*) { boxes << text; };
         fake->systemLog = [this](const QString& line) { logLines << line; };
         fake->keyboardModifiers = [this] { return modifiers; };
         fake->openFileDialog = [this](const framework::OpenFileRequest& request) {

@@ -230,23 +230,133 @@ TEST_F(DefaultsWinStoreTest, ClosingWithoutChangesLeavesTheFileAsItWas) {
 }
 
 TEST_F(DefaultsWinStoreTest, AChangeWithoutSaveIsSynchronisedWhenTheWindowCloses) {
-    // A toggled Boolean raises no Save.
     WriteThrough("b", CoreFoundation::MakeCFBoolean(true));
     CloseAndDelete(window);
     EXPECT_EQ(Values(FileOf(kDomain)),
               ExpectedValues("<key>a</key><string>one</string><key>b</key><true/>"));
     EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(questions.empty());
+}
 
-    // Quitting closes the windows the same way; a failure is reported as Save reports it.
-    window = Open(User(kDomain));
-    ASSERT_NE(window, nullptr);
-    WriteThrough("b", CoreFoundation::MakeCFBoolean(false));
-    _CFPreferencesSetSynchronizeFailure(_kCFPreferencesFailBeforeWriting);
+TEST_F(DefaultsWinStoreTest, AChangeThatCannotBeSavedIsKeptUnlessTheUserChoosesToDropIt) {
+    struct Case {
+        const char* name;
+        bool quit; // else the window alone closes
+        bool proceed;
+        const char* keep;
+        const char* drop;
+    };
+    // Quitting anyway ends the program: last.
+    const Case cases[] = {
+        {"close, kept", false, false, "Don't Close", "Close Anyway"},
+        {"close anyway", false, true, "Don't Close", "Close Anyway"},
+        {"quit, kept", true, false, "Don't Quit", "Quit Anyway"},
+        {"quit anyway", true, true, "Don't Quit", "Quit Anyway"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (window == nullptr) {
+            window = Open(User(kDomain));
+            ASSERT_NE(window, nullptr);
+        }
+        const std::string before = Bytes(FileOf(kDomain));
+        questions.clear();
+        boxes.clear();
+        // A change made as the list makes it, which cannot be written (a full disk, say).
+        _CFPreferencesSetSynchronizeFailure(_kCFPreferencesFailBeforeWriting);
+        WriteThrough("c", CoreFoundation::MakeCFString(c.name));
+        boxesOver.clear();
+        ListOwner().Save(false);
+        ASSERT_THAT(boxes, ElementsAre(DefaultsWin::kSaveFailedMessage));
+        EXPECT_THAT(boxesOver, ElementsAre(window)) << "the box stands over its window";
+
+        proceed = c.proceed;
+        const bool quit = c.quit ? app.Quit() : (window->_FileClose_Action(), false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        _CFPreferencesSetSynchronizeFailure(_kCFPreferencesNoFailure);
+
+        ASSERT_EQ(questions.size(), 1u);
+        const auto& [question, over] = questions.front();
+        EXPECT_EQ(question.text.toStdString(),
+                  "The changes to “com.example.Store” could not be saved.");
+        EXPECT_THAT(question.details.toStdString(),
+                    HasSubstr("cannot be written: a failure injected for a test."));
+        EXPECT_EQ(question.keep, c.keep);
+        EXPECT_EQ(question.proceed, c.drop);
+        EXPECT_EQ(over, window) << "over the window it speaks of";
+        EXPECT_THAT(boxes, ElementsAre(DefaultsWin::kSaveFailedMessage)) << "no second message";
+        EXPECT_EQ(Bytes(FileOf(kDomain)), before);
+        EXPECT_EQ(quit, c.quit && c.proceed);
+        if (c.proceed) {
+            EXPECT_EQ(WindowOf(User(kDomain)), nullptr);
+            window = nullptr;
+            continue;
+        }
+        // Kept: the window stays with the change, which is written once the file can be.
+        ASSERT_EQ(WindowOf(User(kDomain)), window);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(app.Quitting());
+        Settle();
+        EXPECT_THAT(Rows(*window), ::testing::Contains(std::string("c String ") + c.name));
+        EXPECT_TRUE(window->_FileSync_Action());
+        EXPECT_THAT(Values(FileOf(kDomain)),
+                    HasSubstr("<string>" + std::string(c.name) + "</string>"));
+    }
+}
+
+TEST_F(DefaultsWinStoreTest, NotQuittingKeepsEveryWindowOpenAndTheQuestionNamesTheDomainBehind) {
+    const std::string damagedID = "com.example.Damaged";
+    WriteDomainFile(FileOf(damagedID), "<key>a</key><string>one</string>");
+    DefaultsWin* const damaged = Open(User(damagedID));
+    ASSERT_NE(damaged, nullptr);
+    const std::string bytes = "bplist00 damaged meanwhile";
+    WriteBytes(FileOf(damagedID), bytes);
+    damaged->lb()->RootDict()->SetCFValue(CoreFoundation::MakeCFString("new"),
+                                          CoreFoundation::MakeCFString("kept"));
+    // The unchanged window in front: a quit used to close it before it came to the other.
+    Activate(*window);
+    ASSERT_EQ(framework::WindowRegistry::Instance().FrontVisibleWindow(), window);
+
+    proceed = false;
+    EXPECT_FALSE(app.Quit());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].first.text.toStdString(),
+              "The changes to “" + damagedID + "” could not be saved.");
+    EXPECT_THAT(questions[0].first.details.toStdString(), HasSubstr("is damaged"));
+    EXPECT_EQ(questions[0].second, damaged);
+    ASSERT_EQ(WindowOf(User(kDomain)), window) << "the window in front stays too";
+    ASSERT_EQ(WindowOf(User(damagedID)), damaged);
+    EXPECT_TRUE(window->isVisible() && damaged->isVisible());
+    EXPECT_TRUE(damaged->lb()->RootDict()->HasKey(CoreFoundation::MakeCFString("new")))
+        << "the change is kept";
+
+    proceed = true;
     EXPECT_TRUE(app.Quit());
-    _CFPreferencesSetSynchronizeFailure(_kCFPreferencesNoFailure);
-    EXPECT_EQ(beeps, 1);
-    EXPECT_THAT(boxes, ElementsAre(DefaultsWin::kSaveFailedMessage));
     EXPECT_EQ(WindowOf(User(kDomain)), nullptr);
+    EXPECT_EQ(WindowOf(User(damagedID)), nullptr);
+    EXPECT_EQ(Bytes(FileOf(damagedID)), bytes) << "a damaged file is never overwritten";
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_TRUE(boxes.isEmpty()) << "the question alone tells of the failure";
+}
+
+TEST_F(DefaultsWinStoreTest, AtTheEndOfASessionNothingAsksAndTheLogSaysWhatWasNotSaved) {
+    WriteThrough("saved", CoreFoundation::MakeCFString("at once"));
+    ListOwner().Save(false);
+    _CFPreferencesSetSynchronizeFailure(_kCFPreferencesFailBeforeWriting);
+    WriteThrough("lost", CoreFoundation::MakeCFString("with the disk full"));
+    app.EndSession(QStringLiteral("SIGTERM"));
+    _CFPreferencesSetSynchronizeFailure(_kCFPreferencesNoFailure);
+
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(WindowOf(User(kDomain)), nullptr);
+    EXPECT_TRUE(app.Quitting());
+    const QString line = QStringLiteral("Changes to “com.example.Store” not saved as the session "
+                                        "ended: the file %1 cannot be written: a failure injected "
+                                        "for a test")
+                             .arg(QString::fromStdString(FileOf(kDomain).string()));
+    EXPECT_THAT(logLines, ::testing::Contains(line)) << logLines.join('\n').toStdString();
+    EXPECT_THAT(Values(FileOf(kDomain)), HasSubstr("<key>saved</key>"));
 }
 
 } // namespace

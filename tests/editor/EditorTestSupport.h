@@ -37,6 +37,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class EditorTest : public ::testing::Test {
@@ -47,7 +48,14 @@ protected:
         PrefsFileSearch::ResetForTests();
         framework::UnhandledExceptionThrottle().Reset();
         fake->beep = [this] { ++beeps; };
-        fake->messageBox = [this](const QString& text) { boxes << text; };
+        fake->messageBox = [this](const QString& text, QWidget* over) {
+            boxes << text;
+            boxesOver.push_back(over);
+        };
+        fake->ask = [this](const framework::Question& question, QWidget* over) {
+            questions.push_back({question, over});
+            return proceed;
+        };
         fake->systemLog = [this](const QString& line) { logLines << line; };
         fake->keyboardModifiers = [] { return Qt::KeyboardModifiers(); };
         DefaultsWin::Install();
@@ -176,6 +184,11 @@ protected:
     ScopedShellWindows windows;
     int beeps = 0;
     QStringList boxes;
+    // The window each box stood over, by the box.
+    std::vector<QWidget*> boxesOver;
+    // The questions asked, each with the window it stood over; answered with proceed.
+    std::vector<std::pair<framework::Question, QWidget*>> questions;
+    bool proceed = false;
     QStringList logLines;
     App app;
     QWidget other;

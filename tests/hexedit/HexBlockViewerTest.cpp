@@ -172,7 +172,7 @@ TEST_F(HexBlockViewerTest, LeavingTheControlReportsNoByte) {
 
 TEST_F(HexBlockViewerTest, FixSelectedUTF16BETextRefusesOddSelections) {
     std::vector<QString> boxes;
-    fake->messageBox = [&boxes](const QString& text) { boxes.push_back(text); };
+    fake->messageBox = [&boxes](const QString& text, QWidget*) { boxes.push_back(text); };
     viewer.SetSelection(0, 3);
     viewer.FixSelectedUTF16BEText();
     EXPECT_EQ(beeps, 1);

@@ -36,7 +36,7 @@ protected:
     }
     DefaultsListBoxTest() {
         fake->beep = [this] { ++beeps; };
-        fake->messageBox = [](const QString&) {};
+        fake->messageBox = [](const QString&, QWidget*) {};
     }
     framework::ScopedServices fake;
     int beeps = 0;

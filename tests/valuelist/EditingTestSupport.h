@@ -53,7 +53,9 @@ protected:
 
     EditingTest() {
         fake->beep = [this] { ++beeps; };
-        fake->messageBox = [this](const QString& text) { messages.push_back(text.toStdString()); };
+        fake->messageBox = [this](const QString& text, QWidget*) {
+            messages.push_back(text.toStdString());
+        };
         fake->keyboardModifiers = [this] { return modifiers; };
     }
     void TearDown() override {

@@ -3,10 +3,13 @@
 #include "framework/FolderItem.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/Services.h"
 #include "framework/ui/WindowRegistry.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace framework {
@@ -14,6 +17,10 @@ namespace framework {
 namespace {
 
 Application* gInstance = nullptr;
+
+// How long a session's end waits for a modal window or a handler's loop to finish, at most.
+constexpr int kSessionEndRetryMilliseconds = 20;
+constexpr int kSessionEndAttempts = 100;
 
 } // namespace
 
@@ -81,19 +88,86 @@ bool Application::Quit() {
     if (quitting_) {
         return true;
     }
-    if (GuardOr(false, [this] { return Event_CancelClose(); })) {
+    // Set before the edits are committed: what fails from here on is reported by the quit.
+    quitting_ = true;
+    if (!QuitSequence()) {
+        quitting_ = false;
+        if (sessionEnding_) {
+            // The session ends all the same: try again in a moment.
+            RetrySessionEnd();
+        }
         return false;
     }
-    quitting_ = true;
+    return true;
+}
+
+bool Application::QuitSequence() {
+    if (GuardOr(false, [this] { return Event_CancelClose(); }) || !UnsavedChangesAllowQuit()) {
+        return false;
+    }
     for (QWidget* window : WindowRegistry::Instance().Windows()) {
         const QPointer<QWidget> alive(window);
         if (alive && !alive->close()) {
-            quitting_ = false;
             return false;
         }
     }
     Guard([this] { Event_Close(); });
     QCoreApplication::quit();
+    return true;
+}
+
+bool Application::UnsavedChangesAllowQuit() {
+    for (QWidget* window : WindowRegistry::Instance().Windows()) {
+        const QPointer<QWidget> alive(window);
+        auto* const unsaved = dynamic_cast<UnsavedChangesWindow*>(window);
+        if (!alive || unsaved == nullptr) {
+            continue;
+        }
+        // A window that failed to answer keeps its changes, unless the session is ending.
+        const bool mayQuit =
+            GuardOr(false, [&] { return unsaved->SaveBeforeQuit(!sessionEnding_); });
+        if (!mayQuit && !sessionEnding_) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Application::EndSession(const QString& why) {
+    if (sessionEnding_) {
+        return;
+    }
+    sessionEnding_ = true;
+    Services::SystemLog(why + QStringLiteral(": quitting"));
+    FinishSession();
+}
+
+void Application::FinishSession() {
+    // A modal window would wait for an answer that never comes: it is cancelled.
+    if (QWidget* const modal = QApplication::activeModalWidget()) {
+        if (auto* const dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+    }
+    if (quitting_) {
+        // The quit under way goes on when the cancelled window's loop has returned.
+        return;
+    }
+    // A handler running a loop of its own is still using its window: quitting waits for it.
+    const bool busy = QApplication::activeModalWidget() != nullptr || GuardDepth() > 1;
+    if (busy && RetrySessionEnd()) {
+        return;
+    }
+    Quit();
+}
+
+bool Application::RetrySessionEnd() {
+    if (++sessionEndAttempts_ >= kSessionEndAttempts) {
+        return false;
+    }
+    QTimer::singleShot(kSessionEndRetryMilliseconds, this, Guarded([this] { FinishSession(); }));
     return true;
 }
 

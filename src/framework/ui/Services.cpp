@@ -1,13 +1,16 @@
 #include "framework/ui/Services.h"
 
 #include "framework/System.h"
+#include "framework/ui/Application.h"
 #include "framework/ui/OpenFileDialog.h"
 #include "framework/ui/ShellRunner.h"
 #include "framework/ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QToolTip>
 
 namespace framework {
@@ -42,14 +45,49 @@ void RealSystemLog(const QString& line) {
     System::DebugLog(line.toStdString());
 }
 
-void RealMessageBox(const QString& text) {
-    // Over the window it speaks of; a modal window of the program, so that closing it gives the
-    // activation back to that window.
-    QMessageBox box(QApplication::activeWindow());
+// The window a message or question stands over: the one it speaks of while that is on screen,
+// else the active window, else the front one.
+QWidget* WindowToStandOver(QWidget* over) {
+    if (over != nullptr && over->window()->isVisible()) {
+        return over->window();
+    }
+    if (QWidget* const active = QApplication::activeWindow()) {
+        return active;
+    }
+    return WindowRegistry::Instance().FrontVisibleWindow();
+}
+
+// A modal window of the program over its parent, so that closing it gives the activation back to
+// that window.
+void ShowModal(QMessageBox& box) {
     WindowRegistry::Instance().Add(&box, WindowKind::Modal);
+    box.exec();
+}
+
+void RealMessageBox(const QString& text, QWidget* over) {
+    QMessageBox box(WindowToStandOver(over));
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    ShowModal(box);
+}
+
+bool RealAsk(const Question& question, QWidget* over) {
+    QMessageBox box(WindowToStandOver(over));
+    box.setIcon(QMessageBox::Warning);
+    // Domain names and the system's reasons are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(question.text);
+    box.setInformativeText(question.details);
+    if (auto* const details =
+            box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        details->setTextFormat(Qt::PlainText);
+    }
+    QPushButton* const proceed = box.addButton(question.proceed, QMessageBox::DestructiveRole);
+    QPushButton* const keep = box.addButton(question.keep, QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    ShowModal(box);
+    return box.clickedButton() == proceed;
 }
 
 bool RealOpenUrl(const QUrl& url) {
@@ -68,11 +106,17 @@ Qt::KeyboardModifiers RealKeyboardModifiers() {
     return QGuiApplication::queryKeyboardModifiers();
 }
 
+// Nobody is there to answer once the session ends.
+bool SessionEnding() {
+    const Application* const app = Application::Instance();
+    return app != nullptr && app->SessionEnding();
+}
+
 } // namespace
 
 ServiceTable Services::Defaults() {
     return ServiceTable{
-        RealBeep,    RealVisualBell,     RealSystemLog,        RealMessageBox,
+        RealBeep,    RealVisualBell,     RealSystemLog,        RealMessageBox,       RealAsk,
         RealOpenUrl, RealOpenFileDialog, RunProgramWithLimits, RealKeyboardModifiers};
 }
 
@@ -96,8 +140,21 @@ void Services::SystemLog(const QString& line) {
     Table().systemLog(line);
 }
 
-void Services::MessageBox(const QString& text) {
-    Table().messageBox(text);
+void Services::MessageBox(const QString& text, QWidget* over) {
+    if (SessionEnding()) {
+        SystemLog(text);
+        return;
+    }
+    Table().messageBox(text, over);
+}
+
+bool Services::Ask(const Question& question, QWidget* over) {
+    if (SessionEnding()) {
+        SystemLog(question.text + QStringLiteral(" ") + question.proceed);
+        return true;
+    }
+    // A question cancelled because the session ends is answered as the session needs.
+    return Table().ask(question, over) || SessionEnding();
 }
 
 bool Services::OpenUrl(const QUrl& url) {

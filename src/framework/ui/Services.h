@@ -17,6 +17,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace framework {
 
 // A window that shows a refusal's reason itself (in a strip of its own) instead of the tool tip
@@ -29,6 +31,19 @@ protected:
     ~VisualBellWindow() = default;
 };
 
+// A question whose default answer changes nothing (it is also the answer of Escape and of closing
+// the box), and whose other answer goes on with what the user asked for at a cost the text names.
+struct Question {
+    // What happened, one sentence.
+    QString text;
+    // Why, and what each answer does.
+    QString details;
+    // The default answer, "Don't Quit" say.
+    QString keep;
+    // The answer that goes on, "Quit Anyway" say.
+    QString proceed;
+};
+
 struct ServiceTable {
     std::function<void()> beep;
     // Shows why a request was refused where the user is looking, for a few seconds: the beep is
@@ -36,8 +51,12 @@ struct ServiceTable {
     std::function<void(const QString&)> visualBell;
     // One plain line per message; the real one is System::DebugLog, so its sink sees these too.
     std::function<void(const QString&)> systemLog;
-    // A modal message with an OK button; returns once the user has dismissed it.
-    std::function<void(const QString&)> messageBox;
+    // A modal message with an OK button over the window it speaks of (nullptr: the active or
+    // front window); returns once the user has dismissed it.
+    std::function<void(const QString& text, QWidget* over)> messageBox;
+    // Asks the question modally over the window it speaks of (nullptr as for messageBox); true
+    // when the user chose to proceed.
+    std::function<bool(const Question& question, QWidget* over)> ask;
     std::function<bool(const QUrl&)> openUrl;
     // Answers the chosen paths; empty when the user cancelled.
     std::function<QStringList(const OpenFileRequest&)> openFileDialog;
@@ -55,7 +74,11 @@ public:
     // A refused request: the beep, and the reason shown by the visual bell.
     static void Refuse(const QString& reason);
     static void SystemLog(const QString& line);
-    static void MessageBox(const QString& text);
+    // over: the window the message speaks of; the box stands over it. Once the session ends
+    // (Application::EndSession) nothing waits for an answer: a message goes to the system log and
+    // a question is answered with its proceed answer (logged too).
+    static void MessageBox(const QString& text, QWidget* over = nullptr);
+    static bool Ask(const Question& question, QWidget* over = nullptr);
     static bool OpenUrl(const QUrl& url);
     static QStringList OpenFileDialog(const OpenFileRequest& request);
     static ShellResult RunProgram(const QString& program, const QStringList& args,

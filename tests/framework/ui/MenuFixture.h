@@ -54,7 +54,7 @@ class MenuTest : public ::testing::Test {
 protected:
     MenuTest() : bar(MakeTestBar()) {
         app.SetMenuBar(bar.get());
-        fake->messageBox = [this](const QString& text) { boxes.push_back(text); };
+        fake->messageBox = [this](const QString& text, QWidget*) { boxes.push_back(text); };
         fake->systemLog = [this](const QString& line) { logLines.push_back(line); };
         fake->beep = [this] { ++beeps; };
         framework::UnhandledExceptionThrottle().Reset();

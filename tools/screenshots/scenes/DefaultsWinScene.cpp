@@ -1,9 +1,12 @@
 // The domain window on the sample domain: as it opens, with a nested dictionary and its array
-// expanded, filtered, and in the dark appearance; and on a domain whose file was damaged.
+// expanded, filtered, and in the dark appearance; and on a domain whose file was damaged, with
+// the questions that quitting and closing ask about a change that file cannot take.
 #include "Scene.h"
 
 #include "app/App.h"
 #include "bridge/NSSearchField.h"
+#include "corefoundation/CFString.h"
+#include "domains/PrefsRoot.h"
 #include "domains/PrefsID.h"
 #include "domains/RowInfo.h"
 #include "editor/DefaultsWin.h"
@@ -14,7 +17,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPalette>
+#include <QPushButton>
+#include <QTimer>
 
 #include <fstream>
 
@@ -60,6 +66,25 @@ void ExpandWindowEntry(DefaultsListBox& list) {
         }
     }
     list.SetListIndex(RowOf(list, "Window\tFrame"));
+}
+
+// Pictures the next question over the window, then answers it: the default answer, or the other.
+void AnswerNextQuestion(screenshots::Shots& shots, const QString& name, QWidget& window,
+                        bool proceed) {
+    QTimer::singleShot(0, [&shots, name, &window, proceed] {
+        auto* const box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        shots.TakeDesktop(name, {box, &window});
+        QAbstractButton* answer = box->defaultButton();
+        for (QAbstractButton* const button : box->buttons()) {
+            if (proceed && box->buttonRole(button) == QMessageBox::DestructiveRole) {
+                answer = button;
+            }
+        }
+        answer->click();
+    });
 }
 
 void Close(DefaultsWin* window) {
@@ -113,6 +138,13 @@ VM_SCREENSHOT_SCENE(DefaultsWin) {
         QEvent activate(QEvent::WindowActivate);
         QCoreApplication::sendEvent(window, &activate);
         shots.Take(QStringLiteral("DefaultsWin-Damaged"), *window);
+
+        // A change the file cannot take: quitting, then closing the window, ask first.
+        window->lb()->RootDict()->SetCFValue(CoreFoundation::MakeCFString("Unsaved"),
+                                             CoreFoundation::MakeCFString("kept in memory"));
+        AnswerNextQuestion(shots, QStringLiteral("DefaultsWin-QuitQuestion"), *window, false);
+        App::Instance().Quit();
+        AnswerNextQuestion(shots, QStringLiteral("DefaultsWin-CloseQuestion"), *window, true);
         Close(window);
     }
 }
