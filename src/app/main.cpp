@@ -2,6 +2,7 @@
 #include "app/App.h"
 #include "chooser/Program.h"
 #include "framework/ui/DisplayCheck.h"
+#include "framework/ui/SessionEndSignals.h"
 
 #include <QApplication>
 
@@ -23,12 +24,16 @@ std::unique_ptr<QApplication> StartQt(int& argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Logout, shutdown, Ctrl+C: from here on such a signal ends the program as Quit does.
+    framework::SessionEndSignals sessionEnd;
     const std::unique_ptr<QApplication> qt = StartQt(argc, argv);
     if (!qt) {
         return 1;
     }
     Program::Prepare();
     App app;
+    sessionEnd.Listen(
+        [&app](int signal) { app.EndSession(framework::SessionEndSignals::Name(signal)); });
     // Every argument is a document handed to the program.
     return app.Run(QApplication::arguments().mid(1));
 }

@@ -1,0 +1,44 @@
+#include "framework/ui/SessionEndSignals.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+using framework::SessionEndSignals;
+
+// The handler of the signal as the process has it now.
+void (*HandlerOf(int signal))(int) {
+    struct sigaction current {};
+    ::sigaction(signal, nullptr, &current);
+    return current.sa_handler;
+}
+
+TEST(SessionEndSignalsTest, EachSignalReachesTheEventLoopAlsoWhenItCameBeforeListening) {
+    for (const int signal : SessionEndSignals::kSignals) {
+        const QString name = SessionEndSignals::Name(signal);
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(name, QStringLiteral("SIG") + QString::fromUtf8(sigabbrev_np(signal)));
+        const auto before = HandlerOf(signal);
+        {
+            SessionEndSignals sessionEnd;
+            std::vector<int> received;
+            ASSERT_EQ(std::raise(signal), 0); // held: the process goes on
+            sessionEnd.Listen([&](int got) { received.push_back(got); });
+            EXPECT_TRUE(received.empty()) << "not inside the handler, on the event loop";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }));
+            ASSERT_EQ(std::raise(signal), 0);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }));
+            EXPECT_EQ(received, (std::vector<int>{signal, signal}));
+        }
+        EXPECT_EQ(HandlerOf(signal), before) << "the previous handler is back";
+    }
+}
+
+} // namespace
