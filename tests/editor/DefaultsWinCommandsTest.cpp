@@ -242,6 +242,24 @@ TEST_F(DefaultsWinCommandsTest, TheFocusMovesAsTheUserExpects) {
         QTest::keyClick(FilterLine(*window), key);
         EXPECT_TRUE(View()->hasFocus());
     }
+    // Tab and Shift-Tab in the list with no row selected go to the field, and stay there; with a
+    // row selected they open one of its cells instead.
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        window->lb()->SetListIndex(-1);
+        View()->setFocus();
+        QTest::keyClick(View(), key);
+        Settle();
+        EXPECT_TRUE(FilterLine(*window)->hasFocus()) << key;
+    }
+    window->lb()->SetListIndex(RowOf(*window, "alpha"));
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_Tab);
+    Settle();
+    EXPECT_FALSE(FilterLine(*window)->hasFocus());
+    EXPECT_TRUE(window->lb()->CellEditorOpen());
+    window->lb()->ClearFocus();
+    Settle();
+
     // Filter… takes the focus away now and gives it to the field on the next pass.
     EXPECT_TRUE(window->_EditFilter_Action());
     EXPECT_FALSE(View()->hasFocus());

@@ -132,6 +132,8 @@ bool ListboxView::event(QEvent* event) {
                 const bool backward =
                     key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
                 focusNextPrevChild(!backward);
+                // Moved: an ignored key would go on to the parents, each moving the focus again.
+                key->accept();
             }
             return true;
         }

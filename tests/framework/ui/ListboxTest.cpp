@@ -437,6 +437,40 @@ TEST_F(ListboxTest, KeysReachTheOwnerFirstAndTheViewKeepsOnlyMovement) {
                                                       "Key 31", "Key 30"}));
 }
 
+TEST_F(ListboxTest, ATabTheListLeavesMovesTheFocusOneStepAndNoFurther) {
+    QWidget window;
+    auto* const before = new QLineEdit(&window);
+    RecordingOwner recorder;
+    auto* const tabbed = new Listbox(&window);
+    recorder.list = tabbed;
+    tabbed->SetOwner(&recorder);
+    tabbed->AddRow("row");
+    auto* const after = new QLineEdit(&window);
+    QWidget::setTabOrder(before, tabbed->View());
+    QWidget::setTabOrder(tabbed->View(), after);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers held;
+        QWidget* expected;
+    };
+    const Case cases[] = {{Qt::Key_Tab, Qt::NoModifier, after},
+                          {Qt::Key_Backtab, Qt::ShiftModifier, before}};
+    for (const Case& c : cases) {
+        tabbed->View()->setFocus();
+        recorder.events.clear();
+        QTest::keyClick(tabbed->View(), c.key, c.held);
+        EXPECT_EQ(recorder.events, std::vector<std::string>{"Key 9"}) << "the list is asked first";
+        EXPECT_EQ(QApplication::focusWidget(), c.expected) << c.key;
+    }
+    recorder.keyDown = [](const std::string& key) { return key == "\t"; };
+    tabbed->View()->setFocus();
+    QTest::keyClick(tabbed->View(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), tabbed->View()) << "a Tab the list takes stays there";
+}
+
 TEST_F(ListboxTest, AClickReachesTheOwnerWithCellCoordinatesAndCanBeIgnored) {
     list.AddRow("a");
     list.AddRow("b");
