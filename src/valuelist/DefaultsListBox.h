@@ -36,6 +36,8 @@
 #include <utility>
 #include <vector>
 
+struct WriteCommandText;
+
 class DefaultsListBox : public PersistentListBox {
 public:
     // Three columns headed "Key", "Type" and "Value", widths "250,100,*", hierarchical rows and
@@ -70,9 +72,9 @@ public:
     enum class CopyType : std::int64_t { Plist = 0, Command = 1, Key = 2, Value = 3 };
     // The clipboard type that carries the key of one copied dictionary entry, as UTF-8 bytes.
     static constexpr const char* kKeyFlavour = "com.apple.xcode.plist.key";
-    // Replaces the clipboard's content with the selection in the form of type. Beeps and changes
-    // nothing when no row is selected or the selection has no such form (Command on an array
-    // element, or a value that no command can carry).
+    // Replaces the clipboard's content with the selection in the form of type. Refuses (a beep
+    // and the reason shown) and changes nothing when no row is selected or the selection has no
+    // such form (Command on an array element, or a value that no command can carry).
     void copyToClipboard(bool cut, CopyType type);
     // Records the step "Paste" (also when nothing comes of it), then inserts what the clipboard
     // holds (see insertKeyAndXMLValue).
@@ -80,7 +82,7 @@ public:
     // Parses xml (XML, binary or old-style text) and inserts it where the selection says, with
     // key when the place is a dictionary: made unique there, "New item" when empty. A dictionary
     // without a key goes in entry by entry; into an array, a dictionary goes in value by value
-    // only with spread. Beeps and inserts nothing when xml is no property list or the result
+    // only with spread. Refuses and inserts nothing when xml is no property list or the result
     // would be nested deeper than a domain's file can hold. The last entry inserted is selected
     // after the rebuild.
     void insertKeyAndXMLValue(std::string key, const std::string& xml, bool spread);
@@ -105,7 +107,7 @@ public:
 
     // Asks for a key and a type and adds the entry where the selection says (one "Add" step, also
     // when the sheet is cancelled); the new row is selected and its value opened after the
-    // rebuild. An entry is never replaced: a key in use beeps and writes nothing.
+    // rebuild. An entry is never replaced: a key in use is refused and nothing is written.
     virtual void InsertNewItem();
     // Deletes the entry of every selected row (one "Delete" step, also with nothing selected):
     // the elements of each array in descending index order, a row's children before the row.
@@ -177,8 +179,8 @@ private:
     // The copied key (the key of one selected dictionary entry, else empty) and the XML text of
     // the copied value; false when the value has no XML form.
     bool getSelectedValues(std::string& key, std::string& xml);
-    // The command of the top-level entry that holds the row.
-    std::optional<std::string> commandForRow(std::int64_t row) const;
+    // The command of the top-level entry that holds the row, or why there is none.
+    WriteCommandText commandForRow(std::int64_t row) const;
 
     void addElementToList(const std::string& label, std::int64_t index, const RowInfo& parent,
                           CFTypeRef value, bool expand, bool parentMatched);

@@ -63,12 +63,26 @@ std::string KeyText(const std::shared_ptr<CFType>& key) {
     return CoreFoundation::NotRetainedStringValue(key->Reference());
 }
 
+void Refuse(const std::string& reason) {
+    framework::Services::Refuse(QString::fromStdString(reason));
+}
+
+// Why the clipboard's text is no property list: its parser's first line says where.
+std::string NoPropertyListReason(const std::string& xml, const std::string& message) {
+    if (xml.empty()) {
+        return "Nothing to paste: the clipboard holds no text";
+    }
+    const std::string detail = message.substr(0, message.find_first_of("\r\n"));
+    return "Not pasted: the clipboard holds no property list" +
+           (detail.empty() ? std::string() : " (" + detail + ")");
+}
+
 } // namespace
 
 void DefaultsListBox::copyToClipboard(bool cut, CopyType type) {
     const std::int64_t row = ListIndex();
     if (row < 0) {
-        framework::Services::Beep();
+        Refuse("Nothing to copy: no entry is selected");
         return;
     }
     switch (type) {
@@ -76,7 +90,7 @@ void DefaultsListBox::copyToClipboard(bool cut, CopyType type) {
         std::string key;
         std::string xml;
         if (!getSelectedValues(key, xml)) {
-            framework::Services::Beep();
+            Refuse("Not copied: the selection has no property-list form");
             return;
         }
         std::vector<framework::Clipboard::RawData> flavours;
@@ -89,7 +103,7 @@ void DefaultsListBox::copyToClipboard(bool cut, CopyType type) {
     case CopyType::Value: {
         const std::shared_ptr<CFType> value = RowInfoAt(row)->Value();
         if (CoreFoundation::IsNil(value)) {
-            framework::Services::Beep();
+            Refuse("Not copied: the entry has no value");
             return;
         }
         framework::Clipboard::Put(CopiedValueText(value->Reference()));
@@ -99,12 +113,16 @@ void DefaultsListBox::copyToClipboard(bool cut, CopyType type) {
         framework::Clipboard::Put(CellTag(row, 0).StringValue());
         break;
     case CopyType::Command: {
-        const std::optional<std::string> command = commandForRow(row);
-        if (!command) {
-            framework::Services::Beep();
+        if (IsArrayElement(CellTag(row, 0))) {
+            Refuse("No command: an array element has no key of its own");
             return;
         }
-        framework::Clipboard::Put(*command);
+        const WriteCommandText command = commandForRow(row);
+        if (command.problem != CommandProblem::None) {
+            Refuse(command.Refusal());
+            return;
+        }
+        framework::Clipboard::Put(command.text);
         break;
     }
     default:
@@ -153,18 +171,20 @@ bool DefaultsListBox::getSelectedValues(std::string& key, std::string& xml) {
     return !xml.empty();
 }
 
-std::optional<std::string> DefaultsListBox::commandForRow(std::int64_t row) const {
+WriteCommandText DefaultsListBox::commandForRow(std::int64_t row) const {
+    WriteCommandText refused;
+    refused.problem = CommandProblem::NoPropertyList;
     if (IsArrayElement(CellTag(row, 0)) || !mPrefsID) {
-        return std::nullopt;
+        return refused;
     }
     // A command writes a top-level key: for a row further down, the whole entry that holds it.
     const std::string rootKey = RowInfoAt(row)->RootKey();
     const std::shared_ptr<CFType> value =
         RowInfo(RowInfo(mRootDict), framework::Variant(rootKey)).Value();
     if (CoreFoundation::IsNil(value)) {
-        return std::nullopt;
+        return refused;
     }
-    return defaultsWriteCommand(*mPrefsID, rootKey, value->Reference());
+    return writeCommandText(*mPrefsID, rootKey, value->Reference());
 }
 
 void DefaultsListBox::pasteFromClipboard(bool spread) {
@@ -181,7 +201,7 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
             std::make_shared<CoreFoundation::CFData>(framework::MemoryBlock::FromString(xml)),
             CoreFoundation::kMutableContainersAndLeaves, message));
     if (CoreFoundation::IsNil(value)) {
-        framework::Services::Beep();
+        Refuse(NoPropertyListReason(xml, message));
         return;
     }
     std::int64_t row = -1;
@@ -190,7 +210,8 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
     determineInsertionLocation(row, target, index);
     // A value the file cannot hold would stay in the list while the store refuses it.
     if (!FitsInAFile(value->Reference(), std::max<std::size_t>(1, target->KeyTexts().size()))) {
-        framework::Services::Beep();
+        Refuse("Not pasted: nested deeper than a domain's file can hold (" +
+               std::to_string(kCFPropertyListMaxDepth) + " levels)");
         return;
     }
     const std::shared_ptr<CFType> container = target->Container();

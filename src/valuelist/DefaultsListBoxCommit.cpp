@@ -13,6 +13,7 @@
 #include "corefoundation/CFString.h"
 #include "framework/System.h"
 #include "framework/TextCase.h"
+#include "framework/TextExcerpt.h"
 #include "framework/TextTrim.h"
 #include "framework/ui/Services.h"
 #include "valuelist/TypedValueText.h"
@@ -52,15 +53,20 @@ bool KnownValueType(const std::string& type) {
            type == "Data";
 }
 
-// Whether the text reads back as a value of the type; other texts would store a made-up value.
-bool ReadsAs(const std::string& type, const std::string& text) {
+// Why the text does not read back as a value of the type (other texts would store a made-up
+// value); empty when it does.
+std::string RefusalOf(const std::string& type, const std::string& text) {
     if (type == "Number") {
-        return ParseNumberText(text, CurrentNumberSeparators()).has_value();
+        return NumberTextRefusal(text, CurrentNumberSeparators());
     }
     if (type == "Date") {
-        return ParseDateText(text).has_value();
+        return DateTextRefusal(text);
     }
-    return true;
+    return {};
+}
+
+void Refuse(const std::string& reason) {
+    framework::Services::Refuse(QString::fromStdString(reason));
 }
 
 bool YesText(const std::string& text) {
@@ -79,8 +85,9 @@ void DefaultsListBox::Event_CellAction(std::int64_t row, std::int64_t column) {
     const framework::Variant old = CellTag(row, column);
     try {
         commitCell(row, column);
-    } catch (const framework::RuntimeException&) {
-        framework::Services::Beep();
+    } catch (const framework::RuntimeException& failure) {
+        const std::string why = failure.Message();
+        Refuse(why.empty() ? "Not changed" : "Not changed: " + why);
         SetCell(row, column, old.StringValue());
     }
 }
@@ -113,8 +120,8 @@ void DefaultsListBox::commitCell(std::int64_t row, std::int64_t column) {
     if (column == 0) {
         renameKey(row, old, typed);
     } else if (column == 2) {
-        if (!ReadsAs(type, typed)) {
-            framework::Services::Beep();
+        if (const std::string refusal = RefusalOf(type, typed); !refusal.empty()) {
+            Refuse(refusal);
             SetCell(row, column, old);
             return;
         }
@@ -165,7 +172,7 @@ void DefaultsListBox::setValue(std::int64_t row, const framework::Variant& v) {
     }
     const std::shared_ptr<CFType> value = NewValue(type, v);
     if (CoreFoundation::IsNil(value)) {
-        framework::Services::Beep();
+        Refuse("Not a " + type + ": " + framework::QuotedExcerpt(v.StringValue()));
         framework::System::DebugLog("Could not create new value from " + v.StringValue());
         return;
     }

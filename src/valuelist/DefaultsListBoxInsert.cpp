@@ -8,6 +8,7 @@
 #include "corefoundation/CFMutableDictionary.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
+#include "framework/TextExcerpt.h"
 #include "framework/ui/Services.h"
 #include "valuelist/UniqueKey.h"
 
@@ -153,10 +154,13 @@ void DefaultsListBox::InsertNewItem() {
                                  value, target->RootKey());
     } else {
         const auto dictionary = framework::Cast<CoreFoundation::CFMutableDictionary>(container);
-        if (CoreFoundation::IsNil(dictionary) ||
-            dictionary->HasKey(CoreFoundation::MakeCFString(key))) {
+        if (CoreFoundation::IsNil(dictionary)) {
+            framework::Services::Refuse(QStringLiteral("Not added: its dictionary is gone"));
+            return;
+        }
+        if (dictionary->HasKey(CoreFoundation::MakeCFString(key))) {
             // An entry is never replaced by a new one.
-            framework::Services::Beep();
+            framework::Services::Refuse(QStringLiteral("This key is already in use"));
             return;
         }
         mRootDict->SetValue(dictionary, key, value, target->RootKey());
@@ -186,7 +190,9 @@ void DefaultsListBox::DeleteSelected() {
             deletions.push_back({info->KeyTexts().size(), container, info->RootKey(),
                                  CellTag(row, 0).Int64Value()});
         } else {
-            framework::Services::Beep();
+            framework::Services::Refuse(
+                QString::fromStdString("Not deleted: " + framework::QuotedExcerpt(Cell(row, 0)) +
+                                       " is in no dictionary or array"));
         }
     }
     std::stable_sort(deletions.begin(), deletions.end(), [](const Deletion& a, const Deletion& b) {

@@ -6,6 +6,7 @@
 #include "corefoundation/PlatformStrings.h"
 #include "framework/System.h"
 #include "framework/TextCase.h"
+#include "framework/TextExcerpt.h"
 #include "framework/ui/Services.h"
 #include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueDisplay.h"
@@ -199,7 +200,8 @@ void DefaultsListBox::expandRow(std::int64_t row) {
     } else if (ref != nullptr && IsArray(ref)) {
         addItemsOfArrayToList(ref, optionHeld, *info, info->IsMatched);
     } else {
-        framework::Services::Beep();
+        framework::Services::Refuse(QString::fromStdString(
+            framework::QuotedExcerpt(Cell(row, 0)) + " is no longer a dictionary or an array"));
     }
     updateTotalWidthViaTimer();
 }

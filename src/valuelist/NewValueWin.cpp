@@ -93,6 +93,10 @@ void NewValueWin::CreateControls() {
 
     mLabel2 = MakeLabel(this, "Label2", "Type:", {6, 48, 64, 20}, Qt::AlignRight);
 
+    // Why Add is disabled, beside the buttons.
+    mReasonTxt = MakeLabel(this, "reasonTxt", "", {85, 97, 290, 20}, Qt::AlignLeft);
+    mReasonTxt->setTextFormat(Qt::PlainText);
+
     QWidget::setTabOrder(mNameEdit, mTypeSeg->Segment(0));
     for (int i = 1; i < mTypeSeg->SegmentCount(); ++i) {
         QWidget::setTabOrder(mTypeSeg->Segment(i - 1), mTypeSeg->Segment(i));
@@ -121,6 +125,7 @@ bool NewValueWin::Enter(QWidget* parent, bool noKey,
                         std::string& type) {
     mAccepted = false;
     mOkBut->setEnabled(true);
+    mReasonTxt->clear();
     if (noKey) {
         mNameEdit->setEnabled(false);
         mNameEdit->clear();
@@ -161,8 +166,16 @@ void NewValueWin::validateName() {
     const std::string typed = mNameEdit->text().toStdString();
     const std::string trimmed(framework::Trim(typed));
     // The key is written as typed: neither it nor its trimmed form may replace an entry.
-    mOkBut->setEnabled(!trimmed.empty() && !HasKey(*mParentDict, trimmed) &&
-                       !HasKey(*mParentDict, typed));
+    const char* reason = "";
+    if (typed.empty()) {
+        reason = "Type a key";
+    } else if (trimmed.empty()) {
+        reason = "A key cannot be only blanks";
+    } else if (HasKey(*mParentDict, trimmed) || HasKey(*mParentDict, typed)) {
+        reason = "This key is already in use";
+    }
+    mOkBut->setEnabled(*reason == '\0');
+    mReasonTxt->setText(QString::fromUtf8(reason));
 }
 
 bool NewValueWin::checkKey(const std::string& key) {

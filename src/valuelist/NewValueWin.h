@@ -1,7 +1,8 @@
 #pragma once
 // The sheet titled "Add Element" that asks for the key and the type of a new entry. For a new
 // dictionary entry it asks for a key and keeps Add disabled while the key is blank or already in
-// the receiving dictionary; for a new array element it asks only for the type. Ctrl+1 to Ctrl+7
+// the receiving dictionary, saying why beside the buttons; for a new array element it asks only
+// for the type. Ctrl+1 to Ctrl+7
 // choose the seven types.
 
 #include "corefoundation/CFDictionary.h"
@@ -49,9 +50,12 @@ public:
     QLabel* Label7() const { return mLabel7; }
     framework::SegmentedControl* typeSeg() const { return mTypeSeg; }
     QLabel* Label2() const { return mLabel2; }
+    // Says why Add is disabled; empty while it is enabled.
+    QLabel* reasonTxt() const { return mReasonTxt; }
     std::int64_t TypeIdx() const { return mTypeIdx; }
 
-    // Enables Add exactly when the key (trimmed, and as typed) is not blank and not in use.
+    // Enables Add exactly when the key (trimmed, and as typed) is not blank and not in use, and
+    // says why when it does not.
     void validateName();
     // Ctrl+1 to Ctrl+7 choose a type; true when the key was used.
     bool checkKey(const std::string& key);
@@ -82,4 +86,5 @@ private:
     QLabel* mLabel7 = nullptr;
     framework::SegmentedControl* mTypeSeg = nullptr;
     QLabel* mLabel2 = nullptr;
+    QLabel* mReasonTxt = nullptr;
 };

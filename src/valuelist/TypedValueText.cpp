@@ -1,5 +1,6 @@
 #include "valuelist/TypedValueText.h"
 
+#include "framework/TextExcerpt.h"
 #include "framework/TextTrim.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFLocale.h"
@@ -159,39 +160,89 @@ NumberSeparators CurrentNumberSeparators() {
     return separators;
 }
 
-std::optional<ParsedNumber> ParseNumberText(std::string_view text,
-                                            const NumberSeparators& separators) {
+namespace {
+
+enum class NumberRead { Number, NotANumber, OutOfRange };
+
+NumberRead ReadNumber(std::string_view text, const NumberSeparators& separators,
+                      ParsedNumber& number) {
     text = framework::Trim(text);
-    ParsedNumber number;
     if (text == "NaN" || text == "\xE2\x88\x9E" || text == "-\xE2\x88\x9E") {
         number.realValue = text == "NaN"    ? std::numeric_limits<double>::quiet_NaN()
                            : text[0] == '-' ? -std::numeric_limits<double>::infinity()
                                             : std::numeric_limits<double>::infinity();
-        return number;
+        return NumberRead::Number;
     }
     std::string plain;
     bool integer = false;
     if (!NumberReader(text, separators).Read(plain, integer)) {
-        return std::nullopt;
+        return NumberRead::NotANumber;
     }
     if (integer) {
         if (const std::optional<std::int64_t> value = DigitsValue(plain)) {
             number.integer = true;
             number.integerValue = *value;
             number.realValue = static_cast<double>(*value);
-            return number;
+            return NumberRead::Number;
         }
     }
     double real = 0;
     const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), real);
-    if (error != std::errc() || end != plain.data() + plain.size() || !std::isfinite(real)) {
-        return std::nullopt;
+    if (error == std::errc::result_out_of_range || (error == std::errc() && !std::isfinite(real))) {
+        return NumberRead::OutOfRange;
+    }
+    if (error != std::errc() || end != plain.data() + plain.size()) {
+        return NumberRead::NotANumber;
     }
     number.realValue = real;
+    return NumberRead::Number;
+}
+
+} // namespace
+
+std::optional<ParsedNumber> ParseNumberText(std::string_view text,
+                                            const NumberSeparators& separators) {
+    ParsedNumber number;
+    if (ReadNumber(text, separators, number) != NumberRead::Number) {
+        return std::nullopt;
+    }
     return number;
 }
 
-std::optional<framework::Date> ParseDateText(std::string_view text) {
+std::string NumberTextRefusal(std::string_view text, const NumberSeparators& separators) {
+    ParsedNumber number;
+    switch (ReadNumber(text, separators, number)) {
+    case NumberRead::Number:
+        return {};
+    case NumberRead::OutOfRange:
+        return "Out of range for a number: " + framework::QuotedExcerpt(text);
+    case NumberRead::NotANumber:
+        break;
+    }
+    // The point that most of the world writes, where the user's locale writes another separator.
+    const NumberSeparators pointed{".", ""};
+    if (separators.decimal != pointed.decimal &&
+        ReadNumber(text, pointed, number) == NumberRead::Number) {
+        return "Not a number here: " + framework::QuotedExcerpt(text) +
+               " (the decimal separator is \"" + separators.decimal + "\")";
+    }
+    return "Not a number: " + framework::QuotedExcerpt(text);
+}
+
+namespace {
+
+enum class DateRead { Date, NotADate, NoSuchDate, NoSuchLocalTime };
+
+bool IsLeapYear(std::int64_t year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int DaysInMonth(std::int64_t year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+DateRead ReadDate(std::string_view text, std::optional<framework::Date>& read) {
     text = framework::Trim(text);
     const bool beforeYearOne = text.starts_with('-');
     if (beforeYearOne) {
@@ -200,13 +251,13 @@ std::optional<framework::Date> ParseDateText(std::string_view text) {
     // "YYYY-MM-DD HH:MM:SS": the year takes everything before the 15 characters of the rest.
     constexpr std::string_view kShape = "-00-00 00:00:00";
     if (text.size() < 4 + kShape.size()) {
-        return std::nullopt;
+        return DateRead::NotADate;
     }
     const std::string_view year = text.substr(0, text.size() - kShape.size());
     const std::string_view rest = text.substr(year.size());
     for (std::size_t i = 0; i < kShape.size(); ++i) {
         if (kShape[i] == '0' ? !IsDigit(rest[i]) : rest[i] != kShape[i]) {
-            return std::nullopt;
+            return DateRead::NotADate;
         }
     }
     const auto number = [&](std::size_t at) {
@@ -214,13 +265,13 @@ std::optional<framework::Date> ParseDateText(std::string_view text) {
     };
     for (const char c : year) {
         if (!IsDigit(c)) {
-            return std::nullopt;
+            return DateRead::NotADate;
         }
     }
     std::int64_t years = 0;
     const auto [end, error] = std::from_chars(year.data(), year.data() + year.size(), years);
     if (error != std::errc() || end != year.data() + year.size()) {
-        return std::nullopt;
+        return DateRead::NotADate;
     }
     years = beforeYearOne ? -years : years;
     const int month = number(1);
@@ -228,12 +279,44 @@ std::optional<framework::Date> ParseDateText(std::string_view text) {
     const int hour = number(7);
     const int minute = number(10);
     const int second = number(13);
-    const framework::Date date(years, month, day, hour, minute, second);
-    // Out-of-range parts carry over, and a local time skipped by a clock change moves: either way
-    // the date reads back differently and names no date the list shows.
-    if (date.Year() != years || date.Month() != month || date.Day() != day || date.Hour() != hour ||
-        date.Minute() != minute || date.Second() != second) {
-        return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(years, month) || hour > 23 ||
+        minute > 59 || second > 59) {
+        return DateRead::NoSuchDate;
     }
+    const framework::Date date(years, month, day, hour, minute, second);
+    if (date.Year() != years) {
+        return DateRead::NoSuchDate;
+    }
+    // A local time skipped by a clock change moves: it reads back differently and names no date
+    // the list shows.
+    if (date.Month() != month || date.Day() != day || date.Hour() != hour ||
+        date.Minute() != minute || date.Second() != second) {
+        return DateRead::NoSuchLocalTime;
+    }
+    read = date;
+    return DateRead::Date;
+}
+
+} // namespace
+
+std::optional<framework::Date> ParseDateText(std::string_view text) {
+    std::optional<framework::Date> date;
+    ReadDate(text, date);
     return date;
+}
+
+std::string DateTextRefusal(std::string_view text) {
+    std::optional<framework::Date> date;
+    switch (ReadDate(text, date)) {
+    case DateRead::Date:
+        return {};
+    case DateRead::NotADate:
+        return "Not a date: " + framework::QuotedExcerpt(text) + " (write YYYY-MM-DD HH:MM:SS)";
+    case DateRead::NoSuchDate:
+        return "No such date: " + framework::QuotedExcerpt(text);
+    case DateRead::NoSuchLocalTime:
+        return "No such local time: " + framework::QuotedExcerpt(text) +
+               " (the clock skips it here)";
+    }
+    return {};
 }

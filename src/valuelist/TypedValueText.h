@@ -30,8 +30,12 @@ struct ParsedNumber {
 // text and for a real beyond the range of a double.
 std::optional<ParsedNumber> ParseNumberText(std::string_view text,
                                             const NumberSeparators& separators);
+// Why ParseNumberText refuses the text, in one line that names it; empty when it reads it.
+std::string NumberTextRefusal(std::string_view text, const NumberSeparators& separators);
 
 // A date as the list shows one: "YYYY-MM-DD HH:MM:SS" in the local zone (a year of four or more
 // digits, "-" before a year before year 1), blanks around it allowed. Nothing for any other text
 // and for a date or local time that does not exist.
 std::optional<framework::Date> ParseDateText(std::string_view text);
+// Why ParseDateText refuses the text, in one line that names it; empty when it reads it.
+std::string DateTextRefusal(std::string_view text);

@@ -99,7 +99,8 @@ void UndoEngine::Undo(bool keep) {
     if (!backupAndRestore(index)) {
         mPositionP = index;
         keep = true;
-        framework::Services::Beep();
+        framework::Services::Refuse(QString::fromStdString(
+            "Undo " + mEntries[static_cast<std::size_t>(index)].label + " failed"));
     }
     mUndoing = false;
     if (!keep) {
@@ -113,8 +114,9 @@ void UndoEngine::Redo() {
     }
     ++mPositionP;
     if (!backupAndRestore(mPositionP)) {
+        framework::Services::Refuse(QString::fromStdString(
+            "Redo " + mEntries[static_cast<std::size_t>(mPositionP)].label + " failed"));
         --mPositionP;
-        framework::Services::Beep();
     }
 }
 

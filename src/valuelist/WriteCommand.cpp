@@ -134,7 +134,7 @@ void AppendEnclosed(std::string& out, std::string_view text, char quote, Needs n
 }
 
 // Appends text as one shell word (see shellQuote); false, with nothing appended, for U+0000.
-bool AppendShellWord(std::string& out, std::string_view text) {
+bool AppendShellWordText(std::string& out, std::string_view text) {
     if (text.empty()) {
         out += "\"\"";
         return true;
@@ -170,6 +170,38 @@ bool AppendShellWord(std::string& out, std::string_view text) {
     return true;
 }
 
+// The command as it is built: its text, the longest argument that the program will receive (the
+// shell's quoting gone) and the first reason met why there can be no command.
+struct Words {
+    std::string text;
+    // The part of the command being appended.
+    CommandPart part = CommandPart::Value;
+    std::size_t longest = 0;
+    CommandPart longestPart = CommandPart::Value;
+    CommandProblem problem = CommandProblem::None;
+    CommandPart problemPart = CommandPart::Value;
+
+    bool Fail(CommandProblem why) {
+        if (problem == CommandProblem::None) {
+            problem = why;
+            problemPart = part;
+        }
+        return false;
+    }
+    void Argument(std::size_t bytes) {
+        if (bytes > longest) {
+            longest = bytes;
+            longestPart = part;
+        }
+    }
+};
+
+// One argument, as one shell word.
+bool AppendShellWord(Words& out, std::string_view text) {
+    out.Argument(text.size());
+    return AppendShellWordText(out.text, text) || out.Fail(CommandProblem::NulCharacter);
+}
+
 // The writer spells non-finite reals this way; markup never stands inside text, where every "<"
 // is written as "&lt;".
 bool HoldsNonFiniteReal(std::string_view xml) {
@@ -188,36 +220,45 @@ public:
     explicit Fragment(CFTypeRef value)
         : mData(_CFPropertyListCreateXMLFragment(nullptr, value, nullptr), true) {}
     std::optional<std::string_view> Text() const {
+        const std::optional<std::string_view> text = Xml();
+        return text && !HoldsNonFiniteReal(*text) ? text : std::nullopt;
+    }
+    // Why Text has nothing.
+    CommandProblem Problem() const {
+        return Xml() ? CommandProblem::NonFiniteReal : CommandProblem::NoPropertyList;
+    }
+
+private:
+    std::optional<std::string_view> Xml() const {
         const CFTypeRef ref = mData.Reference();
         if (ref == nullptr) {
             return std::nullopt;
         }
-        const std::string_view text(
+        return std::string_view(
             reinterpret_cast<const char*>(CFDataGetBytePtr(static_cast<CFDataRef>(ref))),
             static_cast<std::size_t>(CFDataGetLength(static_cast<CFDataRef>(ref))));
-        return HoldsNonFiniteReal(text) ? std::nullopt : std::optional(text);
     }
 
-private:
     CoreFoundation::CFData mData;
 };
 
-bool AppendPropertyListArgument(std::string& out, CFTypeRef value) {
+bool AppendPropertyListArgument(Words& out, CFTypeRef value) {
     const Fragment fragment(value);
     const std::optional<std::string_view> text = fragment.Text();
-    return text && AppendShellWord(out, *text);
+    return text ? AppendShellWord(out, *text) : out.Fail(fragment.Problem());
 }
 
-void AppendContiguousHex(std::string& out, CFDataRef data) {
+void AppendContiguousHex(Words& out, CFDataRef data) {
     const auto length = static_cast<std::size_t>(CFDataGetLength(data));
+    out.Argument(length * 2);
     if (length == 0) {
-        out += "\"\"";
+        out.text += "\"\"";
         return;
     }
     const UInt8* bytes = CFDataGetBytePtr(data);
-    const std::size_t at = out.size();
-    out.resize(at + length * 2);
-    char* hex = out.data() + at;
+    const std::size_t at = out.text.size();
+    out.text.resize(at + length * 2);
+    char* hex = out.text.data() + at;
     for (std::size_t i = 0; i < length; ++i) {
         hex[2 * i] = kHexDigits[bytes[i] >> 4];
         hex[2 * i + 1] = kHexDigits[bytes[i] & 15];
@@ -232,15 +273,15 @@ void AppendShortestReal(std::string& out, double value) {
     out.append(text.data(), result.ptr);
 }
 
-bool AppendNumberArgument(std::string& out, CFNumberRef number) {
+bool AppendNumberArgument(Words& out, CFNumberRef number) {
     if (CFNumberIsFloatType(number)) {
         double real = 0;
         CFNumberGetValue(number, kCFNumberDoubleType, &real);
         if (!std::isfinite(real)) {
-            return false;
+            return out.Fail(CommandProblem::NonFiniteReal);
         }
-        out += "-float ";
-        AppendShortestReal(out, real);
+        out.text += "-float ";
+        AppendShortestReal(out.text, real);
         return true;
     }
     if (_CFNumberIsUnsigned64(number)) {
@@ -248,14 +289,14 @@ bool AppendNumberArgument(std::string& out, CFNumberRef number) {
     }
     SInt64 integer = 0;
     CFNumberGetValue(number, kCFNumberSInt64Type, &integer);
-    out += "-int ";
-    out += std::to_string(integer);
+    out.text += "-int ";
+    out.text += std::to_string(integer);
     return true;
 }
 
-bool AppendDateArgument(std::string& out, CFDateRef date) {
+bool AppendDateArgument(Words& out, CFDateRef date) {
     if (!std::isfinite(CFDateGetAbsoluteTime(date))) {
-        return false;
+        return out.Fail(CommandProblem::NonFiniteReal);
     }
     framework::Date utc = CoreFoundation::CFDate(date, false).DateValue();
     utc.SetGMTOffset(0);
@@ -263,23 +304,23 @@ bool AppendDateArgument(std::string& out, CFDateRef date) {
     if (utc.Year() < 1 || utc.Year() > 9999) {
         return AppendPropertyListArgument(out, date);
     }
-    out += "-date ";
+    out.text += "-date ";
     return AppendShellWord(out, gmtDateStr(utc));
 }
 
 // Appends the value argument; false (out then holds a part of it) when there is none.
-bool AppendArgument(std::string& out, CFTypeRef value) {
+bool AppendArgument(Words& out, CFTypeRef value) {
     if (value == nullptr) {
-        return false;
+        return out.Fail(CommandProblem::NoPropertyList);
     }
     const CFTypeID type = CFGetTypeID(value);
     if (type == CFStringGetTypeID()) {
-        out += "-string ";
+        out.text += "-string ";
         return AppendShellWord(
             out, CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(value)));
     }
     if (type == CFBooleanGetTypeID()) {
-        out += CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "-bool YES" : "-bool NO";
+        out.text += CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "-bool YES" : "-bool NO";
         return true;
     }
     if (type == CFNumberGetTypeID()) {
@@ -289,20 +330,20 @@ bool AppendArgument(std::string& out, CFTypeRef value) {
         return AppendDateArgument(out, static_cast<CFDateRef>(value));
     }
     if (type == CFDataGetTypeID()) {
-        out += "-data ";
+        out.text += "-data ";
         AppendContiguousHex(out, static_cast<CFDataRef>(value));
         return true;
     }
     if (type == CFArrayGetTypeID() || type == CFDictionaryGetTypeID()) {
         return AppendPropertyListArgument(out, value);
     }
-    return false;
+    return out.Fail(CommandProblem::NoPropertyList);
 }
 
-bool AppendDomain(std::string& out, const PrefsID& id) {
+bool AppendDomain(Words& out, const PrefsID& id) {
     if (id.BundleID().empty()) {
         if (!id.IsHost()) {
-            out += "-g";
+            out.text += "-g";
             return true;
         }
         return AppendShellWord(out,
@@ -316,17 +357,48 @@ bool AppendDomain(std::string& out, const PrefsID& id) {
 }
 
 template <class Append> std::optional<std::string> Built(Append append) {
-    std::string out;
+    Words out;
     if (!append(out)) {
         return std::nullopt;
     }
-    return out;
+    return std::move(out.text);
+}
+
+const char* PartName(CommandPart part) {
+    switch (part) {
+    case CommandPart::Domain:
+        return "the domain";
+    case CommandPart::Key:
+        return "the key";
+    case CommandPart::Value:
+        break;
+    }
+    return "the value";
 }
 
 } // namespace
 
+std::string WriteCommandText::Refusal() const {
+    const std::string part = PartName(problemPart);
+    switch (problem) {
+    case CommandProblem::None:
+        return {};
+    case CommandProblem::NulCharacter:
+        return "No command: " + part + " holds a null character, which no shell word can carry";
+    case CommandProblem::NonFiniteReal:
+        return "No command: a number that is not finite (NaN or infinity) cannot be written";
+    case CommandProblem::NoPropertyList:
+        return "No command: " + part + " is not a property list";
+    case CommandProblem::ArgumentTooLong:
+        return "No command: " + part + " would be an argument of " + std::to_string(argumentBytes) +
+               " bytes, more than the " + std::to_string(kMaxArgumentBytes) +
+               " a program takes (Argument list too long)";
+    }
+    return {};
+}
+
 std::optional<std::string> shellQuote(std::string_view text) {
-    return Built([&](std::string& out) { return AppendShellWord(out, text); });
+    return Built([&](Words& out) { return AppendShellWord(out, text); });
 }
 
 std::string gmtDateStr(framework::Date d) {
@@ -341,25 +413,47 @@ std::optional<std::string> cmdArgValue(CFTypeRef value) {
 }
 
 std::optional<std::string> cmdArgument(CFTypeRef value) {
-    return Built([&](std::string& out) { return AppendArgument(out, value); });
+    return Built([&](Words& out) { return AppendArgument(out, value); });
 }
 
 std::optional<std::string> commandDomain(const PrefsID& id) {
-    return Built([&](std::string& out) { return AppendDomain(out, id); });
+    return Built([&](Words& out) { return AppendDomain(out, id); });
+}
+
+WriteCommandText writeCommandText(const PrefsID& id, std::string_view key, CFTypeRef value) {
+    Words out;
+    out.text += "defaults write ";
+    out.part = CommandPart::Domain;
+    bool built = AppendDomain(out, id);
+    if (built) {
+        out.text += ' ';
+        out.part = CommandPart::Key;
+        built = AppendShellWord(out, key);
+    }
+    if (built) {
+        out.text += ' ';
+        out.part = CommandPart::Value;
+        built = AppendArgument(out, value);
+    }
+    WriteCommandText command;
+    if (built && out.longest > kMaxArgumentBytes) {
+        out.part = out.longestPart;
+        out.Fail(CommandProblem::ArgumentTooLong);
+        command.argumentBytes = out.longest;
+    }
+    command.problem = out.problem;
+    command.problemPart = out.problemPart;
+    if (command.problem == CommandProblem::None) {
+        command.text = std::move(out.text);
+    }
+    return command;
 }
 
 std::optional<std::string> defaultsWriteCommand(const PrefsID& id, std::string_view key,
                                                 CFTypeRef value) {
-    return Built([&](std::string& out) {
-        out += "defaults write ";
-        if (!AppendDomain(out, id)) {
-            return false;
-        }
-        out += ' ';
-        if (!AppendShellWord(out, key)) {
-            return false;
-        }
-        out += ' ';
-        return AppendArgument(out, value);
-    });
+    WriteCommandText command = writeCommandText(id, key, value);
+    if (command.problem != CommandProblem::None) {
+        return std::nullopt;
+    }
+    return std::move(command.text);
 }

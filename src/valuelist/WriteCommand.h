@@ -13,13 +13,15 @@
 // property-list argument on one line for arrays, dictionaries and what the typed options cannot
 // carry (integers above the signed 64-bit range, dates outside the years 1 to 9999).
 //
-// Nothing is answered (the caller beeps) when the value cannot travel: text holding U+0000, a
-// real that is NaN or infinite, or anything that is no property list.
+// There is no command (the caller refuses, saying why) when the entry cannot travel: text holding
+// U+0000, a real that is NaN or infinite, anything that is no property list, or an argument longer
+// than a program may receive (kMaxArgumentBytes).
 
 #include "domains/PrefsID.h"
 #include "framework/Date.h"
 #include "platform/cf/CFBase.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,30 @@ std::optional<std::string> cmdArgument(CFTypeRef value);
 // The DOMAIN word of the command, already shell-quoted.
 std::optional<std::string> commandDomain(const PrefsID& id);
 
-// The whole command for the top-level entry key holding value.
+// The most bytes one argument of a program may hold: the kernel copies at most 32 pages of 4 KiB
+// of each, its terminating NUL included (MAX_ARG_STRLEN), and runs nothing when one is longer
+// ("Argument list too long"). Measured on what the program receives, the shell's quoting gone:
+// the text of a string, two hex digits per byte of data, the XML of a container.
+constexpr std::size_t kMaxArgumentBytes = 128 * 1024 - 1;
+
+enum class CommandProblem { None, NulCharacter, NonFiniteReal, NoPropertyList, ArgumentTooLong };
+enum class CommandPart { Domain, Key, Value };
+
+struct WriteCommandText {
+    // The command; empty when there is none.
+    std::string text;
+    CommandProblem problem = CommandProblem::None;
+    // Where the problem lies.
+    CommandPart problemPart = CommandPart::Value;
+    // The length of the argument that is too long.
+    std::size_t argumentBytes = 0;
+
+    // Why there is no command, in one line for the user; empty when there is one.
+    std::string Refusal() const;
+};
+
+// The whole command for the top-level entry key holding value, or why there is none.
+WriteCommandText writeCommandText(const PrefsID& id, std::string_view key, CFTypeRef value);
+// The same, nothing when there is no command.
 std::optional<std::string> defaultsWriteCommand(const PrefsID& id, std::string_view key,
                                                 CFTypeRef value);

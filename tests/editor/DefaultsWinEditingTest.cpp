@@ -2,9 +2,12 @@
 // Undo and Redo from the menu bar, with the domain's file compared after every step.
 #include "EditorTestSupport.h"
 
+#include "framework/ui/Clipboard.h"
 #include "framework/ui/MenuLayer.h"
+#include "valuelist/WriteCommand.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
@@ -149,6 +152,53 @@ TEST_F(DefaultsWinEditingTest, UndoAndRedoRunOneHandlerFromTheMenuBarOrTheWindow
         EXPECT_TRUE(c.command());
         Settle();
         EXPECT_EQ(keys(), c.after);
+    }
+}
+
+TEST_F(DefaultsWinEditingTest, RefusedInputSaysWhyInTheWindowsTopStrip) {
+    struct Case {
+        const char* name;
+        std::function<void()> refused;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a number",
+         [&] {
+             window->lb()->EditCell(RowOf(*window, "b"), 2);
+             Settle();
+             TypeIntoEditor("abc");
+         },
+         "Not a number: \"abc\""},
+        {"a key in use",
+         [&] {
+             sheetKey = "a";
+             QTest::mouseClick(window->addBut(), Qt::LeftButton);
+         },
+         "This key is already in use"},
+        {"a command too long",
+         [&] {
+             WriteDomainFile(FileOf(kDomain), "<key>a</key><string>" +
+                                                  std::string(kMaxArgumentBytes + 1, 'x') +
+                                                  "</string><key>b</key><integer>2</integer>");
+             Deactivate();
+             Activate(*window);
+             window->lb()->SetListIndex(RowOf(*window, "a"));
+             window->lb()->setFocus();
+             framework::Clipboard::Put("before");
+             EXPECT_TRUE(Shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)));
+             EXPECT_EQ(framework::Clipboard::Text(), "before");
+         },
+         "No command: the value would be an argument of 131072 bytes, more than the 131071 a "
+         "program takes (Argument list too long)"},
+    };
+    int expectedBeeps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.refused();
+        Settle();
+        EXPECT_EQ(beeps, ++expectedBeeps) << "the beep stays";
+        EXPECT_TRUE(window->refusalTxt()->isVisible());
+        EXPECT_EQ(window->refusalTxt()->toolTip().toStdString(), c.reason);
     }
 }
 

@@ -40,6 +40,9 @@ protected:
     }
     ClipboardCopyTest() {
         fake->beep = [this] { ++beeps; };
+        fake->visualBell = [this](const QString& reason) {
+            reasons.push_back(reason.toStdString());
+        };
     }
 
     void Select(const std::string& keyPath) {
@@ -56,6 +59,7 @@ protected:
 
     framework::ScopedServices fake;
     int beeps = 0;
+    std::vector<std::string> reasons;
 };
 
 TEST_F(ClipboardCopyTest, CopyKeyAndCopyValueGiveTheRowsTexts) {
@@ -117,16 +121,29 @@ TEST_F(ClipboardCopyTest, CopyAsCommandWritesTheWholeTopLevelEntryOfTheRow) {
 TEST_F(ClipboardCopyTest, WhatCannotBeCopiedBeepsAndLeavesTheClipboardAlone) {
     Open({{"arr", Arr({Str("x")})},
           {"nan", MakeCFNumber(std::numeric_limits<double>::quiet_NaN())},
-          {"nul", Str(std::string("a\0b", 3))}});
+          {"nul", Str(std::string("a\0b", 3))},
+          {"long", Str(std::string(kMaxArgumentBytes + 1, 'x'))}});
     list->SetExpanded(RowOf("arr"), true);
     struct Case {
         const char* keyPath; // nullptr: nothing selected
         Copy type;
+        const char* reason; // "": a beep only
     };
+    const char* const nothing = "Nothing to copy: no entry is selected";
     const Case cases[] = {
-        {nullptr, Copy::Plist}, {nullptr, Copy::Command},      {nullptr, Copy::Key},
-        {nullptr, Copy::Value}, {"arr\t0", Copy::Command},     {"nan", Copy::Command},
-        {"nul", Copy::Command}, {"arr", static_cast<Copy>(7)},
+        {nullptr, Copy::Plist, nothing},
+        {nullptr, Copy::Command, nothing},
+        {nullptr, Copy::Key, nothing},
+        {nullptr, Copy::Value, nothing},
+        {"arr\t0", Copy::Command, "No command: an array element has no key of its own"},
+        {"nan", Copy::Command,
+         "No command: a number that is not finite (NaN or infinity) cannot be written"},
+        {"nul", Copy::Command,
+         "No command: the value holds a null character, which no shell word can carry"},
+        {"long", Copy::Command,
+         "No command: the value would be an argument of 131072 bytes, more than the 131071 a "
+         "program takes (Argument list too long)"},
+        {"arr", static_cast<Copy>(7), ""},
     };
     int expectedBeeps = 0;
     for (const Case& c : cases) {
@@ -137,8 +154,12 @@ TEST_F(ClipboardCopyTest, WhatCannotBeCopiedBeepsAndLeavesTheClipboardAlone) {
         } else {
             list->SetListIndex(-1);
         }
+        reasons.clear();
         list->copyToClipboard(false, c.type);
         EXPECT_EQ(beeps, ++expectedBeeps) << shown;
+        EXPECT_EQ(reasons, *c.reason != '\0' ? std::vector<std::string>{c.reason}
+                                             : std::vector<std::string>{})
+            << shown;
         EXPECT_EQ(Clipboard::Text(), "before") << shown;
         EXPECT_EQ(Clipboard::Raw("com.example.other"), "kept") << shown;
     }

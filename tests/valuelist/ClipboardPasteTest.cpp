@@ -260,14 +260,17 @@ TEST_F(ClipboardPasteTest, WhatIsNoPropertyListOrTooDeepBeepsAndLeavesOnlyThePas
     struct Case {
         const char* name;
         std::string text;
+        const char* reason; // how the reason shown begins
     };
+    const char* const noPlist = "Not pasted: the clipboard holds no property list (";
     const Case cases[] = {
-        {"plain text", "hello world"},
-        {"nothing", ""},
-        {"broken XML", "<dict><key>a</key>"},
-        {"deeper than the reader takes", nested(kCFPropertyListMaxDepth + 1)},
+        {"plain text", "hello world", noPlist},
+        {"nothing", "", "Nothing to paste: the clipboard holds no text"},
+        {"broken XML", "<dict><key>a</key>", noPlist},
+        {"deeper than the reader takes", nested(kCFPropertyListMaxDepth + 1), noPlist},
         // The reader takes it, but as an entry of the domain's file it is one level too deep.
-        {"deeper than a file holds", nested(kCFPropertyListMaxDepth)},
+        {"deeper than a file holds", nested(kCFPropertyListMaxDepth),
+         "Not pasted: nested deeper than a domain's file can hold (512 levels)"},
     };
     int expectedBeeps = 0;
     for (const Case& c : cases) {
@@ -275,8 +278,12 @@ TEST_F(ClipboardPasteTest, WhatIsNoPropertyListOrTooDeepBeepsAndLeavesOnlyThePas
         Clipboard::Put(c.text);
         const int saves = Owner().saves;
         const std::int64_t steps = Steps();
+        refusals.clear();
         PasteInto({});
         EXPECT_EQ(beeps, ++expectedBeeps);
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_TRUE(refusals[0].starts_with(c.reason)) << refusals[0];
+        EXPECT_EQ(refusals[0].find('\n'), std::string::npos) << "one line";
         EXPECT_EQ(Owner().saves, saves) << "no Save";
         EXPECT_EQ(Steps(), steps + 1);
         EXPECT_EQ(list->Undoer()->UndoLabel(), "Paste");

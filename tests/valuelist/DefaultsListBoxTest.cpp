@@ -36,10 +36,14 @@ protected:
     }
     DefaultsListBoxTest() {
         fake->beep = [this] { ++beeps; };
+        fake->visualBell = [this](const QString& reason) {
+            reasons.push_back(reason.toStdString());
+        };
         fake->messageBox = [](const QString&, QWidget*) {};
     }
     framework::ScopedServices fake;
     int beeps = 0;
+    std::vector<std::string> reasons;
 };
 
 TEST_F(DefaultsListBoxTest, EveryEntryHasARowWithItsKeyTypeValueTagsAndCellKinds) {
@@ -200,6 +204,7 @@ TEST_F(DefaultsListBoxTest, ExpandingAnEntryThatIsNoLongerAContainerBeepsAndAdds
     list->RootDict()->SetCFValue(Str("d"), Str("now a text"));
     list->SetExpanded(0, true);
     EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(reasons, std::vector<std::string>{"\"d\" is no longer a dictionary or an array"});
     EXPECT_EQ(list->ListCount(), 1);
 }
 

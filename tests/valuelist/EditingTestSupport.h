@@ -1,7 +1,7 @@
 #pragma once
 // A shown value list on a domain of the file-backed store, with its modal editors answered by the
-// test: the add sheet answers from sheet, the hex editor through dataEditor. Beeps, message boxes
-// and the held modifier keys are the test's.
+// test: the add sheet answers from sheet, the hex editor through dataEditor. Beeps, the reasons of
+// refusals, message boxes and the held modifier keys are the test's.
 
 #include "ValueListTestSupport.h"
 
@@ -53,9 +53,10 @@ protected:
 
     EditingTest() {
         fake->beep = [this] { ++beeps; };
-        fake->messageBox = [this](const QString& text, QWidget*) {
-            messages.push_back(text.toStdString());
+        fake->visualBell = [this](const QString& reason) {
+            refusals.push_back(reason.toStdString());
         };
+        fake->messageBox = [this](const QString& text, QWidget*) { messages.push_back(text.toStdString()); };
         fake->keyboardModifiers = [this] { return modifiers; };
     }
     void TearDown() override {
@@ -157,6 +158,8 @@ protected:
 
     framework::ScopedServices fake;
     int beeps = 0;
+    // The reasons the visual bell showed.
+    std::vector<std::string> refusals;
     std::vector<std::string> messages;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     SheetAnswer sheet;

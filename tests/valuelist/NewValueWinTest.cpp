@@ -72,16 +72,21 @@ TEST_F(NewValueWinTest, AddStaysDisabledForABlankKeyOrOneInUseAsTypedOrTrimmed) 
     std::string type;
     struct Case {
         const char* typed;
-        bool enabled;
+        const char* reason; // "": Add is enabled
     };
-    const Case cases[] = {{"a", false}, {"", false},    {"   ", false}, {"ab", true},
-                          {"A", true},  {" a ", false}, {" x", false},  {"x", true}};
+    const char* const inUse = "This key is already in use";
+    const Case cases[] = {{"a", inUse},  {"", "Type a key"}, {"   ", "A key cannot be only blanks"},
+                          {"ab", ""},    {"A", ""},          {" a ", inUse},
+                          {" x", inUse}, {"x", ""}};
     const bool added = Enter(false, dict, key, type, [&](NewValueWin& sheet) {
         EXPECT_FALSE(AddEnabled()) << "the first key is in use";
+        EXPECT_EQ(sheet.reasonTxt()->text(), inUse);
+        EXPECT_TRUE(sheet.reasonTxt()->isVisible());
         EXPECT_EQ(sheet.typeSeg()->SelectedIndex(), 2) << "String for no type";
         for (const Case& c : cases) {
             Type(c.typed);
-            EXPECT_EQ(AddEnabled(), c.enabled) << "'" << c.typed << "'";
+            EXPECT_EQ(AddEnabled(), *c.reason == '\0') << "'" << c.typed << "'";
+            EXPECT_EQ(sheet.reasonTxt()->text(), c.reason) << "'" << c.typed << "'";
         }
         Type(" new ");
         QTest::keyClick(sheet.nameEdit(), Qt::Key_Return);
@@ -139,6 +144,7 @@ TEST_F(NewValueWinTest, AnArrayElementAsksNoKey) {
         EXPECT_FALSE(sheet.nameEdit()->isEnabled());
         EXPECT_EQ(sheet.nameEdit()->text(), "");
         EXPECT_TRUE(AddEnabled());
+        EXPECT_EQ(sheet.reasonTxt()->text(), "");
         sheet.typeSeg()->Segment(1)->click();
         sheet.okBut()->click();
     });

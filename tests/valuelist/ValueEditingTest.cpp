@@ -166,6 +166,7 @@ TEST_F(ValueEditingTest, CommittedTextsBecomeValuesOfTheRowsTypeOrAreRefused) {
         {"C", Num(1), "12abc", nullptr},
         {"C", Num(1), "", nullptr},
         {"de_DE.UTF-8", Num(1), "1.5", nullptr},
+        {"C", Num(1), "1e309", nullptr},
         {"C",
          std::make_shared<CoreFoundation::CFDate>(
              framework::Date::FromComponents(2020, 1, 2, 3, 4, 5, 0)),
@@ -176,6 +177,10 @@ TEST_F(ValueEditingTest, CommittedTextsBecomeValuesOfTheRowsTypeOrAreRefused) {
          std::make_shared<CoreFoundation::CFDate>(
              framework::Date::FromComponents(2020, 1, 2, 3, 4, 5, 0)),
          "tomorrow", nullptr},
+        {"C",
+         std::make_shared<CoreFoundation::CFDate>(
+             framework::Date::FromComponents(2020, 1, 2, 3, 4, 5, 0)),
+         "2024-02-30 10:00:00", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " in " + c.locale);
@@ -183,11 +188,17 @@ TEST_F(ValueEditingTest, CommittedTextsBecomeValuesOfTheRowsTypeOrAreRefused) {
         OpenShown({{"v", c.before}});
         const std::string shown = list->Cell(0, 2);
         beeps = 0;
+        refusals.clear();
         Type(0, 2, c.typed);
         const bool unchanged = c.after && c.after->Equals(c.before) && shown == c.typed;
         if (!c.after) {
             EXPECT_EQ(beeps, 1);
             EXPECT_EQ(list->Cell(0, 2), shown) << "the old text is back";
+            ASSERT_EQ(refusals.size(), 1u) << "the reason is shown";
+            EXPECT_NE(refusals[0].find("\"" + std::string(c.typed) + "\""), std::string::npos)
+                << refusals[0];
+        } else {
+            EXPECT_TRUE(refusals.empty());
         }
         const CFTypePtr expected = c.after ? c.after : c.before;
         EXPECT_TRUE(

@@ -141,6 +141,42 @@ TEST_F(ValueTextTest, DatesReadBackOnlyInTheFormTheListShows) {
     EXPECT_EQ(ParseDateText(shown)->SQLDateTime(), shown);
 }
 
+TEST_F(ValueTextTest, ARefusedNumberOrDateSaysWhyAndNamesTheText) {
+    const ScopedTimeZone zone("Europe/Berlin");
+    struct Case {
+        const char* locale;
+        bool number;
+        const char* text;
+        const char* reason; // "" for a text that reads
+    };
+    const Case cases[] = {
+        {"C", true, "42", ""},
+        {"C", true, "abc", "Not a number: \"abc\""},
+        {"C", true, "", "Not a number: \"\""},
+        {"C", true, "1e309", "Out of range for a number: \"1e309\""},
+        {"C", true, "-1e309", "Out of range for a number: \"-1e309\""},
+        {"de_DE.UTF-8", true, "1.5", "Not a number here: \"1.5\" (the decimal separator is \",\")"},
+        {"de_DE.UTF-8", true, "1,5", ""},
+        {"C", true, "1,5", "Not a number: \"1,5\""},
+        {"C", true, "12\nabc", "Not a number: \"12…\""},
+        {"C", false, "2024-02-29 12:00:00", ""},
+        {"C", false, "2024-02-30 12:00:00", "No such date: \"2024-02-30 12:00:00\""},
+        {"C", false, "2024-03-05 24:00:00", "No such date: \"2024-03-05 24:00:00\""},
+        {"C", false, "tomorrow", "Not a date: \"tomorrow\" (write YYYY-MM-DD HH:MM:SS)"},
+        {"C", false, "2024-03-31 02:30:00",
+         "No such local time: \"2024-03-31 02:30:00\" (the clock skips it here)"},
+    };
+    for (const Case& c : cases) {
+        const ScopedEnvironment environment("LC_ALL", c.locale);
+        const std::string reason = c.number ? NumberTextRefusal(c.text, CurrentNumberSeparators())
+                                            : DateTextRefusal(c.text);
+        EXPECT_EQ(reason, c.reason) << c.text << " in " << c.locale;
+        const bool reads = c.number ? ParseNumberText(c.text, CurrentNumberSeparators()).has_value()
+                                    : ParseDateText(c.text).has_value();
+        EXPECT_EQ(reads, reason.empty()) << "a reason exactly for what is refused: " << c.text;
+    }
+}
+
 TEST_F(ValueTextTest, UniqueKeysCountUpWithIntegersAndAlwaysEnd) {
     struct Case {
         std::set<std::string> taken;

@@ -116,6 +116,7 @@ TEST_F(ValueUndoTest, AnAddThatIsCancelledOrWouldReplaceAnEntryWritesNothingButK
     sheet = {true, "a", "Number"};
     list->InsertNewItem();
     EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(refusals, Lines{"This key is already in use"});
     EXPECT_TRUE(StoredValue("a")->Equals(Str("keep")));
     EXPECT_TRUE(Owner().saveFlags.empty());
     EXPECT_EQ(Steps(), 2);
@@ -383,6 +384,7 @@ TEST_F(ValueUndoTest, AFailedUndoKeepsTheStepAndTheDomainAsItWas) {
     list->HandleUndo();
     Settle();
     EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(refusals, Lines{"Undo Change failed"});
     EXPECT_TRUE(StoredValue("a")->Equals(Str("2")));
     EXPECT_EQ(list->Undoer()->UndoLabel(), "Change") << "the change can still be undone";
     list->HandleUndo();

@@ -14,11 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -349,6 +352,95 @@ TEST_F(WriteCommandTest, ACommandLineThatRunsMoreIsSeen) {
         RunInShell("defaults write d k \"$(printf x > made)\"", root.Root(), ShellEntry::Script);
     EXPECT_EQ(run.commands.size(), 2u);
     EXPECT_TRUE(run.workingFolderTouched);
+}
+
+// An array of one string whose XML argument is exactly bytes long.
+OwnedCF arrayWithArgumentOf(std::size_t bytes) {
+    const std::size_t markup = cmdArgValue(array(str("")).get())->size();
+    return array(str(std::string(bytes - markup, 'x')));
+}
+
+TEST_F(WriteCommandTest, NoArgumentIsLongerThanAProgramMayReceive) {
+    const std::size_t limit = kMaxArgumentBytes;
+    struct Case {
+        const char* name;
+        std::string key;
+        std::function<OwnedCF()> value;
+        std::size_t tooLong; // 0: the command is made
+        CommandPart part;
+    };
+    std::string twoByteText;
+    for (std::size_t i = 0; i < (limit + 1) / 2; ++i) {
+        twoByteText += "é";
+    }
+    const Case cases[] = {
+        {"TextAtTheLimit", "k", [&] { return str(std::string(limit, 'x')); }, 0,
+         CommandPart::Value},
+        {"TextOneByteOver", "k", [&] { return str(std::string(limit + 1, 'x')); }, limit + 1,
+         CommandPart::Value},
+        {"BytesOfTextNotCharacters", "k", [&] { return str(twoByteText); }, limit + 1,
+         CommandPart::Value},
+        {"QuotesDoNotCount", "k", [&] { return str(std::string(limit, '\'')); }, 0,
+         CommandPart::Value},
+        {"DataAtTheLimit", "k", [&] { return blob(std::string(limit / 2, '\xAB')); }, 0,
+         CommandPart::Value},
+        {"DataOneByteOver", "k", [&] { return blob(std::string(limit / 2 + 1, '\xAB')); },
+         limit + 1, CommandPart::Value},
+        {"ArrayAtTheLimit", "k", [&] { return arrayWithArgumentOf(limit); }, 0, CommandPart::Value},
+        {"ArrayOneByteOver", "k", [&] { return arrayWithArgumentOf(limit + 1); }, limit + 1,
+         CommandPart::Value},
+        {"KeyOneByteOver", std::string(limit + 1, 'k'), [] { return num(1); }, limit + 1,
+         CommandPart::Key},
+    };
+    const TemporaryStoreRoot root;
+    const PrefsID id = makeDomain(kUserDomain, root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnedCF value = c.value();
+        const WriteCommandText command = writeCommandText(id, c.key, value.get());
+        if (c.tooLong == 0) {
+            EXPECT_EQ(command.problem, CommandProblem::None);
+            EXPECT_FALSE(command.text.empty());
+            EXPECT_EQ(command.Refusal(), "");
+            continue;
+        }
+        EXPECT_EQ(command.problem, CommandProblem::ArgumentTooLong);
+        EXPECT_EQ(command.problemPart, c.part);
+        EXPECT_EQ(command.argumentBytes, c.tooLong);
+        EXPECT_EQ(command.text, "") << "no part of a command";
+        EXPECT_EQ(command.Refusal(),
+                  std::string("No command: ") +
+                      (c.part == CommandPart::Key ? "the key" : "the value") +
+                      " would be an argument of " + std::to_string(c.tooLong) +
+                      " bytes, more than the 131071 a program takes (Argument list too long)");
+        EXPECT_FALSE(defaultsWriteCommand(id, c.key, value.get()));
+    }
+}
+
+TEST_F(WriteCommandTest, ACommandAtTheArgumentLimitRunsAndOneByteMoreDoesNot) {
+    const std::size_t limit = kMaxArgumentBytes;
+    const TemporaryStoreRoot root;
+    const PrefsID id = makeDomain(kUserDomain, root);
+    const OwnedCF value = str(std::string(limit, 'x'));
+    const std::optional<std::string> command = defaultsWriteCommand(id, "k", value.get());
+    ASSERT_TRUE(command);
+    // Pasted: a script would carry the whole command line in one argument of the shell.
+    const ShellRun run = RunInShell(*command, root.Root(), ShellEntry::InteractivePaste);
+    EXPECT_EQ(run.changedFiles, std::vector<fs::path>{domainFile(id)}) << run.errors;
+    const ReadResult stored = readPlist(readFile(domainFile(id).string()));
+    ASSERT_TRUE(stored.value) << stored.description();
+    EXPECT_EQ(difference(value.get(),
+                         CFDictionaryGetValue(static_cast<CFDictionaryRef>(stored.value.get()),
+                                              str("k").get())),
+              "");
+
+    // The limit is the kernel's where a page is 4 KiB: one byte more and the tool never runs.
+    if (sysconf(_SC_PAGESIZE) == 4096) {
+        const ShellRun over =
+            RunInShell("defaults write com.example.App k -string " + std::string(limit + 1, 'x'),
+                       root.Root(), ShellEntry::InteractivePaste);
+        EXPECT_NE(over.errors.find("Argument list too long"), std::string::npos) << over.errors;
+    }
 }
 
 TEST_F(WriteCommandTest, ValuesThatCannotTravelGiveNoCommand) {
