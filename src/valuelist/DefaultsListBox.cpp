@@ -6,6 +6,9 @@
 #include "valuelist/NewValueWin.h"
 #include "valuelist/ValueDisplay.h"
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 // Raises a counter for the length of a scope, also when the scope ends in an exception.
@@ -108,11 +111,15 @@ void DefaultsListBox::SetBundleID(const PrefsID& id, std::shared_ptr<DomainStore
     // Steps of another domain would write its keys into this one.
     mUndoer->Reset();
     mSnapshots.Forget();
+    mShownDespiteFilter.clear();
 }
 
 void DefaultsListBox::Rebuild(const std::string& filter) {
     if (!mRootDict) {
         throw framework::NilObjectException("no domain loaded");
+    }
+    if (filter != mFilter.Text()) {
+        mShownDespiteFilter.clear();
     }
     mFilter = ValueFilter(filter);
     const ValueTextBatch batch;
@@ -153,6 +160,27 @@ const RowIdentity& DefaultsListBox::Event_RowID(std::int64_t row) {
 void DefaultsListBox::SelectAfterStateRestoration(RowIdentity identity, bool editValue) {
     mSelectAfterStateRestoration = std::move(identity);
     mEditValueAfterStateRestoration = editValue;
+}
+
+void DefaultsListBox::ShowDespiteFilter(RowIdentity identity) {
+    mShownDespiteFilter.insert(std::move(identity));
+}
+
+void DefaultsListBox::renameShownDespiteFilter(const RowIdentity& before,
+                                               const RowIdentity& after) {
+    RowIdentitySet renamed;
+    for (const RowIdentity& identity : mShownDespiteFilter) {
+        if (identity.size() >= before.size() &&
+            std::equal(before.begin(), before.end(), identity.begin())) {
+            RowIdentity moved = after;
+            moved.insert(moved.end(), identity.begin() + static_cast<std::ptrdiff_t>(before.size()),
+                         identity.end());
+            renamed.insert(std::move(moved));
+        } else {
+            renamed.insert(identity);
+        }
+    }
+    mShownDespiteFilter = std::move(renamed);
 }
 
 void DefaultsListBox::RestoreAfterNextSort(std::shared_ptr<ListBoxState> state) {

@@ -25,6 +25,7 @@
 #include "valuelist/DomainSnapshot.h"
 #include "valuelist/ListBoxState.h"
 #include "valuelist/PersistentListBox.h"
+#include "valuelist/RowIdentity.h"
 #include "valuelist/UndoEngine.h"
 #include "valuelist/ValueFilter.h"
 
@@ -90,6 +91,9 @@ public:
     // Set by an insertion or paste: the row selected (and, with editValue, whose value cell is
     // opened) once the rebuilt list has restored its state.
     void SelectAfterStateRestoration(RowIdentity identity, bool editValue);
+    // An entry just added or pasted: its row stays in the list whatever the filter text, until
+    // Rebuild gets another filter text, so that the user sees what was added.
+    void ShowDespiteFilter(RowIdentity identity);
     // Set by an undo or redo: the list state applied after the next sort's restoration.
     void RestoreAfterNextSort(std::shared_ptr<ListBoxState> state);
     // Above 0 while the list does not act on StateRestored.
@@ -184,6 +188,10 @@ private:
 
     void addElementToList(const std::string& label, std::int64_t index, const RowInfo& parent,
                           CFTypeRef value, bool expand, bool parentMatched);
+    // Whether the entry key of parent's value is one that ShowDespiteFilter keeps.
+    bool shownDespiteFilter(const RowInfo& parent, const framework::Variant& key) const;
+    // A renamed entry that ShowDespiteFilter keeps, or one inside it, stays kept.
+    void renameShownDespiteFilter(const RowIdentity& before, const RowIdentity& after);
     void addItemsOfDictToList(CFTypeRef dict, bool expand, const RowInfo& parent,
                               bool parentMatched);
     void addItemsOfArrayToList(CFTypeRef array, bool expand, const RowInfo& parent,
@@ -215,6 +223,7 @@ private:
     DefaultsListBoxOwner* mOwner = nullptr;
     RowIdentity mSelectAfterStateRestoration;
     bool mEditValueAfterStateRestoration = false;
+    RowIdentitySet mShownDespiteFilter;
     std::int64_t mIgnoreStateRestoredEvent = 0;
     std::shared_ptr<ListBoxState> mStateToRestore;
     ValueFilter mFilter;

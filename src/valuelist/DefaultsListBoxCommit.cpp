@@ -151,7 +151,9 @@ void DefaultsListBox::renameKey(std::int64_t row, const std::string& oldKey,
     mRootDict->Rename(container, oldKey, newKey, info->RootKey());
     SetCellTag(row, 0, newKey);
     SetCell(row, 0, newKey);
+    const RowIdentity before = info->KeyTexts();
     info->Rename(oldKey, newKey);
+    renameShownDespiteFilter(before, info->KeyTexts());
     raiseSave(true);
 }
 

@@ -166,8 +166,10 @@ void DefaultsListBox::InsertNewItem() {
         mRootDict->SetValue(dictionary, key, value, target->RootKey());
     }
     mLastType = type;
-    SelectAfterStateRestoration(
-        ContainerIdentityPlus(*target, index >= 0 ? framework::Variant(index) : key), true);
+    RowIdentity entry =
+        ContainerIdentityPlus(*target, index >= 0 ? framework::Variant(index) : key);
+    ShowDespiteFilter(entry);
+    SelectAfterStateRestoration(std::move(entry), true);
     raiseSave(true);
 }
 

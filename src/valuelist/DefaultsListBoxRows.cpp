@@ -118,12 +118,16 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
         framework::System::DebugLog("Oops - adding an immutable container with key " + label +
                                     " to " + parent.KeyPath());
     }
+    const bool dictionaryEntry = index < 0;
+    const framework::Variant key =
+        dictionaryEntry ? framework::Variant(label) : framework::Variant(index);
+    const bool shownAnyway = filtering && shownDespiteFilter(parent, key);
     std::string typeName;
     std::string text;
     if (IsDictionary(value) || IsArray(value)) {
         const bool holdsMatch = mFilter.ContainsMatch(value);
         if (filtering) {
-            if (mFilter.Matches(label)) {
+            if (mFilter.Matches(label) || shownAnyway) {
                 keyMatched = true;
             } else if (!holdsMatch) {
                 return;
@@ -141,7 +145,7 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
                                        : CFArrayGetCount(static_cast<CFArrayRef>(value)));
     } else {
         DisplayValue shown = GetDisplayValue(value, mFilter);
-        if (filtering && !mFilter.Matches(label) && !shown.matches) {
+        if (filtering && !mFilter.Matches(label) && !shown.matches && !shownAnyway) {
             return;
         }
         AddRow(label);
@@ -155,16 +159,14 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
         }
     }
     const std::int64_t row = LastIndex();
-    const bool dictionaryEntry = index < 0;
-    SetCellTag(row, 0, dictionaryEntry ? framework::Variant(label) : framework::Variant(index));
+    SetCellTag(row, 0, key);
     SetCellTag(row, 2,
                typeName == "Data" ? framework::Variant(CoreFoundation::CFType::NewObject(
                                         value, false, CoreFoundation::kMutableContainersAndLeaves))
                                   : framework::Variant(text));
     SetCell(row, 1, std::move(typeName));
     SetCell(row, 2, std::move(text));
-    auto info = std::make_shared<RowInfo>(parent, dictionaryEntry ? framework::Variant(label)
-                                                                  : framework::Variant(index));
+    auto info = std::make_shared<RowInfo>(parent, key);
     info->IsMatched = keyMatched || parentMatched;
     info->IsContainer = isFolder;
     // The tag comes before the expansion below, which reads it.
@@ -178,6 +180,16 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
     if (expand && isFolder) {
         SetExpanded(row, true);
     }
+}
+
+bool DefaultsListBox::shownDespiteFilter(const RowInfo& parent,
+                                         const framework::Variant& key) const {
+    if (mShownDespiteFilter.empty()) {
+        return false;
+    }
+    RowIdentity identity = parent.KeyTexts();
+    identity.push_back(key.StringValue());
+    return mShownDespiteFilter.contains(identity);
 }
 
 void DefaultsListBox::Event_ExpandRow(std::int64_t row) {

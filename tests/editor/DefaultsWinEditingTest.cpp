@@ -202,6 +202,31 @@ TEST_F(DefaultsWinEditingTest, RefusedInputSaysWhyInTheWindowsTopStrip) {
     }
 }
 
+TEST_F(DefaultsWinEditingTest, AnEntryAddedUnderTheFilterStaysInViewUntilTheFilterChanges) {
+    QLineEdit* const filter =
+        qobject_cast<QLineEdit*>(appkit::WidgetOf(window->filterEdit()->id()));
+    ASSERT_NE(filter, nullptr);
+    QTest::keyClicks(filter, "one");
+    QTest::keyClick(filter, Qt::Key_Return);
+    Settle();
+    ASSERT_THAT(Rows(*window), ElementsAre("a String one"));
+
+    QTest::mouseClick(window->addBut(), Qt::LeftButton);
+    Settle();
+    EXPECT_THAT(Rows(*window), ElementsAre("a String one", "added String "));
+    EXPECT_EQ(window->lb()->ListIndex(), RowOf(*window, "added"));
+    TypeIntoEditor("hello");
+    EXPECT_THAT(Rows(*window), ElementsAre("a String one", "added String hello"))
+        << "and after its value is typed";
+
+    QTest::keyClick(filter, Qt::Key_Backspace);
+    QTest::keyClick(filter, Qt::Key_Return);
+    EXPECT_THAT(Rows(*window), ElementsAre("a String one"));
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>added</key><string>hello</string>"
+                                           "<key>b</key><integer>2</integer>"));
+}
+
 TEST_F(DefaultsWinEditingTest, ATextTypedIntoAnOpenCellIsKeptWhenTheWindowClosesOrTheProgramQuits) {
     // Closing ends the edit as a click elsewhere would: the typed text is committed and written.
     struct Case {

@@ -4,6 +4,8 @@
 #include "corefoundation/PlatformStrings.h"
 #include "platform/cf/CFDate.h"
 
+#include <functional>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -104,6 +106,107 @@ TEST_F(ValueUndoTest, AnAddedEntryGetsItsTypesValueAndIsSelectedAndOpened) {
         list->InsertNewItem();
         EXPECT_EQ(sheetCalls.back().type, c.type) << "the last type is preselected";
     }
+}
+
+TEST_F(ValueUndoTest, AnEntryAddedOrPastedUnderTheFilterIsShownUntilTheFilterTextChanges) {
+    struct Case {
+        const char* name;
+        const char* selected; // "" for none
+        std::function<void()> add;
+        Lines rows;
+        const char* selectedAfter;
+        bool opened;
+    };
+    const Lines filtered = {"arr", "arr\t0", "d", "d\tga", "gamma"};
+    const Case cases[] = {
+        {"a new key at the top",
+         "",
+         [&] {
+             sheet = {true, "zeta", "String"};
+             list->InsertNewItem();
+         },
+         {"arr", "arr\t0", "d", "d\tga", "gamma", "zeta"},
+         "zeta",
+         true},
+        {"a new key beside a match",
+         "d\tga",
+         [&] {
+             sheet = {true, "new", "Number"};
+             list->InsertNewItem();
+         },
+         {"arr", "arr\t0", "d", "d\tga", "d\tnew", "gamma"},
+         "d\tnew",
+         true},
+        {"a new element after a match",
+         "arr\t0",
+         [&] {
+             sheet = {true, "", "Boolean"};
+             list->InsertNewItem();
+         },
+         {"arr", "arr\t0", "arr\t1", "d", "d\tga", "gamma"},
+         "arr\t1",
+         false},
+        {"every entry of a paste",
+         "",
+         [&] {
+             list->insertKeyAndXMLValue(
+                 "",
+                 "<dict><key>p</key><integer>1</integer><key>q</key><integer>1</integer></dict>",
+                 false);
+         },
+         {"arr", "arr\t0", "d", "d\tga", "gamma", "p", "q"},
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenShown({{"gamma", Str("x")},
+                   {"alpha", Str("y")},
+                   {"d", Dict({{"ga", Num(1)}, {"b", Num(2)}})},
+                   {"arr", Arr({Str("ga"), Str("no")})}});
+        Owner().filter = "ga";
+        list->Rebuild("ga");
+        Settle();
+        const auto rows = [&] {
+            Lines paths;
+            for (std::int64_t i = 0; i < list->ListCount(); ++i) {
+                paths.push_back(list->RowInfoAt(i)->KeyPath());
+            }
+            return paths;
+        };
+        ASSERT_EQ(rows(), filtered);
+        list->SetListIndex(*c.selected != '\0' ? RowOf(c.selected) : -1);
+        c.add();
+        Settle();
+        EXPECT_EQ(rows(), c.rows);
+        if (*c.selectedAfter != '\0') {
+            EXPECT_EQ(SelectedKeys(), Lines{c.selectedAfter});
+        } else {
+            EXPECT_EQ(SelectedKeys().size(), 1u);
+        }
+        EXPECT_EQ(Editor() != nullptr, c.opened) << "a new text value opens";
+        list->ClearFocus();
+        Settle();
+
+        list->Rebuild("ga");
+        EXPECT_EQ(rows(), c.rows) << "kept through any rebuild with the same filter text";
+        list->Rebuild("gam");
+        list->Rebuild("ga");
+        EXPECT_EQ(rows(), filtered) << "until the filter text changes";
+    }
+
+    // A kept entry renamed, or the dictionary that holds one, stays kept under its new name.
+    list->Rebuild("ga");
+    Settle();
+    list->SetListIndex(RowOf("d\tga"));
+    sheet = {true, "new", "Dictionary"};
+    list->InsertNewItem();
+    Settle();
+    Type(RowOf("d\tnew"), 0, "renamed");
+    Settle();
+    Type(RowOf("d"), 0, "e");
+    Settle();
+    EXPECT_GE(RowOf("e\trenamed"), 0);
 }
 
 TEST_F(ValueUndoTest, AnAddThatIsCancelledOrWouldReplaceAnEntryWritesNothingButKeepsItsStep) {
