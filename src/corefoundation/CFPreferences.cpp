@@ -295,6 +295,16 @@ bool CFPreferences::SyncForApp(const std::string& applicationID, bool allUsers) 
                                     StringRef(host)) != 0;
 }
 
+std::int64_t CFPreferences::CatchUpForApp(const std::string& applicationID, bool allUsers) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString domain(applicationID);
+    if (!Scope(allUsers, user, host) || IsNil(domain)) {
+        return 0;
+    }
+    return _CFPreferencesCatchUp(StringRef(domain.Reference()), StringRef(user), StringRef(host));
+}
+
 std::string CFPreferences::SyncFailure(const std::string& applicationID, bool allUsers) {
     CFTypeRef user = nullptr;
     CFTypeRef host = nullptr;

@@ -17,6 +17,7 @@
 #include "corefoundation/CFPropertyList.h"
 #include "corefoundation/CFType.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ public:
     static std::shared_ptr<CFDictionary> ValuesForApp(const std::string& applicationID,
                                                       bool allUsers);
     static bool SyncForApp(const std::string& applicationID, bool allUsers);
+    // Takes in what other programs wrote to the domain's file since this process last read or
+    // wrote it, when the file changed (one stat when it did not). Answers how many such outside
+    // changes the domain has taken in: while the count stays the same, none came in.
+    static std::int64_t CatchUpForApp(const std::string& applicationID, bool allUsers);
     // Why the domain's last SyncForApp failed, in one line; "" when it succeeded or never ran.
     static std::string SyncFailure(const std::string& applicationID, bool allUsers);
     // Removes every key of the domain in the scope.

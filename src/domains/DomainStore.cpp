@@ -42,6 +42,9 @@ public:
     bool SyncForApp(const std::string& domain, bool allUsers) override {
         return CoreFoundation::CFPreferences::SyncForApp(domain, allUsers);
     }
+    std::int64_t CatchUpForApp(const std::string& domain, bool allUsers) override {
+        return CoreFoundation::CFPreferences::CatchUpForApp(domain, allUsers);
+    }
 };
 
 } // namespace
@@ -57,6 +60,10 @@ DomainStore::ValuesForApp(const std::string& domain, bool allUsers) {
         }
     }
     return values;
+}
+
+std::int64_t DomainStore::CatchUpForApp(const std::string& /*domain*/, bool /*allUsers*/) {
+    return 0;
 }
 
 std::shared_ptr<DomainStore> DomainStore::System() {

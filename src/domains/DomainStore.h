@@ -7,6 +7,7 @@
 #include "corefoundation/CFDictionary.h"
 #include "corefoundation/CFPropertyList.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,11 @@ public:
                             const std::shared_ptr<const CoreFoundation::CFDictionary>& values) = 0;
     // False when the synchronisation failed.
     virtual bool SyncForApp(const std::string& domain, bool allUsers) = 0;
+    // Takes in what other programs wrote to the domain since the store last read it, when they did
+    // (cheap when they did not), and answers how many such outside changes the store has taken in:
+    // while the count stays the same, the store holds nothing new from outside. A store that never
+    // sees outside changes answers 0.
+    virtual std::int64_t CatchUpForApp(const std::string& domain, bool allUsers);
 
     static std::shared_ptr<DomainStore> System();
 

@@ -112,10 +112,16 @@ bool PrefsRoot::Sync() {
 }
 
 void PrefsRoot::Reload() {
+    mOutsideChanges = mStore->CatchUpForApp(mBundleID, mIsHost);
     Refill(mStore->ValuesForApp(mBundleID, mIsHost));
 }
 
 bool PrefsRoot::ReloadIfChanged() {
+    return ReloadIfChanged(mStore->CatchUpForApp(mBundleID, mIsHost));
+}
+
+bool PrefsRoot::ReloadIfChanged(std::int64_t outsideChanges) {
+    mOutsideChanges = outsideChanges;
     const auto values = mStore->ValuesForApp(mBundleID, mIsHost);
     const bool same = IsNil(values) ? Count() == 0 : CFEqual(values->Reference(), Reference()) != 0;
     if (same) {
@@ -123,6 +129,15 @@ bool PrefsRoot::ReloadIfChanged() {
     }
     Refill(values);
     return true;
+}
+
+bool PrefsRoot::CatchUp() {
+    const std::int64_t outsideChanges = mStore->CatchUpForApp(mBundleID, mIsHost);
+    // The usual case: nothing came in from outside since the domain was read.
+    if (outsideChanges == mOutsideChanges) {
+        return false;
+    }
+    return ReloadIfChanged(outsideChanges);
 }
 
 void PrefsRoot::Refill(const std::shared_ptr<const CoreFoundation::CFDictionary>& values) {
@@ -145,6 +160,29 @@ void PrefsRoot::ReplaceAllValues(
     mStore->ReplaceAll(mBundleID, mIsHost, values);
     mDirty = true;
     Reload();
+}
+
+void PrefsRoot::PutBack(const std::set<std::string>& keys,
+                        const std::shared_ptr<const CoreFoundation::CFDictionary>& values) {
+    const CoreFoundation::CFDictionary& entries = Required(values);
+    std::vector<std::string> removed;
+    for (const std::string& key : keys) {
+        if (!entries.HasKey(CoreFoundation::MakeCFString(key))) {
+            removed.push_back(key);
+        }
+    }
+    if (entries.Count() > 0) {
+        mStore->SetMultiple(mBundleID, mIsHost, values);
+    }
+    for (const std::string& key : removed) {
+        mStore->SetValueForApp(key, mBundleID, mIsHost, nullptr);
+    }
+    AddCopies(static_cast<CFDictionaryRef>(values->Reference()), MutableRef());
+    for (const std::string& key : removed) {
+        CFMutableDictionary::Remove(CoreFoundation::MakeCFString(key));
+    }
+    mChanges.keys.insert(keys.begin(), keys.end());
+    mDirty = true;
 }
 
 void PrefsRoot::RemoveDictItem(const std::shared_ptr<CFMutableDictionary>& dictionary,

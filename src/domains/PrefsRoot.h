@@ -53,6 +53,11 @@ public:
     // Reload, unless the store holds exactly the loaded keys and values (in the same one read);
     // answers whether it reloaded. Cheaper than Reload when nothing changed: nothing is copied.
     bool ReloadIfChanged();
+    // Before a change: when another program changed the domain since it was loaded,
+    // ReloadIfChanged, so that the change goes to the entries as the store holds them now, never
+    // over them with the loaded copy. The store reads its file again only when the file changed;
+    // otherwise this costs one look at the file. Answers whether it reloaded.
+    bool CatchUp();
     // Empties the dictionary; the store keeps everything.
     void Close();
     // Makes the domain hold exactly the dictionary's entries (undo and redo) by difference, in one
@@ -60,6 +65,11 @@ public:
     // (the domain never passes through empty); then reloads. The next Sync writes exactly these
     // entries, also over keys that other processes wrote meanwhile.
     void ReplaceAllValues(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
+    // Puts these top-level entries back as the dictionary holds them (undo and redo): each key
+    // that it holds is written with its value, each one it lacks is removed. Every other entry
+    // stays as it is, in the loaded domain and in the store, whoever wrote it.
+    void PutBack(const std::set<std::string>& keys,
+                 const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
 
     // What changed in the loaded domain since the journal was last taken: the top-level keys that
     // a change wrote (set, removed or rewritten), or everything after a reload or close.
@@ -102,10 +112,14 @@ private:
     bool IsThisDictionary(const CoreFoundation::CFType& dictionary) const;
     // Empties the dictionary and fills it with copies of the values read (nil: none).
     void Refill(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
+    // ReloadIfChanged, the store having caught up to this count of outside changes.
+    bool ReloadIfChanged(std::int64_t outsideChanges);
 
     std::string mBundleID;
     bool mDirty = false;
     bool mIsHost = false;
     std::shared_ptr<DomainStore> mStore;
     Changes mChanges;
+    // The store's count of outside changes when the domain was last read.
+    std::int64_t mOutsideChanges = -1;
 };

@@ -12,8 +12,11 @@
 // Editing: key cells of dictionary entries and value cells of strings, numbers and dates are
 // edited as text, Booleans by their check box (or as "YES"/"NO" text), data in the hex editor.
 // Every change records one undo step before it writes through the domain's PrefsRoot, then raises
-// the owner's Save, Booleans included. Undo and redo put back a snapshot of the whole domain
-// and of the list's selection, expansion and scroll position.
+// the owner's Save, Booleans included. A change goes to the domain as the store holds it now:
+// when another program changed the entry that holds the edited row, the change is made to the
+// entry as changed, or, when the edited row is gone, nothing is written and the user is told.
+// Undo and redo put back the top-level entries that the step wrote, as they were on the other side
+// of the step, and the list's selection, expansion and scroll position; all other entries stay.
 
 #include "domains/DomainStore.h"
 #include "domains/PrefsID.h"
@@ -211,8 +214,18 @@ private:
     void setValueFromCheckbox(std::int64_t row);
     void setValue(std::int64_t row, const framework::Variant& v);
     void raiseSave(bool rebuild);
-    // Records one undo step of this list.
+    // Records one undo step of this list. The domain catches up with the store first, so the
+    // change that follows goes to the entries as the store holds them now.
     void backup(const std::string& label);
+    // Whether the row's entry is still in the loaded domain: another program may have removed it,
+    // or a container on its way, since the rows were built.
+    static bool entryExists(const RowInfo& info);
+    // A change whose entry is gone: the step it recorded goes, nothing is written, the rows are
+    // built again from the domain as it is, and the user is told why, the entry named.
+    void entryGone(const RowInfo& info);
+    // entryGone for the selected row's entry, where the insertion point of an add or paste is
+    // found: true when it is gone.
+    bool selectedEntryGone();
     void rememberMenuCaptions();
     // The list's one-shot timer routine: the handler is taken when the timer is made; a timer
     // started again before it fired fires once.

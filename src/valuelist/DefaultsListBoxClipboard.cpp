@@ -204,6 +204,9 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
         Refuse(NoPropertyListReason(xml, message));
         return;
     }
+    if (selectedEntryGone()) {
+        return;
+    }
     std::int64_t row = -1;
     std::shared_ptr<RowInfo> target;
     std::int64_t index = -1;

@@ -148,7 +148,19 @@ void DefaultsListBox::renameKey(std::int64_t row, const std::string& oldKey,
         return;
     }
     backup("Rename");
-    mRootDict->Rename(container, oldKey, newKey, info->RootKey());
+    // The step may have read the domain again: the entry and its dictionary as it holds them now.
+    if (!entryExists(*info)) {
+        entryGone(*info);
+        return;
+    }
+    const auto current = framework::Cast<CoreFoundation::CFMutableDictionary>(info->Container());
+    if (current->HasKey(CoreFoundation::MakeCFString(newKey))) {
+        mUndoer->Pop();
+        framework::Services::MessageBox(QStringLiteral("This key is already in use"));
+        SetCell(row, 0, oldKey);
+        return;
+    }
+    mRootDict->Rename(current, oldKey, newKey, info->RootKey());
     SetCellTag(row, 0, newKey);
     SetCell(row, 0, newKey);
     const RowIdentity before = info->KeyTexts();
@@ -183,6 +195,10 @@ void DefaultsListBox::setValue(std::int64_t row, const framework::Variant& v) {
     }
     if (!info) {
         throw framework::NilObjectException("row without its entry");
+    }
+    if (!entryExists(*info)) {
+        entryGone(*info);
+        return;
     }
     const std::shared_ptr<CFType> container = info->Container();
     if (const auto dictionary =

@@ -128,6 +128,9 @@ void DefaultsListBox::determineInsertionLocation(std::int64_t& row,
 void DefaultsListBox::InsertNewItem() {
     // Also a cancelled sheet leaves its step: undoing it changes nothing.
     backup("Add");
+    if (selectedEntryGone()) {
+        return;
+    }
     std::int64_t row = -1;
     std::shared_ptr<RowInfo> target;
     std::int64_t index = -1;
@@ -184,6 +187,11 @@ void DefaultsListBox::DeleteSelected() {
             continue;
         }
         const std::shared_ptr<RowInfo> info = RowInfoAt(row);
+        // All or nothing: a selected entry that another program removed deletes none.
+        if (info && !entryExists(*info)) {
+            entryGone(*info);
+            return;
+        }
         const std::shared_ptr<CFType> container = info ? info->Container() : nullptr;
         if (std::dynamic_pointer_cast<CoreFoundation::CFMutableDictionary>(container)) {
             deletions.push_back(

@@ -1,11 +1,12 @@
 // The value list's side of the Edit menu and of undo: which items are enabled for the selection,
-// the titles of Undo and Redo, the commands the list handles, and its undo snapshots (the whole
-// domain and the list's visible state).
+// the titles of Undo and Redo, the commands the list handles, and its undo snapshots (pictures
+// of the domain with the keys each step wrote, and the list's visible state).
 #include "valuelist/DefaultsListBox.h"
 
 #include "framework/Pair.h"
 #include "framework/ui/MenuItem.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/Services.h"
 
 #include <array>
 
@@ -62,6 +63,38 @@ void DefaultsListBox::rememberMenuCaptions() {
 
 void DefaultsListBox::backup(const std::string& label) {
     mUndoer->Backup(label, mUndoable);
+}
+
+bool DefaultsListBox::entryExists(const RowInfo& info) {
+    try {
+        return !CoreFoundation::IsNil(info.Value());
+    } catch (const framework::RuntimeException&) {
+        return false; // a container on the way is gone
+    }
+}
+
+void DefaultsListBox::entryGone(const RowInfo& info) {
+    std::string path;
+    for (const std::string& key : info.KeyTexts()) {
+        path += (path.empty() ? "" : " \u203A ") + key;
+    }
+    // The step recorded for the change wrote nothing.
+    mUndoer->Pop();
+    mRootDict->ReloadIfChanged();
+    framework::Services::Refuse(QString::fromStdString(
+        "Nothing was written: another program changed the domain, and \"" + path +
+        "\" is no longer in it. The window now shows the domain as it is."));
+    raiseSave(true);
+}
+
+bool DefaultsListBox::selectedEntryGone() {
+    const std::int64_t row = ListIndex();
+    const std::shared_ptr<RowInfo> info = row >= 0 ? RowInfoAt(row) : nullptr;
+    if (!info || entryExists(*info)) {
+        return false;
+    }
+    entryGone(*info);
+    return true;
 }
 
 void DefaultsListBox::Event_EnableMenuItems() {
@@ -124,24 +157,39 @@ bool DefaultsListBox::HandleRedo() {
     return true;
 }
 
-framework::Variant DefaultsListBox::UndoBackup(framework::Variant&, bool) {
+framework::Variant DefaultsListBox::UndoBackup(framework::Variant& hint, bool restoring) {
     if (!mRootDict) {
         throw framework::NilObjectException("no domain loaded");
     }
+    // A step starts from, and undo and redo put back into, the domain as the store holds it now,
+    // with what other programs wrote since it was loaded.
+    mRootDict->CatchUp();
+    const std::shared_ptr<DomainSnapshot> picture = mSnapshots.Take(*mRootDict);
+    std::shared_ptr<StepKeys> step;
+    if (restoring) {
+        // The step being undone or redone: its snapshot on this side knows its keys too.
+        step = hint.ObjectAs<StepKeys>();
+        if (!step) {
+            throw framework::IllegalCastException("no step of this list");
+        }
+    } else {
+        step = mSnapshots.Begin();
+        hint = framework::Variant(step);
+    }
     auto state = std::make_shared<ListBoxState>(StateList(), false);
     state->SaveState(true);
-    return framework::MakePair(mSnapshots.Take(*mRootDict), state);
+    return framework::MakePair(std::make_shared<StepSnapshot>(picture, step), state);
 }
 
 void DefaultsListBox::UndoRestore(const framework::Variant& snapshot) {
     const auto pair = snapshot.ObjectAs<framework::Pair>();
-    const auto domain = pair ? pair->Left().ObjectAs<DomainSnapshot>() : nullptr;
+    const auto side = pair ? pair->Left().ObjectAs<StepSnapshot>() : nullptr;
     const auto state = pair ? pair->Right().ObjectAs<ListBoxState>() : nullptr;
-    if (!domain || !state || !mRootDict) {
+    if (!side || !side->Picture() || !side->Step() || !state || !mRootDict) {
         throw framework::IllegalCastException("no snapshot of this list");
     }
-    mRootDict->ReplaceAllValues(domain->Dictionary());
-    mSnapshots.Restored(domain);
+    // Only the entries that the step wrote go back; what others wrote meanwhile stays.
+    mSnapshots.Restore(*mRootDict, *side->Picture(), *side->Step());
     // The rebuild that the Save below asks for finds no selection of its own; the snapshot's
     // state is applied after that rebuild's sort.
     SetListIndex(-1);

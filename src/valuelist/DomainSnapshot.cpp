@@ -2,6 +2,7 @@
 
 #include "corefoundation/PlatformStrings.h"
 #include "domains/PrefsRoot.h"
+#include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
@@ -40,7 +41,13 @@ KeysAndValues Contents(CFDictionaryRef dictionary) {
 DomainSnapshot::DomainSnapshot(std::shared_ptr<DomainSnapshot> before,
                                cf::Owned<CFDictionaryRef> values,
                                std::vector<cf::Owned<CFStringRef>> removed)
-    : mBefore(std::move(before)), mValues(std::move(values)), mRemoved(std::move(removed)) {}
+    : mBefore(std::move(before)), mValues(std::move(values)) {
+    const cf::Owned<CFMutableDictionaryRef> gone = NewDictionary();
+    for (const auto& key : removed) {
+        CFDictionarySetValue(gone.get(), key.get(), kCFBooleanTrue);
+    }
+    mRemoved = cf::Owned<CFDictionaryRef>(CFDictionaryCreateCopy(nullptr, gone.get()));
+}
 
 DomainSnapshot::~DomainSnapshot() {
     // A long history is a long chain: free it link by link, not by recursion.
@@ -60,8 +67,8 @@ cf::Owned<CFMutableDictionaryRef> DomainSnapshot::Entries() const {
     cf::Owned<CFMutableDictionaryRef> entries(
         CFDictionaryCreateMutableCopy(nullptr, 0, chain.back()->mValues.get()));
     for (auto picture = chain.rbegin() + 1; picture != chain.rend(); ++picture) {
-        for (const auto& key : (*picture)->mRemoved) {
-            CFDictionaryRemoveValue(entries.get(), key.get());
+        for (const void* key : Contents((*picture)->mRemoved.get()).keys) {
+            CFDictionaryRemoveValue(entries.get(), key);
         }
         const KeysAndValues changed = Contents((*picture)->mValues.get());
         for (std::size_t i = 0; i < changed.keys.size(); ++i) {
@@ -73,6 +80,28 @@ cf::Owned<CFMutableDictionaryRef> DomainSnapshot::Entries() const {
 
 std::shared_ptr<CoreFoundation::CFDictionary> DomainSnapshot::Dictionary() const {
     return std::make_shared<CoreFoundation::CFDictionary>(Entries().release(), true);
+}
+
+std::shared_ptr<CoreFoundation::CFDictionary>
+DomainSnapshot::Entries(const std::set<std::string>& keys) const {
+    const cf::Owned<CFMutableDictionaryRef> entries = NewDictionary();
+    for (const std::string& name : keys) {
+        const cf::Owned<CFStringRef> key(
+            CoreFoundation::detail::CreatePlatformString(name, kCFStringEncodingUTF8));
+        // The newest picture that speaks of the key knows its value.
+        for (const DomainSnapshot* picture = this; picture != nullptr;
+             picture = picture->mBefore.get()) {
+            if (const void* value = CFDictionaryGetValue(picture->mValues.get(), key.get())) {
+                CFDictionarySetValue(entries.get(), key.get(), value);
+                break;
+            }
+            if (CFDictionaryContainsKey(picture->mRemoved.get(), key.get())) {
+                break;
+            }
+        }
+    }
+    return std::make_shared<CoreFoundation::CFDictionary>(
+        CFDictionaryCreateCopy(nullptr, entries.get()), true);
 }
 
 std::int64_t DomainSnapshot::Depth() const {
@@ -88,8 +117,29 @@ std::int64_t DomainSnapshot::OwnCount() const {
     return CFDictionaryGetCount(mValues.get());
 }
 
+std::shared_ptr<StepKeys> SnapshotMaker::Begin() {
+    mOpen = std::make_shared<StepKeys>();
+    return mOpen;
+}
+
+void SnapshotMaker::Forget() {
+    mLast.reset();
+    mOpen.reset();
+}
+
+void SnapshotMaker::Restore(PrefsRoot& root, const DomainSnapshot& picture, const StepKeys& step) {
+    // What was written before belongs to the step that wrote it; the restore's own writes belong
+    // to no step.
+    Take(root);
+    root.PutBack(step.Keys(), picture.Entries(step.Keys()));
+    Take(root);
+}
+
 std::shared_ptr<DomainSnapshot> SnapshotMaker::Take(PrefsRoot& root) {
     const PrefsRoot::Changes changes = root.TakeChanges();
+    if (const std::shared_ptr<StepKeys> step = std::exchange(mOpen, nullptr)) {
+        step->mKeys.insert(changes.keys.begin(), changes.keys.end());
+    }
     const auto domain = static_cast<CFDictionaryRef>(root.Reference());
     if (!mLast) {
         mLast = std::make_shared<DomainSnapshot>(

@@ -5,6 +5,10 @@
 // before it (and the keys that went), and refers to that picture for the rest. Containers are
 // immutable copies; leaves are the loaded domain's own immutable values, shared.
 //
+// An undo step knows the top-level keys that its own change wrote (StepKeys): undo and redo put
+// back those entries alone, so that every other entry stays as the store holds it, whoever wrote
+// it.
+//
 // SnapshotMaker takes the pictures of one domain, from the domain's journal of changed keys.
 
 #include "corefoundation/CFDictionary.h"
@@ -13,6 +17,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 class PrefsRoot;
@@ -29,6 +35,9 @@ public:
     // The whole picture as one dictionary (made anew at every call; its values are shared).
     cf::Owned<CFMutableDictionaryRef> Entries() const;
     std::shared_ptr<CoreFoundation::CFDictionary> Dictionary() const;
+    // The entries of these keys that the picture holds, without putting the whole picture
+    // together (values shared).
+    std::shared_ptr<CoreFoundation::CFDictionary> Entries(const std::set<std::string>& keys) const;
     // How many pictures this one stands on, itself included.
     std::int64_t Depth() const;
     // The entries this picture holds itself: every entry of a first picture, the changed ones of
@@ -38,18 +47,53 @@ public:
 private:
     std::shared_ptr<DomainSnapshot> mBefore;
     cf::Owned<CFDictionaryRef> mValues;
-    std::vector<cf::Owned<CFStringRef>> mRemoved;
+    // The keys that went, each to kCFBooleanTrue.
+    cf::Owned<CFDictionaryRef> mRemoved;
+};
+
+// The top-level keys that one undo step's own change wrote (set, removed or rewrote): what its
+// undo and redo put back. Keys that the domain took in from outside while the step was made are
+// not among them. Filled in by SnapshotMaker when the step ends, at the next picture.
+class StepKeys : public framework::Object {
+public:
+    const std::set<std::string>& Keys() const { return mKeys; }
+
+private:
+    friend class SnapshotMaker;
+    std::set<std::string> mKeys;
+};
+
+// One side of an undo step: the domain's picture there, and the step's keys (shared by both
+// sides).
+class StepSnapshot : public framework::Object {
+public:
+    StepSnapshot(std::shared_ptr<DomainSnapshot> picture, std::shared_ptr<StepKeys> step)
+        : mPicture(std::move(picture)), mStep(std::move(step)) {}
+
+    const std::shared_ptr<DomainSnapshot>& Picture() const { return mPicture; }
+    const std::shared_ptr<StepKeys>& Step() const { return mStep; }
+
+private:
+    std::shared_ptr<DomainSnapshot> mPicture;
+    std::shared_ptr<StepKeys> mStep;
 };
 
 class SnapshotMaker {
 public:
     // The picture of the domain now: the last one again when nothing changed since, else a new
-    // picture on top of it holding the changed top-level entries.
+    // picture on top of it holding the changed top-level entries. Ends the step begun last: its
+    // keys are those that changes wrote since its picture.
     std::shared_ptr<DomainSnapshot> Take(PrefsRoot& root);
-    // The domain was put back into this picture: the next picture stands on it.
+    // Begins a step, right after its picture was taken.
+    std::shared_ptr<StepKeys> Begin();
+    // Undo and redo: puts the step's entries back into the domain as the picture holds them and
+    // leaves every other entry as it is. The next picture stands on the result.
+    void Restore(PrefsRoot& root, const DomainSnapshot& picture, const StepKeys& step);
+    // The domain was put back into this picture as a whole: the next picture stands on it.
     void Restored(std::shared_ptr<DomainSnapshot> snapshot) { mLast = std::move(snapshot); }
-    void Forget() { mLast.reset(); }
+    void Forget();
 
 private:
     std::shared_ptr<DomainSnapshot> mLast;
+    std::shared_ptr<StepKeys> mOpen;
 };

@@ -113,6 +113,10 @@ public:
         Record("sync", allUsers);
         return mStore->SyncForApp(domain, allUsers);
     }
+    // Not recorded: it writes nothing and is no read of values.
+    std::int64_t CatchUpForApp(const std::string& domain, bool allUsers) override {
+        return mStore->CatchUpForApp(domain, allUsers);
+    }
 
 private:
     void Record(std::string call, bool allUsers) {

@@ -336,4 +336,55 @@ TEST_F(DefaultsWinEditingTest, ABooleanReachesTheFileAtOnceHoweverItIsToggled) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+TEST_F(DefaultsWinEditingTest, UndoRedoAndNestedEditsKeepWhatAnotherProgramWrote) {
+    // The value changes in the window, another program adds a key, Undo and Redo.
+    window->lb()->EditCell(RowOf(*window, "a"), 2);
+    TypeIntoEditor("changed");
+    WriteDomainFile(FileOf(kDomain), "<key>a</key><string>changed</string>"
+                                     "<key>b</key><integer>2</integer>"
+                                     "<key>ExtAfter</key><string>x</string>");
+    window->lb()->setFocus();
+    EXPECT_TRUE(Shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z)));
+    Settle();
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>one</string>"
+                                           "<key>b</key><integer>2</integer>"
+                                           "<key>ExtAfter</key><string>x</string>"));
+    EXPECT_THAT(Rows(*window), ElementsAre("a String one", "b Number 2", "ExtAfter String x"));
+    EXPECT_TRUE(Shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    Settle();
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>a</key><string>changed</string>"
+                                           "<key>b</key><integer>2</integer>"
+                                           "<key>ExtAfter</key><string>x</string>"));
+
+    // The window shows an entry that another program then changes: an edit inside it goes to
+    // the entry as changed.
+    WriteDomainFile(FileOf(kDomain), "<key>Window</key><dict><key>Frame</key><string>small</string>"
+                                     "</dict>");
+    Deactivate();
+    Activate(*window);
+    window->lb()->SetExpanded(RowOf(*window, "Window"), true);
+    WriteDomainFile(FileOf(kDomain), "<key>Window</key><dict><key>Frame</key><string>small</string>"
+                                     "<key>AddedByApp</key><true/></dict>");
+    window->lb()->EditCell(RowOf(*window, "Window\tFrame"), 2);
+    TypeIntoEditor("large");
+    EXPECT_EQ(FileValues(), ExpectedValues("<key>Window</key><dict>"
+                                           "<key>AddedByApp</key><true/>"
+                                           "<key>Frame</key><string>large</string></dict>"));
+    EXPECT_THAT(Rows(*window), ElementsAre("Window Dictionary (2 items)",
+                                           "  AddedByApp Boolean YES", "  Frame String large"));
+    EXPECT_EQ(beeps, 0);
+
+    // Removed by another program: nothing is written, and the window says why.
+    WriteDomainFile(FileOf(kDomain), "<key>Other</key><string>o</string>");
+    const std::string theirs = FileValues();
+    window->lb()->EditCell(RowOf(*window, "Window\tFrame"), 2);
+    TypeIntoEditor("huge");
+    EXPECT_EQ(FileValues(), theirs);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(window->refusalTxt()->isVisible());
+    EXPECT_THAT(window->refusalTxt()->toolTip().toStdString(),
+                ::testing::HasSubstr("\"Window \u203A Frame\""));
+    EXPECT_THAT(Rows(*window), ElementsAre("Other String o"));
+}
+
 } // namespace

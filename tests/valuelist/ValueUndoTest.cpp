@@ -2,6 +2,7 @@
 #include "EditingTestSupport.h"
 
 #include "corefoundation/PlatformStrings.h"
+#include "framework/ui/Clipboard.h"
 #include "platform/cf/CFDate.h"
 
 #include <functional>
@@ -12,6 +13,12 @@ using Lines = std::vector<std::string>;
 
 class ValueUndoTest : public EditingTest {
 protected:
+    ValueUndoTest() {
+        fake->visualBell = [this](const QString& reason) {
+            refusals.push_back(reason.toStdString());
+        };
+    }
+
     // The value at a key path of the loaded domain.
     CFTypePtr At(const std::string& path) const {
         return RowInfo::FromKeyPath(path, list->RootDict())->Value();
@@ -20,6 +27,37 @@ protected:
     bool FileHolds(CFDictionaryRef expected) const {
         return _CFPropertyListEqualExactly(FileValues().get(), expected) != 0;
     }
+    bool FileHolds(const CFTypePtr& expected) const {
+        return FileHolds(static_cast<CFDictionaryRef>(expected->Reference()));
+    }
+    // Whether the loaded domain, which the rows show, holds exactly these entries.
+    bool InTheWindow(CFDictionaryRef expected) const {
+        return _CFPropertyListEqualExactly(list->RootDict()->Reference(), expected) != 0;
+    }
+    // Another program changes the domain's file: what it holds, changed by change, written back.
+    void WriteAsAnotherProgram(const std::function<void(CFMutableDictionaryRef)>& change) const {
+        const auto values = cf::Owned<CFMutableDictionaryRef>(
+            CFDictionaryCreateMutableCopy(nullptr, 0, FileValues().get()));
+        change(values.get());
+        const cf::Owned<CFDataRef> bytes(CFPropertyListCreateData(
+            nullptr, values.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+        std::ofstream(DomainFile(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(CFDataGetBytePtr(bytes.get())),
+                   CFDataGetLength(bytes.get()));
+    }
+    static void Put(CFMutableDictionaryRef values, const char* key, const CFTypePtr& value) {
+        const cf::Owned<CFStringRef> name(
+            CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
+        CFDictionarySetValue(values, name.get(), value->Reference());
+    }
+    static void Drop(CFMutableDictionaryRef values, const char* key) {
+        const cf::Owned<CFStringRef> name(
+            CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
+        CFDictionaryRemoveValue(values, name.get());
+    }
+
+    // The reasons of the refusals shown to the user.
+    std::vector<std::string> refusals;
 };
 
 TEST_F(ValueUndoTest, TheInsertionLocationFollowsTheSelection) {
@@ -424,12 +462,16 @@ TEST_F(ValueUndoTest, EveryChangeIsUndoneAndRedoneInTheDomainFile) {
     step([&] { Type(RowOf("n"), 2, "5"); });
     step([&] { Type(RowOf("keep"), 0, "kept"); });
     // Another program writes a key; then the dictionary goes.
-    {
-        const auto withTheirs = cf::Owned<CFMutableDictionaryRef>(
-            CFDictionaryCreateMutableCopy(nullptr, 0, files.back().get()));
+    const auto plusTheirs = [](CFDictionaryRef values) {
+        auto withTheirs =
+            cf::Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutableCopy(nullptr, 0, values));
         const cf::Owned<CFStringRef> theirs(
             CoreFoundation::detail::CreatePlatformString("theirs", kCFStringEncodingUTF8));
         CFDictionarySetValue(withTheirs.get(), theirs.get(), theirs.get());
+        return withTheirs;
+    };
+    {
+        const auto withTheirs = plusTheirs(files.back().get());
         const cf::Owned<CFDataRef> bytes(CFPropertyListCreateData(
             nullptr, withTheirs.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
         std::ofstream(DomainFile(), std::ios::binary | std::ios::trunc)
@@ -447,33 +489,34 @@ TEST_F(ValueUndoTest, EveryChangeIsUndoneAndRedoneInTheDomainFile) {
     for (int i = 3; i >= 0; --i) {
         list->HandleUndo();
         Settle();
-        EXPECT_TRUE(FileHolds(files[static_cast<std::size_t>(i)].get()))
-            << "undo to state " << i << "; the other program's key goes with the snapshot";
+        EXPECT_TRUE(FileHolds(plusTheirs(files[static_cast<std::size_t>(i)].get()).get()))
+            << "undo to state " << i << "; the other program's key stays";
     }
     EXPECT_FALSE(list->Undoer()->CanUndo());
     for (int i = 1; i <= 3; ++i) {
         list->HandleRedo();
         Settle();
-        EXPECT_TRUE(FileHolds(files[static_cast<std::size_t>(i)].get())) << "redo to " << i;
+        EXPECT_TRUE(FileHolds(plusTheirs(files[static_cast<std::size_t>(i)].get()).get()))
+            << "redo to " << i;
     }
     list->HandleRedo();
     Settle();
-    EXPECT_EQ(CFDictionaryGetCount(FileValues().get()), 3) << "kept, n and added";
+    EXPECT_EQ(CFDictionaryGetCount(FileValues().get()), 4) << "kept, n, added and theirs";
     EXPECT_FALSE(StoredValue("d"));
     EXPECT_EQ(beeps, 0);
 }
 
-// A store that refuses the next replacement of the whole domain.
+// A store that refuses the next write of several entries at once, as undo and redo write them.
 class RefusingStore : public RecordingStore {
 public:
     bool refuse = false;
-    void ReplaceAll(const std::string& domain, bool allUsers,
-                    const std::shared_ptr<const CoreFoundation::CFDictionary>& values) override {
+    void SetMultiple(const std::string& domain, bool allUsers,
+                     const std::shared_ptr<const CoreFoundation::CFDictionary>& values) override {
         if (refuse) {
             refuse = false;
             throw framework::RuntimeException("refused");
         }
-        RecordingStore::ReplaceAll(domain, allUsers, values);
+        RecordingStore::SetMultiple(domain, allUsers, values);
     }
 };
 
@@ -508,6 +551,167 @@ TEST_F(ValueUndoTest, UndoBringsBackTheListsExpansionAndSelection) {
     EXPECT_TRUE(list->Expanded(RowOf("d")));
     EXPECT_EQ(SelectedKeys(), Lines{"d\tx"});
     EXPECT_EQ(list->IgnoreStateRestoredCount(), 0);
+}
+
+TEST_F(ValueUndoTest, UndoAndRedoPutBackWhatTheStepWroteAndLeaveWhatAnotherProgramWrote) {
+    struct Case {
+        const char* what;
+        std::function<void(CFMutableDictionaryRef)> change;
+        bool beforeTheStep; // else between the step and the undo
+    };
+    const auto adds = [](CFMutableDictionaryRef values) { Put(values, "ExtAfter", Str("x")); };
+    const auto changes = [](CFMutableDictionaryRef values) { Put(values, "other", Num(7)); };
+    const auto removes = [](CFMutableDictionaryRef values) { Drop(values, "gone"); };
+    const Case cases[] = {
+        {"adds a key", adds, false},
+        {"changes another key", changes, false},
+        {"removes another key", removes, false},
+        {"adds a key first", adds, true},
+        {"changes another key first", changes, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenShown({{"mine", Str("old")}, {"other", Str("o")}, {"gone", Num(1)}});
+        const auto expected = [&](const char* mine) {
+            auto values = cf::Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutableCopy(
+                nullptr, 0,
+                static_cast<CFDictionaryRef>(
+                    Dict({{"mine", Str(mine)}, {"other", Str("o")}, {"gone", Num(1)}})
+                        ->Reference())));
+            c.change(values.get());
+            return values;
+        };
+        if (c.beforeTheStep) {
+            WriteAsAnotherProgram(c.change);
+        }
+        Type(RowOf("mine"), 2, "new");
+        Settle();
+        if (!c.beforeTheStep) {
+            WriteAsAnotherProgram(c.change);
+        }
+        list->HandleUndo();
+        Settle();
+        EXPECT_TRUE(FileHolds(expected("old").get())) << "undone; the other program's change stays";
+        EXPECT_TRUE(InTheWindow(expected("old").get())) << "and in the window";
+        EXPECT_EQ(list->ListCount(), CFDictionaryGetCount(FileValues().get()));
+        list->HandleRedo();
+        Settle();
+        EXPECT_TRUE(FileHolds(expected("new").get())) << "redone; the other program's change stays";
+        EXPECT_TRUE(InTheWindow(expected("new").get()));
+        list->HandleUndo();
+        Settle();
+        EXPECT_TRUE(FileHolds(expected("old").get()));
+        EXPECT_EQ(beeps, 0);
+    }
+}
+
+TEST_F(ValueUndoTest, ANestedEditGoesToTheEntryAsAnotherProgramLeftIt) {
+    const auto window = [](const char* frame, bool added) {
+        auto entry = Dict({{"Frame", Str(frame)}, {"Maximized", Bool(false)}});
+        if (added) {
+            entry->SetCFValue(Str("AddedByApp"), Bool(true));
+        }
+        return Dict({{"Greeting", Str("hi")}, {"Window", entry}});
+    };
+    OpenShown({{"Greeting", Str("hi")},
+               {"Window", Dict({{"Frame", Str("small")}, {"Maximized", Bool(false)}})}});
+    list->SetExpanded(RowOf("Window"), true);
+    WriteAsAnotherProgram([](CFMutableDictionaryRef values) {
+        const auto entry = Dict({{"Frame", Str("small")}, {"Maximized", Bool(false)}});
+        entry->SetCFValue(Str("AddedByApp"), Bool(true));
+        Put(values, "Window", entry);
+    });
+    Type(RowOf("Window\tFrame"), 2, "large");
+    Settle();
+    EXPECT_TRUE(FileHolds(window("large", true))) << "the other program's entry kept";
+    EXPECT_GE(RowOf("Window\tAddedByApp"), 0) << "and shown";
+    EXPECT_TRUE(refusals.empty());
+
+    list->HandleUndo();
+    Settle();
+    EXPECT_TRUE(FileHolds(window("small", true))) << "undo goes back to the entry as it was read";
+    list->HandleRedo();
+    Settle();
+    EXPECT_TRUE(FileHolds(window("large", true)));
+    EXPECT_EQ(beeps, 0);
+}
+
+TEST_F(ValueUndoTest, AChangeWhoseEntryAnotherProgramRemovedWritesNothingAndSaysWhy) {
+    const auto dropWindow = [](CFMutableDictionaryRef values) { Drop(values, "Window"); };
+    const auto dropFrame = [](CFMutableDictionaryRef values) {
+        Put(values, "Window", Dict({{"Maximized", Bool(false)}, {"Splits", Arr({Num(1)})}}));
+    };
+    const auto shortSplits = [](CFMutableDictionaryRef values) {
+        Put(values, "Window",
+            Dict({{"Frame", Str("f")}, {"Maximized", Bool(false)}, {"Splits", Arr({Num(1)})}}));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CFMutableDictionaryRef)> change;
+        std::function<void()> edit;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a nested value", dropFrame, [&] { Type(RowOf("Window\tFrame"), 2, "g"); },
+         "\"Window \u203A Frame\""},
+        {"a nested key", dropWindow, [&] { Type(RowOf("Window\tFrame"), 0, "Bounds"); },
+         "\"Window \u203A Frame\""},
+        {"a Boolean", dropWindow,
+         [&] {
+             list->SetListIndex(RowOf("Window\tMaximized"));
+             Exposed().Event_KeyDown(" ");
+         },
+         "\"Window \u203A Maximized\""},
+        {"an element deleted", shortSplits,
+         [&] {
+             list->SetListIndex(RowOf("Window\tSplits\t1"));
+             list->DeleteSelected();
+         },
+         "\"Window \u203A Splits \u203A 1\""},
+        {"an entry added", dropWindow,
+         [&] {
+             list->SetListIndex(RowOf("Window"));
+             sheet = {true, "new", "String"};
+             list->InsertNewItem();
+         },
+         "\"Window\""},
+        {"an entry pasted", dropWindow,
+         [&] {
+             list->SetListIndex(RowOf("Window\tFrame"));
+             framework::Clipboard::Put("<string>pasted</string>");
+             list->EditPaste_Action();
+         },
+         "\"Window \u203A Frame\""},
+        {"a top-level value", [](CFMutableDictionaryRef values) { Drop(values, "Greeting"); },
+         [&] { Type(RowOf("Greeting"), 2, "hello"); }, "\"Greeting\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenShown({{"Greeting", Str("hi")},
+                   {"Window", Dict({{"Frame", Str("f")},
+                                    {"Maximized", Bool(false)},
+                                    {"Splits", Arr({Num(1), Num(2)})}})}});
+        list->SetExpanded(RowOf("Window"), true);
+        list->SetExpanded(RowOf("Window\tSplits"), true);
+        WriteAsAnotherProgram(c.change);
+        const cf::Owned<CFDictionaryRef> theirs = FileValues();
+        beeps = 0;
+        refusals.clear();
+        c.edit();
+        Settle();
+        EXPECT_TRUE(FileHolds(theirs.get())) << "nothing written";
+        EXPECT_EQ(Steps(), 0) << "no step that changed nothing";
+        EXPECT_EQ(beeps, 1);
+        ASSERT_EQ(refusals.size(), 1u);
+        EXPECT_NE(refusals[0].find(c.named), std::string::npos) << refusals[0];
+        EXPECT_NE(refusals[0].find("Nothing was written"), std::string::npos) << refusals[0];
+        EXPECT_TRUE(InTheWindow(theirs.get())) << "the window shows the domain as it is";
+        std::int64_t shown = 0;
+        for (std::int64_t row = 0; row < list->ListCount(); ++row) {
+            shown += list->RowDepth(row) == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(shown, CFDictionaryGetCount(theirs.get()));
+    }
 }
 
 } // namespace

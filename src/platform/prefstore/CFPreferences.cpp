@@ -315,6 +315,13 @@ Boolean CFPreferencesSynchronize(CFStringRef application_id, CFStringRef user_na
     return domain != nullptr && domain->Synchronize();
 }
 
+CFIndex _CFPreferencesCatchUp(CFStringRef application_id, CFStringRef user_name,
+                              CFStringRef host_name) {
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain = DomainFor(application_id, user_name, host_name, "_CFPreferencesCatchUp");
+    return domain != nullptr ? static_cast<CFIndex>(domain->CatchUp()) : 0;
+}
+
 CFStringRef _CFPreferencesCopySynchronizeFailure(CFStringRef application_id, CFStringRef user_name,
                                                  CFStringRef host_name) {
     const std::lock_guard lock(Store::Shared().Mutex());

@@ -52,6 +52,14 @@ CFDictionaryRef CFPreferencesCopyMultiple(CFArrayRef keys_to_fetch, CFStringRef 
 // NULL when the domain has no keys.
 CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user_name,
                                     CFStringRef host_name);
+// Takes in what other processes wrote to the domain's file since this process last read or wrote
+// it, when the file's stat data (device, inode, size, modification and change times) say that it
+// changed: then the file is read again, with this process's unsynchronised changes on top;
+// otherwise it costs one stat. Answers how many such outside changes the domain has taken in so
+// far, here or at a synchronise: while the count stays the same, no outside change came in.
+// 0 for a refused domain or scope.
+CFIndex _CFPreferencesCatchUp(CFStringRef application_id, CFStringRef user_name,
+                              CFStringRef host_name);
 Boolean CFPreferencesSynchronize(CFStringRef application_id, CFStringRef user_name,
                                  CFStringRef host_name);
 Boolean CFPreferencesAppSynchronize(CFStringRef application_id);

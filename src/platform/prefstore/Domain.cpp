@@ -52,8 +52,37 @@ void Domain::Load() {
     mLoaded = true;
     const FileSnapshot snapshot = DomainFile::Read(mLocation.Resolve());
     NoteFormat(snapshot);
+    NoteRead(snapshot);
     mValues = ValuesOf(snapshot);
     mValuesMutable = false;
+}
+
+void Domain::NoteRead(const FileSnapshot& snapshot) {
+    if (snapshot.stamp != mStamp) {
+        mStamp = snapshot.stamp;
+        ++mOutsideChanges;
+    }
+}
+
+std::uint64_t Domain::CatchUp() {
+    Load();
+    // A domain replaced as a whole writes exactly its values, whatever the file holds.
+    const std::filesystem::path file = mLocation.Resolve();
+    if (mExact || DomainFile::Stamp(file) == mStamp) {
+        return mOutsideChanges;
+    }
+    const FileSnapshot snapshot = DomainFile::Read(file);
+    if (snapshot.state != FileSnapshot::State::Parsed &&
+        snapshot.state != FileSnapshot::State::Missing) {
+        return mOutsideChanges; // the next synchronise says why
+    }
+    NoteFormat(snapshot);
+    NoteRead(snapshot);
+    cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values.get());
+    ApplyPending(merged.get());
+    mValues = cf::Owned<CFDictionaryRef>(merged.release());
+    mValuesMutable = true;
+    return mOutsideChanges;
 }
 
 void Domain::NoteFormat(const FileSnapshot& snapshot) {
@@ -256,6 +285,7 @@ bool Domain::Synchronize() {
         return Fail("the file " + file.string() + " cannot be read: " + snapshot.problem);
     }
     NoteFormat(snapshot);
+    NoteRead(snapshot);
     if (!writing) {
         mValues = ValuesOf(snapshot);
         mValuesMutable = false;
@@ -274,6 +304,8 @@ bool Domain::Synchronize() {
     }
     ForgetChanges();
     mExact = false;
+    // This process's own write is no change from outside.
+    mStamp = DomainFile::Stamp(file);
     mValues = cf::Owned<CFDictionaryRef>(merged.release());
     mValuesMutable = true;
     return refusal.empty() || Fail(refusal);

@@ -18,6 +18,7 @@
 
 #include "platform/cf/CFOwned.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ public:
     // domain has no keys. Its values are the domain's own immutable values, shared.
     CFDictionaryRef CopyValues();
     bool Synchronize();
+    // Takes in what others wrote to the file since this process last read or wrote it, when its
+    // stat data say that it changed (one stat otherwise), with this process's unsynchronised
+    // changes on top. Answers how many times the domain has taken in such an outside change, here
+    // or at a synchronise: the same count, no outside change came in between.
+    std::uint64_t CatchUp();
     // Why the last synchronise failed, in one line; empty when it succeeded.
     const std::string& Failure() const { return mFailure; }
 
@@ -70,6 +76,8 @@ private:
                                                   CFDictionaryRef merged);
     // Takes the file's format from a snapshot of it.
     void NoteFormat(const FileSnapshot& snapshot);
+    // A file read whose stat data differ from those last seen is a change made outside.
+    void NoteRead(const FileSnapshot& snapshot);
     bool Fail(std::string why);
 
     DomainLocation mLocation;
@@ -90,6 +98,9 @@ private:
     CFPropertyListFormat mFormat = kCFPropertyListBinaryFormat_v1_0;
     bool mExact = false;
     std::string mFailure;
+    // The file as this process last read or wrote it, and how many outside changes it took in.
+    std::optional<FileStamp> mStamp;
+    std::uint64_t mOutsideChanges = 0;
 };
 
 } // namespace prefstore

@@ -94,7 +94,27 @@ bool IsLegacyTemporaryName(const std::string& name) {
                        name.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
+FileStamp StampOf(const struct stat& info) {
+    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+}
+
 } // namespace
+
+bool FileStamp::operator==(const FileStamp& other) const {
+    const auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return device == other.device && inode == other.inode && size == other.size &&
+           same(modified, other.modified) && same(changed, other.changed);
+}
+
+std::optional<FileStamp> DomainFile::Stamp(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        return std::nullopt;
+    }
+    return StampOf(info);
+}
 
 FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
     FileSnapshot snapshot;
@@ -118,6 +138,7 @@ FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
         return unreadable("it is not a regular file");
     }
     snapshot.mode = info.st_mode & 07777;
+    snapshot.stamp = StampOf(info);
     const std::optional<std::vector<UInt8>> bytes = ReadAll(fd.Get(), info.st_size);
     if (!bytes) {
         return unreadable(SystemReason());

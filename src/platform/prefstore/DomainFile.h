@@ -10,9 +10,23 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <ctime>
 
 namespace prefstore {
+
+// What the file system says about a file without reading it: a file replaced, rewritten or touched
+// since gets other stat data (the times to the nanosecond, and a new inode when it was replaced).
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const FileStamp& other) const;
+};
 
 struct FileSnapshot {
     enum class State {
@@ -24,8 +38,9 @@ struct FileSnapshot {
     State state = State::Missing;
     cf::Owned<CFDictionaryRef> values; // immutable, when parsed
     CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
-    std::optional<mode_t> mode; // the permissions of an existing file
-    std::string problem;        // why the file is unparseable or unreadable
+    std::optional<mode_t> mode;     // the permissions of an existing file
+    std::optional<FileStamp> stamp; // of the file read; nothing when there was none
+    std::string problem;            // why the file is unparseable or unreadable
 };
 
 // Where a write can be made to fail, for tests of the failure paths.
@@ -38,6 +53,8 @@ enum class WriteFailure {
 class DomainFile {
 public:
     static FileSnapshot Read(const std::filesystem::path& file);
+    // The file's stat data (a link followed); nothing when there is no file to stat.
+    static std::optional<FileStamp> Stamp(const std::filesystem::path& file);
 
     // The folder must exist. New files get mode 0600. On failure nothing is left behind, the old
     // file is untouched, and the answer says why; nothing when the write succeeded.
