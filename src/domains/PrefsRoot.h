@@ -60,14 +60,15 @@ public:
     bool CatchUp();
     // Empties the dictionary; the store keeps everything.
     void Close();
-    // Makes the domain hold exactly the dictionary's entries (undo and redo) by difference, in one
+    // Makes the domain hold exactly the dictionary's entries by difference, in one
     // write: keys whose value differs are written, keys it lacks removed, the others untouched
     // (the domain never passes through empty); then reloads. The next Sync writes exactly these
     // entries, also over keys that other processes wrote meanwhile.
     void ReplaceAllValues(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
     // Puts these top-level entries back as the dictionary holds them (undo and redo): each key
-    // that it holds is written with its value, each one it lacks is removed. Every other entry
-    // stays as it is, in the loaded domain and in the store, whoever wrote it.
+    // that it holds is written with its value, each one it lacks is removed; it holds no other
+    // keys. Every other entry stays as it is, in the loaded domain and in the store, whoever
+    // wrote it.
     void PutBack(const std::set<std::string>& keys,
                  const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
 

@@ -3,9 +3,14 @@
 #include "corefoundation/CFData.h"
 #include "corefoundation/CFNull.h"
 #include "framework/DebugLogCapture.h"
+#include "platform/cf/CFData.h"
+#include "platform/cf/CFOwned.h"
+#include "platform/cf/CFPropertyList.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -334,6 +339,71 @@ TEST_F(PrefsRootTest, TheJournalNamesEveryTopLevelKeyAChangeWroteAndAllAfterARel
     EXPECT_TRUE(root->TakeChanges().all);
     root->Close();
     EXPECT_TRUE(root->TakeChanges().all);
+}
+
+// Writes the domain's file as another program would: these entries and no others.
+void WriteAsAnotherProgram(const std::filesystem::path& file, const CFTypePtr& values) {
+    const cf::Owned<CFDataRef> bytes(CFPropertyListCreateData(
+        nullptr, values->Reference(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(CFDataGetBytePtr(bytes.get())),
+               CFDataGetLength(bytes.get()));
+}
+
+TEST_F(PrefsRootTest, CatchUpReloadsOnlyWhenAnotherProgramChangedTheDomain) {
+    Seed(Domain(), {{"A", Str("a")}, {"N", Dict({{"x", Num(1)}})}});
+    const std::filesystem::path file = folders.UserPreferences() / "com.example.App.plist";
+    const auto root = Load(Domain());
+    EXPECT_FALSE(root->CatchUp());
+    root->SetCFValue(Str("A"), Str("mine"));
+    ASSERT_TRUE(root->Sync());
+    root->TakeChanges();
+    EXPECT_FALSE(root->CatchUp()) << "its own write is no change from outside";
+    EXPECT_TRUE(root->TakeChanges().Empty());
+
+    const auto theirs = Dict({{"A", Str("mine")}, {"N", Dict({{"x", Num(1)}, {"y", Num(2)}})}});
+    WriteAsAnotherProgram(file, theirs);
+    store->Clear();
+    EXPECT_TRUE(root->CatchUp());
+    EXPECT_TRUE(root->Equals(theirs));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CFMutableDictionary>(
+        root->CFValue(Str("N"), CoreFoundation::kMutableContainers)))
+        << "a container read again is mutable";
+    EXPECT_TRUE(root->TakeChanges().all);
+    EXPECT_TRUE(store->Writes().empty());
+    EXPECT_FALSE(root->CatchUp());
+
+    // Taken in by a synchronise (the one after an edit) rather than by a catch-up.
+    const auto later = Dict({{"A", Str("mine")}, {"B", Str("b")}});
+    WriteAsAnotherProgram(file, later);
+    ASSERT_TRUE(root->Sync());
+    EXPECT_TRUE(root->CatchUp());
+    EXPECT_TRUE(root->Equals(later));
+}
+
+TEST_F(PrefsRootTest, PutBackWritesTheGivenEntriesAndLeavesEveryOther) {
+    Seed(Domain(), {{"A", Str("a")}, {"B", Str("b")}, {"C", Str("c")}});
+    const auto root = Load(Domain());
+    DomainStore::System()->SetValueForApp("Other", Domain().FullID(), false,
+                                          CoreFoundation::MakeCFString("theirs"));
+    store->Clear();
+    root->TakeChanges();
+
+    EXPECT_THROW(root->PutBack({"A"}, nullptr), framework::NilObjectException);
+    EXPECT_TRUE(store->calls.empty());
+    root->PutBack({"A", "B", "D"}, Dict({{"A", Str("a2")}, {"D", Dict({{"x", Num(1)}})}}));
+    EXPECT_EQ(store->Writes(), (Calls{"setMultiple", "remove B"}));
+    EXPECT_TRUE(Stored(Domain(), "A")->Equals(Str("a2")));
+    EXPECT_FALSE(Stored(Domain(), "B"));
+    EXPECT_TRUE(Stored(Domain(), "C")->Equals(Str("c")));
+    EXPECT_TRUE(Stored(Domain(), "D")->Equals(Dict({{"x", Num(1)}})));
+    EXPECT_TRUE(Stored(Domain(), "Other")->Equals(Str("theirs")));
+    EXPECT_TRUE(
+        root->Equals(Dict({{"A", Str("a2")}, {"C", Str("c")}, {"D", Dict({{"x", Num(1)}})}})))
+        << "the loaded domain changes the same entries and no others";
+    EXPECT_TRUE(At<CFMutableDictionary>(*root, "D")) << "a container put back is mutable";
+    EXPECT_EQ(root->TakeChanges().keys, (std::set<std::string>{"A", "B", "D"}));
+    EXPECT_TRUE(root->Dirty());
 }
 
 TEST_F(PrefsRootTest, CloseEmptiesMemoryOnly) {

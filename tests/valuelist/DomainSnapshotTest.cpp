@@ -84,6 +84,44 @@ TEST_F(DomainSnapshotTest, AfterTheDomainWasReadAgainOnlyEntriesThatDifferAreTak
     EXPECT_EQ(maker.Take(*root), first) << "put back: the next picture stands on it";
 }
 
+TEST_F(DomainSnapshotTest, AStepsKeysAreWhatItWroteAndOnlyTheyArePutBack) {
+    Seed(Domain(), {{"a", Num(1)}, {"b", Str("x")}, {"c", Arr({Str("y")})}});
+    const auto root = Load(Domain());
+    SnapshotMaker maker;
+    const auto before = maker.Take(*root);
+    const auto step = maker.Begin();
+    root->SetCFValue(Str("a"), Num(2));
+    root->Remove(Str("b"));
+    root->SetCFValue(Str("d"), Str("new"));
+    // Another program's change comes in with a reload before the step ends.
+    DomainStore::System()->SetValueForApp(
+        "c", Domain().FullID(), false,
+        std::dynamic_pointer_cast<CoreFoundation::CFPropertyList>(Arr({Str("theirs")})));
+    root->Reload();
+    const auto after = maker.Take(*root);
+    EXPECT_EQ(step->Keys(), (std::set<std::string>{"a", "b", "d"})) << "c is not the step's";
+    EXPECT_TRUE(Pictures(*after, *root));
+
+    const auto keys = std::set<std::string>{"a", "b", "c", "d", "never"};
+    EXPECT_TRUE(before->Entries(keys)->Equals(
+        Dict({{"a", Num(1)}, {"b", Str("x")}, {"c", Arr({Str("y")})}})));
+    EXPECT_TRUE(after->Entries(keys)->Equals(
+        Dict({{"a", Num(2)}, {"c", Arr({Str("theirs")})}, {"d", Str("new")}})));
+
+    // Undo: the step's entries as they were before it; c stays as the other program left it.
+    maker.Restore(*root, *before, *step);
+    const auto undone = Dict({{"a", Num(1)}, {"b", Str("x")}, {"c", Arr({Str("theirs")})}});
+    EXPECT_TRUE(root->Equals(undone));
+    EXPECT_TRUE(DomainStore::System()->ValuesForApp(Domain().FullID(), false)->Equals(undone));
+    const auto next = maker.Begin();
+    EXPECT_TRUE(Pictures(*maker.Take(*root), *root)) << "the next picture stands on the result";
+    EXPECT_TRUE(next->Keys().empty()) << "the restore's writes are no step's";
+    // Redo.
+    maker.Restore(*root, *after, *step);
+    EXPECT_TRUE(
+        root->Equals(Dict({{"a", Num(2)}, {"c", Arr({Str("theirs")})}, {"d", Str("new")}})));
+}
+
 TEST_F(DomainSnapshotTest, ALongHistoryIsFreedWithoutDeepRecursion) {
     const auto root = Load(Domain());
     SnapshotMaker maker;
