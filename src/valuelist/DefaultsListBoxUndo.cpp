@@ -78,8 +78,9 @@ void DefaultsListBox::entryGone(const RowInfo& info) {
     for (const std::string& key : info.KeyTexts()) {
         path += (path.empty() ? "" : " \u203A ") + key;
     }
-    // The step recorded for the change wrote nothing.
+    // The step recorded for the change wrote nothing; an Undo that ended the edit ends there.
     mUndoer->Pop();
+    mEditCellDidNotChange = true;
     mRootDict->ReloadIfChanged();
     framework::Services::Refuse(QString::fromStdString(
         "Nothing was written: another program changed the domain, and \"" + path +

@@ -712,6 +712,22 @@ TEST_F(ValueUndoTest, AChangeWhoseEntryAnotherProgramRemovedWritesNothingAndSays
         }
         EXPECT_EQ(shown, CFDictionaryGetCount(theirs.get()));
     }
+
+    // Undo pressed while such an edit is open ends the edit, and undoes nothing else.
+    OpenShown({{"Greeting", Str("hi")}, {"Window", Dict({{"Frame", Str("f")}})}});
+    Type(RowOf("Greeting"), 2, "hello");
+    Settle();
+    list->SetExpanded(RowOf("Window"), true);
+    WriteAsAnotherProgram(dropWindow);
+    list->EditCell(RowOf("Window\tFrame"), 2);
+    ASSERT_NE(Editor(), nullptr);
+    QTest::keyClicks(Editor(), "g");
+    refusals.clear();
+    list->HandleUndo();
+    Settle();
+    EXPECT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(StoredValue("Greeting")->Equals(Str("hello")));
+    EXPECT_EQ(Steps(), 1);
 }
 
 } // namespace
