@@ -83,8 +83,9 @@ void DefaultsListBox::entryGone(const RowInfo& info) {
     mEditCellDidNotChange = true;
     mRootDict->ReloadIfChanged();
     framework::Services::Refuse(QString::fromStdString(
-        "Nothing was written: another program changed the domain, and \"" + path +
-        "\" is no longer in it. The window now shows the domain as it is."));
+        "Nothing was written: \"" + path +
+        "\" is no longer in the domain, another program changed it. The window now shows the "
+        "domain as it is."));
     raiseSave(true);
 }
 
