@@ -279,7 +279,7 @@ TEST_F(ValueUndoTest, DeleteRemovesExactlyTheSelectedElementsWhateverTheRowOrder
     const auto elements = [] {
         auto array = Arr({});
         for (int i = 0; i < 12; ++i) {
-            array->Append(Str("v" + std::to_string(i)));
+            array->Append(Str(std::string("v").append(std::to_string(i))));
         }
         return array;
     };
@@ -287,7 +287,7 @@ TEST_F(ValueUndoTest, DeleteRemovesExactlyTheSelectedElementsWhateverTheRowOrder
         auto array = Arr({});
         for (int i = 0; i < 12; ++i) {
             if (std::find(gone.begin(), gone.end(), i) == gone.end()) {
-                array->Append(Str("v" + std::to_string(i)));
+                array->Append(Str(std::string("v").append(std::to_string(i))));
             }
         }
         return array;
