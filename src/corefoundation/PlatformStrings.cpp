@@ -5,6 +5,7 @@
 #include "framework/RuntimeException.h"
 #include "platform/plist/Utf.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -98,7 +99,11 @@ CFStringRef CreatePlatformString(const std::string& bytes, CFStringEncoding enco
 }
 
 std::string ReadPlatformString(CFStringRef str) {
-    const CFIndex length = CFStringGetLength(str);
+    return ReadPlatformStringPrefix(str, CFStringGetLength(str));
+}
+
+std::string ReadPlatformStringPrefix(CFStringRef str, CFIndex units) {
+    CFIndex length = std::min(units, CFStringGetLength(str));
     if (length <= 0) {
         return {};
     }
@@ -106,14 +111,21 @@ std::string ReadPlatformString(CFStringRef str) {
     if (const char* ascii = CFStringGetCStringPtr(str, kCFStringEncodingUTF8)) {
         return std::string(ascii, static_cast<std::size_t>(length));
     }
+    if (length < CFStringGetLength(str)) {
+        const UniChar last = CFStringGetCharacterAtIndex(str, length - 1);
+        const UniChar next = CFStringGetCharacterAtIndex(str, length);
+        if (last >= 0xD800 && last <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+            --length;
+        }
+    }
     const CFRange whole = ::CFRangeMake(0, length);
     CFIndex needed = 0;
     if (CFStringGetBytes(str, whole, kCFStringEncodingUTF8, 0, false, nullptr, 0, &needed) !=
         length) {
         // Only an unpaired surrogate stops the conversion.
-        std::vector<UniChar> units(static_cast<std::size_t>(length));
-        CFStringGetCharacters(str, whole, units.data());
-        return TextOfUnits(units);
+        std::vector<UniChar> utf16(static_cast<std::size_t>(length));
+        CFStringGetCharacters(str, whole, utf16.data());
+        return TextOfUnits(utf16);
     }
     std::string text(static_cast<std::size_t>(needed), '\0');
     CFIndex written = 0;

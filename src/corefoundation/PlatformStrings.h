@@ -27,6 +27,9 @@ namespace detail {
 CFStringRef CreatePlatformString(const std::string& bytes, CFStringEncoding encoding);
 // The whole string as UTF-8, unpaired surrogates as above.
 std::string ReadPlatformString(CFStringRef str);
+// The string's first units UTF-16 units (all of a shorter one) the same way, without the first
+// half of a pair that the end would split. Reads only those units.
+std::string ReadPlatformStringPrefix(CFStringRef str, CFIndex units);
 // Reads an owned string (from a Copy or Create call) and gives its retain back; "" for nil.
 std::string TakePlatformString(CFStringRef owned);
 } // namespace detail

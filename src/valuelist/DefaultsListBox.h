@@ -166,6 +166,7 @@ protected:
     void Event_CellGotFocus(std::int64_t row, std::int64_t column) override;
     void Event_CellLostFocus(std::int64_t row, std::int64_t column) override;
     void Event_CellTextChange(std::int64_t row, std::int64_t column) override;
+    std::string Event_CellEditText(std::int64_t row, std::int64_t column) override;
     void Event_EnableMenuItems() override;
     void Event_ExpandRow(std::int64_t row) override;
     void Event_CollapseRow(std::int64_t row) override;

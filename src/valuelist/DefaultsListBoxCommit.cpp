@@ -11,6 +11,7 @@
 #include "corefoundation/CFMutableDictionary.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
+#include "framework/ShownLine.h"
 #include "framework/System.h"
 #include "framework/TextCase.h"
 #include "framework/TextExcerpt.h"
@@ -88,8 +89,19 @@ void DefaultsListBox::Event_CellAction(std::int64_t row, std::int64_t column) {
     } catch (const framework::RuntimeException& failure) {
         const std::string why = failure.Message();
         Refuse(why.empty() ? "Not changed" : "Not changed: " + why);
-        SetCell(row, column, old.StringValue());
+        SetCell(row, column, framework::ShownLine(old.StringValue()));
     }
+}
+
+std::string DefaultsListBox::Event_CellEditText(std::int64_t row, std::int64_t column) {
+    // A key's or a value's cell shows its text shortened; its tag keeps the whole text, which the
+    // editor starts from and the commit compares with. A Boolean is edited as its YES or NO.
+    const framework::Variant& tag = CellTag(row, column);
+    if (tag.GetKind() == framework::Variant::Kind::String &&
+        (column == 0 || Cell(row, 1) != "Boolean")) {
+        return tag.StringValue();
+    }
+    return Cell(row, column);
 }
 
 void DefaultsListBox::commitCell(std::int64_t row, std::int64_t column) {
@@ -111,10 +123,12 @@ void DefaultsListBox::commitCell(std::int64_t row, std::int64_t column) {
     if (!mEditCellInProgress) {
         return;
     }
+    // The whole texts: the cell held all that was typed, and its tag holds the whole old text.
     const std::string old = CellTag(row, column).StringValue();
     const std::string typed = Cell(row, column);
     if (typed == old) {
         mEditCellDidNotChange = true;
+        SetCell(row, column, framework::ShownLine(old));
         return;
     }
     if (column == 0) {
@@ -122,11 +136,12 @@ void DefaultsListBox::commitCell(std::int64_t row, std::int64_t column) {
     } else if (column == 2) {
         if (const std::string refusal = RefusalOf(type, typed); !refusal.empty()) {
             Refuse(refusal);
-            SetCell(row, column, old);
+            SetCell(row, column, framework::ShownLine(old));
             return;
         }
         backup("Change");
         setValue(row, typed);
+        SetCell(row, column, framework::ShownLine(typed));
         SetListIndex(row);
         raiseSave(false);
     }
@@ -144,7 +159,7 @@ void DefaultsListBox::renameKey(std::int64_t row, const std::string& oldKey,
     }
     if (container->HasKey(CoreFoundation::MakeCFString(newKey))) {
         framework::Services::MessageBox(QStringLiteral("This key is already in use"), this);
-        SetCell(row, 0, oldKey);
+        SetCell(row, 0, framework::ShownLine(oldKey));
         return;
     }
     backup("Rename");
@@ -156,13 +171,13 @@ void DefaultsListBox::renameKey(std::int64_t row, const std::string& oldKey,
     const auto current = framework::Cast<CoreFoundation::CFMutableDictionary>(info->Container());
     if (current->HasKey(CoreFoundation::MakeCFString(newKey))) {
         mUndoer->Pop();
-        framework::Services::MessageBox(QStringLiteral("This key is already in use"));
-        SetCell(row, 0, oldKey);
+        framework::Services::MessageBox(QStringLiteral("This key is already in use"), this);
+        SetCell(row, 0, framework::ShownLine(oldKey));
         return;
     }
     mRootDict->Rename(current, oldKey, newKey, info->RootKey());
     SetCellTag(row, 0, newKey);
-    SetCell(row, 0, newKey);
+    SetCell(row, 0, framework::ShownLine(newKey));
     const RowIdentity before = info->KeyTexts();
     info->Rename(oldKey, newKey);
     renameShownDespiteFilter(before, info->KeyTexts());
@@ -203,7 +218,7 @@ void DefaultsListBox::setValue(std::int64_t row, const framework::Variant& v) {
     const std::shared_ptr<CFType> container = info->Container();
     if (const auto dictionary =
             std::dynamic_pointer_cast<CoreFoundation::CFMutableDictionary>(container)) {
-        mRootDict->SetValue(dictionary, Cell(row, 0), value, info->RootKey());
+        mRootDict->SetValue(dictionary, CellTag(row, 0).StringValue(), value, info->RootKey());
     } else if (const auto array =
                    std::dynamic_pointer_cast<CoreFoundation::CFMutableArray>(container)) {
         mRootDict->SetValue(array, CellTag(row, 0).Int64Value(), value, info->RootKey());

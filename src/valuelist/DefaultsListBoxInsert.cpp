@@ -194,8 +194,8 @@ void DefaultsListBox::DeleteSelected() {
         }
         const std::shared_ptr<CFType> container = info ? info->Container() : nullptr;
         if (std::dynamic_pointer_cast<CoreFoundation::CFMutableDictionary>(container)) {
-            deletions.push_back(
-                {info->KeyTexts().size(), container, info->RootKey(), Cell(row, 0)});
+            deletions.push_back({info->KeyTexts().size(), container, info->RootKey(),
+                                 CellTag(row, 0).StringValue()});
         } else if (std::dynamic_pointer_cast<CoreFoundation::CFMutableArray>(container)) {
             deletions.push_back({info->KeyTexts().size(), container, info->RootKey(),
                                  CellTag(row, 0).Int64Value()});

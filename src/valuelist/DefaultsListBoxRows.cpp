@@ -4,6 +4,7 @@
 
 #include "corefoundation/CFType.h"
 #include "corefoundation/PlatformStrings.h"
+#include "framework/ShownLine.h"
 #include "framework/System.h"
 #include "framework/TextCase.h"
 #include "framework/TextExcerpt.h"
@@ -123,7 +124,9 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
         dictionaryEntry ? framework::Variant(label) : framework::Variant(index);
     const bool shownAnyway = filtering && shownDespiteFilter(parent, key);
     std::string typeName;
+    // The whole text is the cell's tag; the cell shows its first line, shortened.
     std::string text;
+    std::string shownText;
     if (IsDictionary(value) || IsArray(value)) {
         const bool holdsMatch = mFilter.ContainsMatch(value);
         if (filtering) {
@@ -135,7 +138,7 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
         }
         // The path to a match opens by itself.
         expand = expand || holdsMatch;
-        AddFolder(label);
+        AddFolder(framework::ShownLine(label));
         isFolder = true;
         valueEditable = false;
         const bool dictionary = IsDictionary(value);
@@ -143,12 +146,13 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
         text =
             ItemCountString(dictionary ? CFDictionaryGetCount(static_cast<CFDictionaryRef>(value))
                                        : CFArrayGetCount(static_cast<CFArrayRef>(value)));
+        shownText = text;
     } else {
         DisplayValue shown = GetDisplayValue(value, mFilter);
         if (filtering && !mFilter.Matches(label) && !shown.matches && !shownAnyway) {
             return;
         }
-        AddRow(label);
+        AddRow(framework::ShownLine(label));
         typeName = std::move(shown.typeName);
         text = std::move(shown.text);
         if (typeName == "Boolean") {
@@ -157,15 +161,17 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
             valueEditable = false;
             text = shown.boolValue ? "YES" : "NO";
         }
+        // A string is read only as far as its row shows it.
+        shownText = typeName == "String" ? ShownValueText(value) : framework::ShownLine(text);
     }
     const std::int64_t row = LastIndex();
     SetCellTag(row, 0, key);
     SetCellTag(row, 2,
                typeName == "Data" ? framework::Variant(CoreFoundation::CFType::NewObject(
                                         value, false, CoreFoundation::kMutableContainersAndLeaves))
-                                  : framework::Variant(text));
+                                  : framework::Variant(std::move(text)));
     SetCell(row, 1, std::move(typeName));
-    SetCell(row, 2, std::move(text));
+    SetCell(row, 2, std::move(shownText));
     auto info = std::make_shared<RowInfo>(parent, key);
     info->IsMatched = keyMatched || parentMatched;
     info->IsContainer = isFolder;

@@ -4,6 +4,7 @@
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/PlatformStrings.h"
+#include "framework/ShownLine.h"
 #include "framework/Variant.h"
 #include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueFilter.h"
@@ -127,6 +128,16 @@ DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter) {
         shown.matches = filter.Matches(shown.text);
     }
     return shown;
+}
+
+std::string ShownValueText(CFTypeRef value) {
+    if (CFGetTypeID(value) == CFStringGetTypeID()) {
+        // Units enough for one character more than a row shows, at two units a character.
+        constexpr auto kUnits = static_cast<CFIndex>(2 * (framework::kShownCharacters + 1));
+        return framework::ShownLine(CoreFoundation::detail::ReadPlatformStringPrefix(
+            static_cast<CFStringRef>(value), kUnits));
+    }
+    return framework::ShownLine(GetDisplayValue(value, ValueFilter()).text);
 }
 
 std::string CopiedValueText(CFTypeRef value) {

@@ -31,6 +31,10 @@ class ValueTextBatch {
 // A leaf value's type name and text (a Boolean's text is empty: its row shows YES or NO).
 DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter);
 
+// What a row shows of a leaf value's text: its first line, shortened (framework/ShownLine.h). A
+// string is read only as far as its row shows it, however long it is.
+std::string ShownValueText(CFTypeRef value);
+
 // What Copy Value puts on the clipboard: the value's text as its row shows it, except that a
 // Boolean is "1" or "0" and data is every one of its bytes in hex between angle brackets.
 std::string CopiedValueText(CFTypeRef value);

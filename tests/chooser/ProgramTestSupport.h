@@ -47,6 +47,17 @@ inline std::int64_t RowOf(const DefaultsListBox& list, const std::string& key) {
     return -1;
 }
 
+// The row of the list whose entry's key path is keyPath (keys joined by tabs); -1 when there is
+// none. Unlike a key cell, which shows a long key shortened, a key path holds the whole key.
+inline std::int64_t RowAtPath(const DefaultsListBox& list, const std::string& keyPath) {
+    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
+        if (list.RowInfoAt(row)->KeyPath() == keyPath) {
+            return row;
+        }
+    }
+    return -1;
+}
+
 // Copies the sample store into the root: the user's folder and the machine's.
 inline void CopySampleStore(const TemporaryStoreRoot& root) {
     fs::copy(fs::path(VM_SAMPLE_DIR) / "machine", root.Root(), fs::copy_options::recursive);

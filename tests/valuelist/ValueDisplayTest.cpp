@@ -3,6 +3,7 @@
 #include "../framework/ScopedTimeZone.h"
 
 #include "corefoundation/CoreFoundation.h"
+#include "framework/ShownLine.h"
 #include "valuelist/ValueDisplay.h"
 #include "valuelist/ValueFilter.h"
 
@@ -158,6 +159,43 @@ TEST_F(ValueDisplayTest, HexStringGroupsFourBytes) {
     EXPECT_EQ(HexString(""), "");
     EXPECT_EQ(HexString(std::string("\x00\xff\x10", 3)), "00FF10");
     EXPECT_EQ(HexString("ABCDEFGHI"), "41424344 45464748 49");
+}
+
+TEST_F(ValueDisplayTest, ARowShowsOfAStringWhatItShowsOfItsWholeText) {
+    // Read from the string's first units only, the shown line is the one of the whole text,
+    // wherever a character of two units or an unpaired surrogate falls.
+    const auto units = [](const std::u16string& text) -> CFTypePtr {
+        return CFType::NewObject(
+            CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(text.data()),
+                                         static_cast<CFIndex>(text.size())),
+            true, kImmutable);
+    };
+    const auto repeated = [](const std::u16string& piece, std::size_t times) {
+        std::u16string text;
+        for (std::size_t i = 0; i < times; ++i) {
+            text += piece;
+        }
+        return text;
+    };
+    const std::size_t shown = framework::kShownCharacters;
+    const CFTypePtr strings[] = {
+        MakeCFString(""),
+        MakeCFString("two\nlines"),
+        MakeCFString(std::string(shown, 'a')),
+        MakeCFString(std::string(shown + 1, 'a')),
+        MakeCFString(std::string(100000, 'a')),
+        units(repeated(u"\u00E9", shown + 1)),
+        units(repeated(u"\U0001F600", shown + 1)),
+        units(u"a" + repeated(u"\U0001F600", shown + 1)),
+        units(repeated(u"b", 2 * shown + 1) + u"\U0001F600"),
+        units(repeated(u"\xD800", shown + 5)),
+    };
+    for (const CFTypePtr& value : strings) {
+        const std::string whole = GetDisplayValue(value->Reference(), noFilter).text;
+        EXPECT_EQ(ShownValueText(value->Reference()), framework::ShownLine(whole))
+            << whole.size() << " bytes";
+    }
+    EXPECT_EQ(ShownValueText(MakeCFNumber(std::int64_t{42})->Reference()), "42");
 }
 
 } // namespace

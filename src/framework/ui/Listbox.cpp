@@ -881,6 +881,14 @@ void Listbox::Event_CellTextChange(std::int64_t row, std::int64_t column) {
     }
 }
 
+std::string Listbox::Event_CellEditText(std::int64_t row, std::int64_t column) {
+    std::string text;
+    if (mOwner != nullptr && mOwner->CellEditText(row, column, text)) {
+        return text;
+    }
+    return Cell(row, column);
+}
+
 bool Listbox::Event_CellKeyDown(std::int64_t row, std::int64_t column, const std::string& key) {
     return mOwner != nullptr && mOwner->CellKeyDown(row, column, key);
 }

@@ -162,6 +162,13 @@ public:
     // cell that is open is committed and closed first (Event_CellAction, Event_CellLostFocus).
     // ClearFocus ends what is open: an editor is committed (Event_CellAction, then
     // Event_CellLostFocus); then the keyboard focus leaves the focused control.
+    //
+    // A cell shows the first line of its text, shortened (framework/ShownLine.h); its editor
+    // holds the whole text (Event_CellEditText) and the commit reports all that was typed. An
+    // editor lays its one line out again at every key, so it takes texts of up to
+    // kLongestEditText characters (UTF-16 units): a longer cell is refused with a reason instead
+    // of opening, and a paste or key that would pass the limit is refused and changes nothing.
+    static constexpr std::int64_t kLongestEditText = 200000;
     void EditCell(std::int64_t row, std::int64_t column);
     void ClearFocus();
     bool CellEditorOpen() const;
@@ -198,6 +205,8 @@ protected:
     virtual void Event_CellGotFocus(std::int64_t row, std::int64_t column);
     virtual void Event_CellLostFocus(std::int64_t row, std::int64_t column);
     virtual void Event_CellTextChange(std::int64_t row, std::int64_t column);
+    // The text the cell's editor starts from: the owner's answer, else the cell's text.
+    virtual std::string Event_CellEditText(std::int64_t row, std::int64_t column);
     virtual bool Event_CellKeyDown(std::int64_t row, std::int64_t column, const std::string& key);
     virtual bool Event_SortColumn(std::int64_t column);
     virtual bool Event_CompareRows(std::int64_t row1, std::int64_t row2, std::int64_t column,

@@ -1,5 +1,7 @@
 #include "framework/ui/ListboxModel.h"
 
+#include "framework/ShownLine.h"
+
 namespace framework {
 
 ListboxModel::ListboxModel(ListboxRows& rows, QObject* parent)
@@ -68,7 +70,15 @@ QVariant ListboxModel::data(const QModelIndex& index, int role) const {
     }
     const ListboxCell& cell = row.cells[column];
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        // Only what a row shows of the text reaches the view, which lays it out at every paint.
+        const std::size_t shown = ShownPrefix(cell.text);
+        QString text = QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(shown));
+        if (shown < cell.text.size()) {
+            text += QChar(0x2026);
+        }
+        return text;
+    }
     case Qt::EditRole:
         return QString::fromStdString(cell.text);
     case Qt::CheckStateRole:

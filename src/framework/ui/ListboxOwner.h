@@ -36,6 +36,12 @@ public:
     virtual void CellAction(std::int64_t /*row*/, std::int64_t /*column*/) {}
     virtual void CellGotFocus(std::int64_t /*row*/, std::int64_t /*column*/) {}
     virtual void CellLostFocus(std::int64_t /*row*/, std::int64_t /*column*/) {}
+    // The text the editor of a cell starts from; true when text holds it, false for the cell's
+    // own text. A list that shows texts shortened (framework/ShownLine.h) answers the whole one.
+    virtual bool CellEditText(std::int64_t /*row*/, std::int64_t /*column*/,
+                              std::string& /*text*/) {
+        return false;
+    }
     // The user changed the text of the open editor.
     virtual void CellTextChange(std::int64_t /*row*/, std::int64_t /*column*/) {}
     // A key in the open editor; true: handled.

@@ -3,7 +3,9 @@
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/Graphics.h"
 #include "framework/ui/KeyText.h"
+#include "framework/ui/LineEditLength.h"
 #include "framework/ui/Listbox.h"
+#include "framework/ui/Services.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -14,6 +16,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace framework {
 
@@ -32,6 +36,18 @@ bool IsMovementKey(int key) {
     default:
         return false;
     }
+}
+
+// The length of UTF-8 text in UTF-16 units, as an editor counts it.
+std::int64_t Utf16Length(std::string_view text) {
+    std::int64_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) != 0x80) {
+            units += byte >= 0xF0 ? 2 : 1;
+        }
+    }
+    return units;
 }
 
 } // namespace
@@ -302,24 +318,37 @@ void ListboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
 QSize ListboxDelegate::sizeHint(const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
+    // Every row is one line high (the view takes all rows' height from the first row): a cell
+    // shows the first line of its text only.
     initStyleOption(&opt, index);
-    // Every row is one line high: the view takes all rows' height from the first row, and a
-    // line break in its text would make every row taller.
-    for (QChar& c : opt.text) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator) {
-            c = u' ';
-        }
-    }
     const QWidget* const widget = opt.widget;
     QStyle* const style = widget != nullptr ? widget->style() : QApplication::style();
     return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
 }
 
+QString ListboxDelegate::EditText(const QModelIndex& index, std::int64_t& length) const {
+    const std::string text = GuardOr(std::string(), [&] {
+        return mList.Event_CellEditText(mList.FlatRowOf(index), index.column());
+    });
+    length = Utf16Length(text);
+    return length > Listbox::kLongestEditText ? QString() : QString::fromStdString(text);
+}
+
 QWidget* ListboxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                        const QModelIndex& index) const {
+    std::int64_t length = 0;
+    EditText(index, length);
+    if (length > Listbox::kLongestEditText) {
+        Services::Refuse(QStringLiteral("Too long to edit in its cell: %1 characters, where a "
+                                        "cell's editor takes at most %2.")
+                             .arg(length)
+                             .arg(Listbox::kLongestEditText));
+        return nullptr;
+    }
     auto* const editor = new QLineEdit(parent);
     editor->setFrame(false);
+    editor->setMaxLength(static_cast<int>(Listbox::kLongestEditText));
+    GuardLineEditLength(*editor);
     const QPersistentModelIndex cell(index);
     ListboxView* const view = &mView;
     Listbox* const list = &mList;
@@ -333,8 +362,12 @@ QWidget* ListboxDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
 }
 
 void ListboxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
-    if (auto* const line = qobject_cast<QLineEdit*>(editor)) {
-        line->setText(index.data(Qt::EditRole).toString());
+    auto* const line = qobject_cast<QLineEdit*>(editor);
+    std::int64_t length = 0;
+    const QString text = line != nullptr ? EditText(index, length) : QString();
+    // A cell that grew past what an editor takes while it was open keeps the editor's text.
+    if (line != nullptr && length <= Listbox::kLongestEditText) {
+        line->setText(text);
     }
 }
 

@@ -82,6 +82,10 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
+    // The whole text the cell's editor starts from, and its length in UTF-16 units; a text longer
+    // than an editor takes is not made.
+    QString EditText(const QModelIndex& index, std::int64_t& length) const;
+
     Listbox& mList;
     ListboxView& mView;
 };

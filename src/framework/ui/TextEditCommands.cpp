@@ -1,7 +1,10 @@
 #include "framework/ui/TextEditCommands.h"
 
+#include "framework/ui/LineEditLength.h"
 #include "framework/ui/MenuBar.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -62,7 +65,18 @@ template <class Edit> void ClearSelection(Edit* edit) {
     edit->textCursor().removeSelectedText();
 }
 
-// The three classes share the names of these slots; only Clear differs.
+// A paste that would pass a line edit's maximum length is refused instead of cut.
+void Paste(QLineEdit* line) {
+    if (LineEditTakes(*line, QApplication::clipboard()->text().size())) {
+        line->paste();
+    }
+}
+
+template <class Edit> void Paste(Edit* edit) {
+    edit->paste();
+}
+
+// The three classes share the names of these slots; only Clear and Paste differ.
 template <class Edit> bool RunOn(Edit* edit, std::string_view name) {
     if (name == "EditUndo") {
         edit->undo();
@@ -73,7 +87,7 @@ template <class Edit> bool RunOn(Edit* edit, std::string_view name) {
     } else if (name == "EditCopy") {
         edit->copy();
     } else if (name == "EditPaste") {
-        edit->paste();
+        Paste(edit);
     } else if (name == "EditClear") {
         ClearSelection(edit);
     } else if (name == "EditSelectAll") {

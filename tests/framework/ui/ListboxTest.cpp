@@ -1,14 +1,21 @@
 #include "CheckedItemModel.h"
 #include "MenuFixture.h"
+#include "SameText.h"
 
+#include "framework/ShownLine.h"
 #include "framework/ui/Listbox.h"
+#include "framework/ui/TextEditCommands.h"
 #include "framework/ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -559,6 +566,106 @@ TEST_F(ListboxTest, RowsAreOneLineHighWhateverTheFirstRowsText) {
     const QModelIndex first = view->model()->index(0, 0);
     EXPECT_LT(view->visualRect(first).height(), 2 * view->fontMetrics().lineSpacing());
     EXPECT_EQ(view->visualRect(first).height(), view->visualRect(view->indexBelow(first)).height());
+}
+
+TEST_F(ListboxTest, ACellShowsItsFirstLineShortenedAndItsEditorTakesTheWholeText) {
+    // The view lays out the text of every cell it paints: it gets what a row shows of it.
+    const std::string huge(3'000'000, 'x');
+    const std::string whole(150000, 'w'); // far beyond the 32,767 characters Qt's editor takes
+    list.AddRow("two\nlines");
+    list.AddRow(huge);
+    list.AddRow(whole);
+    list.SetCellType(2, 0, Listbox::TypeEditable);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    const std::vector<std::string> shown = ViewTexts();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], "two\u2026");
+    EXPECT_TRUE(SameText(shown[1], framework::ShownLine(huge)));
+    EXPECT_TRUE(SameText(shown[2], framework::ShownLine(whole)));
+    EXPECT_TRUE(SameText(list.Cell(1, 0), huge)) << "the data stays whole";
+
+    // The editor holds the whole text, and the commit reports all that was typed.
+    list.EditCell(2, 0);
+    auto* const editor = list.View()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(SameText(editor->text().toStdString(), whole));
+    editor->end(false);
+    QTest::keyClicks(editor, "+");
+    list.ClearFocus();
+    EXPECT_TRUE(SameText(list.Cell(2, 0), whole + "+"));
+}
+
+TEST_F(ListboxTest, TextsLongerThanAnEditorTakesAreRefusedWithAReasonNeverCut) {
+    std::vector<QString> reasons;
+    fake->visualBell = [&](const QString& reason) { reasons.push_back(reason); };
+    const auto limit = static_cast<std::size_t>(Listbox::kLongestEditText);
+    list.AddRow(std::string(limit + 1, 'z'));
+    list.AddRow("short");
+    list.SetCellType(0, 0, Listbox::TypeEditable);
+    list.SetCellType(1, 0, Listbox::TypeEditable);
+    ASSERT_NO_FATAL_FAILURE(Show());
+
+    // A cell longer than that: nothing opens, the beep and the reason.
+    list.EditCell(0, 0);
+    EXPECT_FALSE(list.CellEditorOpen());
+    EXPECT_TRUE(owner.events.empty());
+    EXPECT_EQ(beeps, 1);
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_TRUE(reasons[0].contains(QString::number(limit + 1))) << reasons[0].toStdString();
+
+    // A paste that fits goes in whole...
+    list.EditCell(1, 0);
+    auto* const editor = list.View()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QApplication::clipboard()->setText(QString(static_cast<qsizetype>(limit), QChar(u'p')));
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->text().size(), static_cast<qsizetype>(limit));
+    EXPECT_EQ(beeps, 1);
+
+    // ...and every way of inserting more is refused, where Qt would cut it to fit.
+    QApplication::clipboard()->setText(QStringLiteral("rr"));
+    struct Case {
+        const char* name;
+        std::function<void(QLineEdit&)> insert;
+    };
+    const Case cases[] = {
+        {"typed", [](QLineEdit& e) { QTest::keyClicks(&e, "q"); }},
+        {"Ctrl+V", [](QLineEdit& e) { QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier); }},
+        {"Edit menu", [](QLineEdit& e) { framework::RunTextWidgetCommand(&e, "EditPaste"); }},
+        {"context menu",
+         [](QLineEdit& e) {
+             QContextMenuEvent menu(QContextMenuEvent::Keyboard, {5, 5},
+                                    e.mapToGlobal(QPoint(5, 5)));
+             QApplication::sendEvent(&e, &menu);
+             auto* const popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             ASSERT_NE(popup, nullptr);
+             for (QAction* const action : popup->actions()) {
+                 if (action->text().startsWith(QLineEdit::tr("&Paste"))) {
+                     action->trigger();
+                 }
+             }
+             popup->close();
+         }},
+        {"drop",
+         [](QLineEdit& e) {
+             QMimeData data;
+             data.setText(QStringLiteral("rr"));
+             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(&e, &enter);
+             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+             QApplication::sendEvent(&e, &drop);
+         }},
+    };
+    for (const Case& c : cases) {
+        const int before = beeps;
+        c.insert(*editor);
+        EXPECT_EQ(editor->text().size(), static_cast<qsizetype>(limit)) << c.name;
+        EXPECT_EQ(beeps, before + 1) << c.name;
+    }
+    EXPECT_EQ(reasons.size(), 1 + std::size(cases));
+    list.ClearFocus();
+    EXPECT_TRUE(SameText(list.Cell(1, 0), std::string(limit, 'p')));
 }
 
 TEST_F(ListboxTest, ColumnWidthsFollowTheirExpressionsAndTheUsersDrag) {
