@@ -1,5 +1,7 @@
 #include "framework/ShownLine.h"
 
+#include <algorithm>
+
 namespace framework {
 
 namespace {
@@ -27,6 +29,14 @@ bool LineEndsAt(std::string_view text, std::size_t i) {
 } // namespace
 
 std::size_t ShownPrefix(std::string_view text) {
+    // Most texts are short and on one line, which one look at each byte tells: no control
+    // character, and none of the first bytes of the line ends above U+007F.
+    if (text.size() <= kShownCharacters && std::none_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0xC2 || byte == 0xE2;
+        })) {
+        return text.size();
+    }
     std::size_t characters = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {

@@ -123,8 +123,12 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
     const framework::Variant key =
         dictionaryEntry ? framework::Variant(label) : framework::Variant(index);
     const bool shownAnyway = filtering && shownDespiteFilter(parent, key);
+    // Cells show the first line of a key or a value, shortened; the whole text is the cell's tag.
+    std::string shortKey;
+    const std::string& shownKey = framework::ShownPrefix(label) == label.size()
+                                      ? label
+                                      : (shortKey = framework::ShownLine(label));
     std::string typeName;
-    // The whole text is the cell's tag; the cell shows its first line, shortened.
     std::string text;
     std::string shownText;
     if (IsDictionary(value) || IsArray(value)) {
@@ -138,7 +142,7 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
         }
         // The path to a match opens by itself.
         expand = expand || holdsMatch;
-        AddFolder(framework::ShownLine(label));
+        AddFolder(shownKey);
         isFolder = true;
         valueEditable = false;
         const bool dictionary = IsDictionary(value);
@@ -152,7 +156,7 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
         if (filtering && !mFilter.Matches(label) && !shown.matches && !shownAnyway) {
             return;
         }
-        AddRow(framework::ShownLine(label));
+        AddRow(shownKey);
         typeName = std::move(shown.typeName);
         text = std::move(shown.text);
         if (typeName == "Boolean") {
@@ -161,8 +165,12 @@ void DefaultsListBox::addElementToList(const std::string& label, std::int64_t in
             valueEditable = false;
             text = shown.boolValue ? "YES" : "NO";
         }
-        // A string is read only as far as its row shows it.
-        shownText = typeName == "String" ? ShownValueText(value) : framework::ShownLine(text);
+        if (framework::ShownPrefix(text) == text.size()) {
+            shownText = text;
+        } else {
+            // A string is read again only as far as its row shows it.
+            shownText = typeName == "String" ? ShownValueText(value) : framework::ShownLine(text);
+        }
     }
     const std::int64_t row = LastIndex();
     SetCellTag(row, 0, key);
