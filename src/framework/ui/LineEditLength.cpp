@@ -96,8 +96,8 @@ bool LineEditTakes(QLineEdit& line, qsizetype inserted) {
     if (length <= line.maxLength()) {
         return true;
     }
-    Services::Refuse(QStringLiteral("This field takes at most %1 characters: nothing was added.")
-                         .arg(line.maxLength()));
+    Services::Refuse(
+        QStringLiteral("Not added: this field takes %1 characters at most").arg(line.maxLength()));
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -326,23 +327,33 @@ QSize ListboxDelegate::sizeHint(const QStyleOptionViewItem& option,
     return style->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), widget);
 }
 
-QString ListboxDelegate::EditText(const QModelIndex& index, std::int64_t& length) const {
-    const std::string text = GuardOr(std::string(), [&] {
-        return mList.Event_CellEditText(mList.FlatRowOf(index), index.column());
+std::optional<QString> ListboxDelegate::EditText(const QModelIndex& index,
+                                                 std::int64_t& length) const {
+    length = 0;
+    const auto text = GuardOr(std::optional<std::string>(), [&] {
+        return std::optional<std::string>(
+            mList.Event_CellEditText(mList.FlatRowOf(index), index.column()));
     });
-    length = Utf16Length(text);
-    return length > Listbox::kLongestEditText ? QString() : QString::fromStdString(text);
+    if (!text) {
+        return std::nullopt;
+    }
+    length = Utf16Length(*text);
+    if (length > Listbox::kLongestEditText) {
+        return std::nullopt;
+    }
+    return QString::fromStdString(*text);
 }
 
 QWidget* ListboxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                        const QModelIndex& index) const {
+    // An editor that started from anything but the whole text would commit it in its place.
     std::int64_t length = 0;
-    EditText(index, length);
-    if (length > Listbox::kLongestEditText) {
-        Services::Refuse(QStringLiteral("Too long to edit in its cell: %1 characters, where a "
-                                        "cell's editor takes at most %2.")
-                             .arg(length)
-                             .arg(Listbox::kLongestEditText));
+    if (!EditText(index, length)) {
+        if (length > Listbox::kLongestEditText) {
+            Services::Refuse(QStringLiteral("Too long to edit here: %1 characters (%2 at most)")
+                                 .arg(length)
+                                 .arg(Listbox::kLongestEditText));
+        }
         return nullptr;
     }
     auto* const editor = new QLineEdit(parent);
@@ -363,11 +374,14 @@ QWidget* ListboxDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
 
 void ListboxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     auto* const line = qobject_cast<QLineEdit*>(editor);
+    if (line == nullptr) {
+        return;
+    }
+    // A cell that can no longer tell its whole text, or whose text grew past what an editor
+    // takes while it was open, keeps the editor's text.
     std::int64_t length = 0;
-    const QString text = line != nullptr ? EditText(index, length) : QString();
-    // A cell that grew past what an editor takes while it was open keeps the editor's text.
-    if (line != nullptr && length <= Listbox::kLongestEditText) {
-        line->setText(text);
+    if (const std::optional<QString> text = EditText(index, length)) {
+        line->setText(*text);
     }
 }
 

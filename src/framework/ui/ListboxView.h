@@ -9,6 +9,7 @@
 #include <QTreeView>
 
 #include <cstdint>
+#include <optional>
 
 namespace framework {
 
@@ -82,9 +83,10 @@ protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
-    // The whole text the cell's editor starts from, and its length in UTF-16 units; a text longer
-    // than an editor takes is not made.
-    QString EditText(const QModelIndex& index, std::int64_t& length) const;
+    // The whole text the cell's editor starts from; nothing when the list failed to tell it (the
+    // failure is reported) or when the text is longer than an editor takes (length holds its
+    // length in UTF-16 units then).
+    std::optional<QString> EditText(const QModelIndex& index, std::int64_t& length) const;
 
     Listbox& mList;
     ListboxView& mView;

@@ -39,6 +39,7 @@ public:
     std::function<bool(const std::string&)> keyDown;
     std::function<bool(std::int64_t, std::int64_t, std::int64_t, std::int64_t)> cellClick;
     std::function<bool(std::int64_t, std::int64_t, std::int64_t&)> compareRows;
+    std::function<bool(std::int64_t, std::string&)> editText;
     bool stopSort = false;
     int changes = 0;
 
@@ -89,6 +90,9 @@ public:
         return compareRows && compareRows(row1, row2, result) && column >= 0;
     }
     void DoubleClick() override { events.push_back("DoubleClick"); }
+    bool CellEditText(std::int64_t row, std::int64_t, std::string& text) override {
+        return editText && editText(row, text);
+    }
 };
 
 class ListboxTest : public MenuTest {
@@ -593,6 +597,26 @@ TEST_F(ListboxTest, ACellShowsItsFirstLineShortenedAndItsEditorTakesTheWholeText
     QTest::keyClicks(editor, "+");
     list.ClearFocus();
     EXPECT_TRUE(SameText(list.Cell(2, 0), whole + "+"));
+
+    // A list that shows a text of its own in a cell answers the editor's: the whole one. When it
+    // fails to, no editor opens (one that started empty would commit that).
+    owner.editText = [](std::int64_t row, std::string& text) {
+        if (row == 0) {
+            throw framework::NilObjectException("no text");
+        }
+        text = "the whole text";
+        return true;
+    };
+    list.SetCellType(1, 0, Listbox::TypeEditable);
+    QTest::qWait(1); // the closed editor goes away
+    list.EditCell(1, 0);
+    ASSERT_NE(list.View()->findChild<QLineEdit*>(), nullptr);
+    EXPECT_EQ(list.View()->findChild<QLineEdit*>()->text().toStdString(), "the whole text");
+    list.ClearFocus();
+    list.SetCellType(0, 0, Listbox::TypeEditable);
+    list.EditCell(0, 0);
+    EXPECT_FALSE(list.CellEditorOpen());
+    EXPECT_EQ(app.failures, (std::vector<std::string>{"no text"}));
 }
 
 TEST_F(ListboxTest, TextsLongerThanAnEditorTakesAreRefusedWithAReasonNeverCut) {
