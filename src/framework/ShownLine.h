@@ -1,9 +1,9 @@
 #pragma once
 // What one row of a list shows of a text: its first line, at most kShownCharacters characters of
 // it (more than the widest value column, 10,000 points, shows of most texts), and "…" (U+2026)
-// when anything was left out. Only a bounded prefix of the text is read, so a
-// text of any length is shown, measured and compared at the cost of a short one; the whole text
-// stays the data. UTF-8; a character counts by its first byte.
+// when anything was left out. Only a bounded prefix of the text is read, so a text of any length
+// is shown, measured and compared at the cost of a short one; the whole text stays the data.
+// UTF-8; a character counts by its first byte.
 
 #include <cstddef>
 #include <string>

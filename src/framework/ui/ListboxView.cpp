@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace framework {
 
@@ -118,7 +119,9 @@ bool ListboxView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
 
 void ListboxView::commitData(QWidget* editor) {
     if (editor == mEditor) {
+        const bool wasCommitting = std::exchange(mCommitting, true);
         QTreeView::commitData(editor);
+        mCommitting = wasCommitting;
     }
 }
 
@@ -377,10 +380,15 @@ void ListboxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
     if (line == nullptr) {
         return;
     }
-    // A cell that can no longer tell its whole text, or whose text grew past what an editor
-    // takes while it was open, keeps the editor's text.
+    // The cell changes as its editor commits: the editor, about to close, stays as it is. So does
+    // the editor of a cell that can no longer tell its whole text, or whose text grew past what an
+    // editor takes while it was open.
+    if (mView.Committing()) {
+        return;
+    }
     std::int64_t length = 0;
-    if (const std::optional<QString> text = EditText(index, length)) {
+    if (const std::optional<QString> text = EditText(index, length);
+        text && *text != line->text()) {
         line->setText(*text);
     }
 }

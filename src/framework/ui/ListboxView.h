@@ -28,6 +28,8 @@ public:
     QModelIndex EditorIndex() const { return mEditIndex; }
     // Commits the open editor and closes it: the cell's action comes before its loss of focus.
     void CommitAndClose();
+    // True while the open editor's text is being committed.
+    bool Committing() const { return mCommitting; }
     // Closes the open editor without committing it.
     void Abandon();
     // Called by the delegate when it made an editor.
@@ -63,6 +65,7 @@ private:
     QPersistentModelIndex mEditIndex;
     bool mEditorCreated = false;
     bool mPressConsumed = false;
+    bool mCommitting = false;
 };
 
 class ListboxDelegate : public QStyledItemDelegate {
