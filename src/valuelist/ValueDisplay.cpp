@@ -146,7 +146,7 @@ std::string CopiedValueText(CFTypeRef value) {
         return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "1" : "0";
     }
     if (type == CFDataGetTypeID()) {
-        return "<" + HexString(DataBytes(value)) + ">";
+        return std::string("<").append(HexString(DataBytes(value))).append(">");
     }
     if (type == CFDictionaryGetTypeID()) {
         return ItemCountString(CFDictionaryGetCount(static_cast<CFDictionaryRef>(value)));

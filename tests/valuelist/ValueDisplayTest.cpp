@@ -186,8 +186,8 @@ TEST_F(ValueDisplayTest, ARowShowsOfAStringWhatItShowsOfItsWholeText) {
         MakeCFString(std::string(100000, 'a')),
         units(repeated(u"\u00E9", shown + 1)),
         units(repeated(u"\U0001F600", shown + 1)),
-        units(u"a" + repeated(u"\U0001F600", shown + 1)),
-        units(repeated(u"b", 2 * shown + 1) + u"\U0001F600"),
+        units(std::u16string(u"a").append(repeated(u"\U0001F600", shown + 1))),
+        units(repeated(u"b", 2 * shown + 1).append(u"\U0001F600")),
         units(repeated(u"\xD800", shown + 5)),
     };
     for (const CFTypePtr& value : strings) {
