@@ -28,10 +28,10 @@ bool LineEndsAt(std::string_view text, std::size_t i) {
 
 } // namespace
 
-std::size_t ShownPrefix(std::string_view text) {
+std::size_t ShownPrefix(std::string_view text, std::size_t maxCharacters) {
     // Most texts are short and on one line, which one look at each byte tells: no control
     // character, and none of the first bytes of the line ends above U+007F.
-    if (text.size() <= kShownCharacters && std::none_of(text.begin(), text.end(), [](char c) {
+    if (text.size() <= maxCharacters && std::none_of(text.begin(), text.end(), [](char c) {
             const auto byte = static_cast<unsigned char>(c);
             return byte < 0x20 || byte == 0xC2 || byte == 0xE2;
         })) {
@@ -42,7 +42,7 @@ std::size_t ShownPrefix(std::string_view text) {
         if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
             continue; // within a character
         }
-        if (characters == kShownCharacters || LineEndsAt(text, i)) {
+        if (characters == maxCharacters || LineEndsAt(text, i)) {
             return i;
         }
         ++characters;
@@ -50,8 +50,8 @@ std::size_t ShownPrefix(std::string_view text) {
     return text.size();
 }
 
-std::string ShownLine(std::string_view text) {
-    const std::size_t shown = ShownPrefix(text);
+std::string ShownLine(std::string_view text, std::size_t maxCharacters) {
+    const std::size_t shown = ShownPrefix(text, maxCharacters);
     if (shown == text.size()) {
         return std::string(text);
     }

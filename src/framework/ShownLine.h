@@ -14,8 +14,9 @@ namespace framework {
 inline constexpr std::size_t kShownCharacters = 1000;
 
 // How many bytes of text its row shows before the "…"; text.size() when the row shows it whole.
-std::size_t ShownPrefix(std::string_view text);
+// A message that quotes a text shows fewer characters.
+std::size_t ShownPrefix(std::string_view text, std::size_t maxCharacters = kShownCharacters);
 // The text as its row shows it. A shown line shows as itself.
-std::string ShownLine(std::string_view text);
+std::string ShownLine(std::string_view text, std::size_t maxCharacters = kShownCharacters);
 
 } // namespace framework
