@@ -247,6 +247,9 @@ private:
     std::int64_t mLastCol = -1;
     std::unique_ptr<framework::Timer> mEditCellTimer;
     std::pair<std::int64_t, std::int64_t> mEditCellRowCol{-1, -1};
+    // The entry of the cell to edit, by which it is found again after a rebuild.
+    RowIdentity mEditCellIdentity;
+    std::string mEditCellType;
     std::unique_ptr<framework::Timer> mGotFocusTimer;
     std::pair<std::int64_t, std::int64_t> mCellGetFocusRowCol{-1, -1};
     bool mEditCellInProgress = false;

@@ -170,14 +170,32 @@ void DefaultsListBox::Event_DoubleClick() {
 
 void DefaultsListBox::editCellViaTimer(std::int64_t row, std::int64_t column) {
     mEditCellRowCol = {row, column};
+    const bool exists = row >= 0 && row < ListCount();
+    mEditCellIdentity = exists ? Event_RowID(row) : RowIdentity();
+    mEditCellType = exists ? Cell(row, 1) : std::string();
     startTimer(mEditCellTimer, [this] { editCellFromTimer(); });
 }
 
 void DefaultsListBox::editCellFromTimer() {
     mEditCellTimer->SetMode(framework::Timer::Mode::Off);
-    const auto [row, column] = mEditCellRowCol;
-    // The rows may have changed since the request: a cell that is gone is not edited.
-    if (row >= 0 && row < ListCount() && column >= 0 && column < ColumnCount()) {
+    auto [row, column] = mEditCellRowCol;
+    // The rows may have been rebuilt since the request (an activation's reload, another
+    // program's new key): the cell is found again by its entry, never by its old place, so an
+    // editor never opens on another entry; a cell whose entry is gone, or is now of another type
+    // (text typed for a string must not become a Boolean's answer), is not edited.
+    if (!mEditCellIdentity.empty() &&
+        (row < 0 || row >= ListCount() || Event_RowID(row) != mEditCellIdentity)) {
+        row = -1;
+        for (std::int64_t candidate = 0; candidate < ListCount(); ++candidate) {
+            if (Event_RowID(candidate) == mEditCellIdentity) {
+                row = candidate;
+                break;
+            }
+        }
+    }
+    if (row >= 0 && row < ListCount() && column >= 0 && column < ColumnCount() &&
+        isEditableCell(row, column) &&
+        (mEditCellIdentity.empty() || Cell(row, 1) == mEditCellType)) {
         EditCell(row, column);
     }
 }

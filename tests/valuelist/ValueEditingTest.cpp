@@ -225,6 +225,43 @@ TEST_F(ValueEditingTest, ACommitBeforeTheDeferredFocusHandlingIsNotDropped) {
     EXPECT_FALSE(list->EditCellInProgress());
 }
 
+TEST_F(ValueEditingTest, ADeferredEditOpensOnItsEntryAfterARebuildMovedOrRemovedIt) {
+    struct Case {
+        const char* change;
+        const char* editorText; // nullptr: no editor opens
+    };
+    const Case cases[] = {
+        {"a key before it", "text"},
+        {"its key removed", nullptr},
+        {"its value now a Boolean", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        OpenShown({{"b", Str("text")}, {"c", Str("other")}});
+        list->SetListIndex(RowOf("b"));
+        ASSERT_TRUE(Exposed().Event_KeyDown(" "));
+        // Before the deferred editor opens, the rows are built again from a changed domain.
+        PrefsRoot& root = *list->RootDict();
+        if (std::string(c.change) == "a key before it") {
+            root.SetCFValue(CoreFoundation::MakeCFString("a"), Str("first"));
+        } else if (std::string(c.change) == "its key removed") {
+            root.Remove(CoreFoundation::MakeCFString("b"));
+        } else {
+            root.SetCFValue(CoreFoundation::MakeCFString("b"), Bool(true));
+        }
+        list->Rebuild("");
+        Settle();
+        QLineEdit* const editor = Editor();
+        if (c.editorText == nullptr) {
+            EXPECT_EQ(editor, nullptr) << editor->text().toStdString();
+        } else {
+            ASSERT_NE(editor, nullptr);
+            EXPECT_EQ(editor->text().toStdString(), c.editorText);
+        }
+        list->ClearFocus();
+    }
+}
+
 TEST_F(ValueEditingTest, RenamingChecksTheKeyExactlyAndRewritesWhatHoldsIt) {
     OpenShown({{"a", Num(1)}, {"b", Num(2)}, {"d", Dict({{"x", Str("v")}})}});
     Type(RowOf("a"), 0, "b");
