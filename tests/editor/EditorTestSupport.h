@@ -80,9 +80,11 @@ protected:
 
     // Writes an XML property list whose top-level dictionary holds body ("<key>a</key>...").
     static void WriteDomainFile(const std::filesystem::path& file, const std::string& body) {
-        WriteBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"
-                         "<dict>" +
-                             body + "</dict>\n</plist>\n");
+        WriteBytes(file, DomainText(body));
+    }
+    static std::string DomainText(const std::string& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>" +
+               body + "</dict>\n</plist>\n";
     }
     static void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
         std::filesystem::create_directories(file.parent_path());
@@ -93,8 +95,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // The file's values as canonical XML, so files of either format compare by content.
-    static std::string Values(const std::filesystem::path& file) {
-        const std::string bytes = Bytes(file);
+    static std::string Values(const std::filesystem::path& file) { return ValuesOf(Bytes(file)); }
+    static std::string ValuesOf(const std::string& bytes) {
         const auto data =
             std::make_shared<CoreFoundation::CFData>(framework::MemoryBlock::FromString(bytes));
         std::string message;
@@ -102,13 +104,9 @@ protected:
             CoreFoundation::NewCFPropertyList(data, CoreFoundation::kImmutable, message);
         return value ? CoreFoundation::XMLValue(value) : "unreadable: " + message;
     }
+    // Read from memory: test programs running at once must not share a scratch file.
     static std::string ExpectedValues(const std::string& body) {
-        const std::filesystem::path scratch =
-            std::filesystem::temp_directory_path() / "vm-editor-expected.plist";
-        WriteDomainFile(scratch, body);
-        std::string values = Values(scratch);
-        std::filesystem::remove(scratch);
-        return values;
+        return ValuesOf(DomainText(body));
     }
 
     // Opens the domain as the program does; the window that shows it, activated and settled.
