@@ -4,6 +4,8 @@
 #include "framework/TextTrim.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/KeyText.h"
+#include "framework/ui/LineEditLength.h"
+#include "framework/ui/Listbox.h"
 #include "framework/ui/SegmentedControl.h"
 #include "framework/ui/Services.h"
 #include "framework/ui/WindowRegistry.h"
@@ -64,6 +66,9 @@ void NewValueWin::CreateControls() {
     mNameEdit = new QLineEdit(this);
     mNameEdit->setObjectName(QStringLiteral("nameEdit"));
     mNameEdit->setGeometry(82, 14, 463, 22);
+    // A key is taken as long as a cell's editor takes one, never cut without a word.
+    mNameEdit->setMaxLength(static_cast<int>(framework::Listbox::kLongestEditText));
+    framework::GuardLineEditLength(*mNameEdit);
     mNameEdit->installEventFilter(this);
     connect(mNameEdit, &QLineEdit::textChanged, this,
             framework::Guarded([this](const QString&) { nameEdit_TextChange(); }));

@@ -6,6 +6,8 @@
 #include "valuelist/NewValueWin.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +137,20 @@ TEST_F(NewValueWinTest, CancelAndEscapeAnswerFalseAndChangeNothing) {
         EXPECT_EQ(key, "k");
         EXPECT_EQ(type, "Number");
     }
+}
+
+TEST_F(NewValueWinTest, ALongKeyPastedIsAddedWhole) {
+    const std::string longKey(40000, 'k');
+    QGuiApplication::clipboard()->setText(QString::fromStdString(longKey));
+    std::string key;
+    std::string type = "String";
+    const bool added = Enter(false, Dict({}), key, type, [&](NewValueWin& sheet) {
+        sheet.nameEdit()->setFocus();
+        QTest::keySequence(sheet.nameEdit(), QKeySequence::Paste);
+        sheet.okBut()->click();
+    });
+    EXPECT_TRUE(added);
+    EXPECT_EQ(key.size(), longKey.size()) << "never cut to what a line edit holds by default";
 }
 
 TEST_F(NewValueWinTest, AnArrayElementAsksNoKey) {
