@@ -2,11 +2,14 @@
 // Undo and Redo from the menu bar, with the domain's file compared after every step.
 #include "EditorTestSupport.h"
 
+#include "framework/DebugLogCapture.h"
 #include "framework/ui/Clipboard.h"
 #include "framework/ui/MenuLayer.h"
 #include "valuelist/WriteCommand.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -14,6 +17,7 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -385,6 +389,49 @@ TEST_F(DefaultsWinEditingTest, UndoRedoAndNestedEditsKeepWhatAnotherProgramWrote
     EXPECT_THAT(window->refusalTxt()->toolTip().toStdString(),
                 ::testing::HasSubstr("\"Window \u203A Frame\""));
     EXPECT_THAT(Rows(*window), ElementsAre("Other String o"));
+}
+
+// Whether Python's plistlib, as another program, reads the file as the Python value expected.
+bool PlistlibReads(const std::filesystem::path& file, const std::string& expected) {
+    const auto quoted = [](const std::string& text) {
+        std::string out = "'";
+        for (const char c : text) {
+            out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        }
+        return out + "'";
+    };
+    const std::string command = "python3 -c 'import plistlib, sys; "
+                                "sys.exit(plistlib.load(open(sys.argv[1], \"rb\")) != "
+                                "eval(sys.argv[2]))' " +
+                                quoted(file.string()) + " " + quoted(expected);
+    return std::system(command.c_str()) == 0;
+}
+
+TEST_F(DefaultsWinEditingTest, ControlCharactersPastedIntoAnXmlDomainTurnItsFileBinary) {
+    // Written raw, they made the XML file unreadable to every other parser.
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "python3 is not installed (scripts/install-deps.sh installs it)";
+    }
+    const framework::DebugLogCapture log;
+    window->lb()->EditCell(RowOf(*window, "a"), 2);
+    Settle();
+    QLineEdit* const editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("a\x01"
+                                                            "b\x1B"
+                                                            "c\rd"));
+    editor->selectAll();
+    editor->paste();
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Bytes(FileOf(kDomain)).substr(0, 8), "bplist00");
+    EXPECT_TRUE(PlistlibReads(FileOf(kDomain), "{'a': 'a\\x01b\\x1bc\\rd', 'b': 2}"))
+        << Bytes(FileOf(kDomain));
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("is written in the binary format"));
+    EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("\"a\" holds U+0001"));
+    EXPECT_EQ(beeps, 0);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 } // namespace

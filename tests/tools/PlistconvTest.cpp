@@ -89,6 +89,43 @@ TEST_F(Plistconv, BadInputExitsOneWithOneLineWithoutWritingTheOutput) {
         std::string::npos);
 }
 
+TEST_F(Plistconv, XmlOutputOfWhatXmlCannotCarryFailsNamingTheKeyPath) {
+    // Every XML parser would refuse such a file whole; the binary format carries it.
+    const plist::OwnedCF text = plist::adopt(CFStringCreateWithCString(nullptr,
+                                                                       "a\x01"
+                                                                       "b\x1B"
+                                                                       "c",
+                                                                       kCFStringEncodingUTF8));
+    const void* elements[] = {CFSTR("fine"), text.get()};
+    const plist::OwnedCF list =
+        plist::adopt(CFArrayCreate(nullptr, elements, 2, &kCFTypeArrayCallBacks));
+    const void* keys[] = {CFSTR("zeta"), CFSTR("list")};
+    const void* values[] = {text.get(), list.get()};
+    const plist::OwnedCF value =
+        plist::adopt(CFDictionaryCreate(nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks,
+                                        &kCFTypeDictionaryValueCallBacks));
+    const plist::OwnedCF binary = plist::adopt(CFPropertyListCreateData(
+        nullptr, value.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+    const auto bytes = static_cast<CFDataRef>(binary.get());
+    write("in.bin", std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(bytes)),
+                                static_cast<std::size_t>(CFDataGetLength(bytes))));
+    for (const char* out : {"out.xml", "-"}) {
+        const ToolResult result =
+            run({path("in.bin"), out == std::string("-") ? out : path(out), "--format", "xml"});
+        EXPECT_EQ(result.exit_code, 1) << out;
+        EXPECT_EQ(result.output, "") << out;
+        EXPECT_NE(result.error_output.find("key path \"list\" \xE2\x80\xBA 1 holds U+0001"),
+                  std::string::npos)
+            << result.error_output;
+        EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1)
+            << result.error_output;
+    }
+    EXPECT_FALSE(fs::exists(path("out.xml")));
+    ASSERT_EQ(run({path("in.bin"), path("out.bin"), "--format", "binary"}).exit_code, 0);
+    CFPropertyListFormat format = 0;
+    EXPECT_TRUE(CFEqual(parse("out.bin", &format).get(), value.get()));
+}
+
 TEST_F(Plistconv, ReadsOldStyleTextAndTheStandardStreams) {
     const ToolResult result = run({"-", "-", "--format", "xml"}, "{ list = (a, \"b c\"); }");
     ASSERT_EQ(result.exit_code, 0) << result.error_output;

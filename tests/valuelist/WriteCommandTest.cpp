@@ -140,8 +140,11 @@ TEST_F(WriteCommandTest, EachStoredTypeKeepsItsTypeInTheArgument) {
         {"NestedControlText", dict("k", str("a\nb")),
          R"($'<dict><key>k</key><string>a\nb</string></dict>')"},
         {"NestedNaN", array(num(1), real(nan)), std::nullopt},
-        {"NestedNul", dict("k", str("a\0b"s)), std::nullopt},
-        {"NulKeyInside", dict("a\0b"s, num(1)), std::nullopt},
+        // Inside a property-list argument, a character reference carries what a shell word cannot.
+        {"NestedNul", dict("k", str("a\0b"s)),
+         "\"<dict><key>k</key><string>a&#0;b</string></dict>\""},
+        {"NulKeyInside", dict("a\0b"s, num(1)),
+         "\"<dict><key>a&#0;b</key><integer>1</integer></dict>\""},
         {"NulString", str("a\0b"s), std::nullopt},
     };
     for (const ArgumentCase& c : cases) {
@@ -263,6 +266,7 @@ std::vector<RunCase> hostileCases() {
             {"String" + std::to_string(i), kUserDomain, "k", [text] { return str(text); }});
     }
     const std::vector<std::pair<std::string, std::function<OwnedCF()>>> values = {
+        {"NestedNul", [] { return dict("a\0b"s, array(str("c\0d\x01"s))); }},
         {"Int64Min", [] { return num(std::numeric_limits<SInt64>::min()); }},
         {"Int64Max", [] { return num(std::numeric_limits<SInt64>::max()); }},
         {"AboveInt64", [] { return unum(std::numeric_limits<UInt64>::max()); }},

@@ -39,17 +39,24 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 // Implemented in vm_plist. Reading recognises the format by itself (binary, XML in any byte order
 // mark or declared encoding, old-style text) and reports it in format. A failed parse answers NULL
 // and, when error is given, an owned CFError whose description says what is wrong and where.
-// Never a partial value. Writing knows the XML and binary formats.
+// Never a partial value. Writing knows the XML and binary formats. XML 1.0 cannot carry a null, nor
+// U+0000..U+001F other than tab, line feed and carriage return, U+FFFE, U+FFFF or half of a
+// surrogate pair in a key or a string: CFPropertyListCreateData refuses them in XML and its error
+// names the first such key path (the binary format holds them all).
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data,
                                                CFOptionFlags options, CFPropertyListFormat* format,
                                                CFErrorRef* error);
 CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist,
                                    CFPropertyListFormat format, CFOptionFlags options,
                                    CFErrorRef* error);
+// An XML document for this program's own readers (the clipboard): characters that XML 1.0 cannot
+// carry are written as character references ("&#1;"), which the reader takes back, half of a
+// surrogate pair as U+FFFD. NULL for what XML cannot hold at all (a null, no property list).
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist);
 // The value's XML element alone, on one line: no declaration, DOCTYPE or <plist>, no indentation
 // or line breaks between elements, data in one base64 run. The readers take it as a whole
-// property list, so one command-line argument can carry a value with every type kept. A failure
+// property list, so one command-line argument can carry a value with every type kept; characters
+// that XML 1.0 cannot carry become references, as in CFPropertyListCreateXMLData. A failure
 // answers NULL and, when error is given, an owned CFError, as CFPropertyListCreateData does.
 CFDataRef _CFPropertyListCreateXMLFragment(CFAllocatorRef alloc, CFPropertyListRef plist,
                                            CFErrorRef* error);

@@ -117,8 +117,15 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist,
     }
 }
 
-CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist) {
-    return CFPropertyListCreateData(alloc, plist, kCFPropertyListXMLFormat_v1_0, 0, nullptr);
+CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef, CFPropertyListRef plist) {
+    try {
+        checkWritable(plist);
+        return createData(
+            plist::XmlPlistWriter(plist::XmlLayout::Document, plist::XmlUncarried::Reference)
+                .write(plist));
+    } catch (const plist::PlistError&) {
+        return nullptr;
+    }
 }
 
 CFDataRef _CFPropertyListCreateXMLFragment(CFAllocatorRef, CFPropertyListRef plist,
@@ -128,7 +135,9 @@ CFDataRef _CFPropertyListCreateXMLFragment(CFAllocatorRef, CFPropertyListRef pli
     }
     try {
         checkWritable(plist);
-        return createData(plist::XmlPlistWriter(plist::XmlLayout::Fragment).write(plist));
+        return createData(
+            plist::XmlPlistWriter(plist::XmlLayout::Fragment, plist::XmlUncarried::Reference)
+                .write(plist));
     } catch (const plist::PlistError& failure) {
         report(failure, error);
         return nullptr;

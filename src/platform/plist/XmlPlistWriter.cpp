@@ -12,6 +12,7 @@
 #include "platform/plist/Utf.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numeric>
@@ -63,18 +64,131 @@ bool unitsLess(const std::vector<UniChar>& a, const std::vector<UniChar>& b) {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
+// What an ASCII character needs in text: nothing, an entity, or it is one XML cannot carry.
+enum class Ascii : unsigned char { Plain, Entity, Uncarried };
+
+constexpr std::array<Ascii, 128> kAscii = [] {
+    std::array<Ascii, 128> classes{};
+    for (char32_t c = 0; c < 0x20; ++c) {
+        classes[c] = Ascii::Uncarried;
+    }
+    classes['\t'] = Ascii::Plain;
+    classes['\n'] = Ascii::Plain;
+    for (const char c : {'&', '<', '>', '\r'}) {
+        classes[static_cast<unsigned char>(c)] = Ascii::Entity;
+    }
+    return classes;
+}();
+
+const char* entityOf(char32_t c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return "&#13;"; // a raw carriage return reads back as a line feed
+    }
+}
+
+bool isSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDFFF;
+}
+
+bool isHighSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Thrown where the writer meets what XML cannot carry and passed up through the containers, each
+// adding its step of the key path; write() turns it into a PlistError.
+struct Uncarried {
+    static Uncarried character(char32_t code) {
+        Uncarried uncarried;
+        uncarried.code = code;
+        return uncarried;
+    }
+    static Uncarried nullValue() {
+        Uncarried uncarried;
+        uncarried.null = true;
+        return uncarried;
+    }
+
+    char32_t code = 0; // the character; unused for a null
+    bool null = false;
+    bool in_key = false;
+    std::vector<std::string> steps; // the key path as shown, innermost step first
+};
+
+constexpr std::size_t kShownKeyLength = 64;
+
+// A key as a step of a key path in a message: quoted, on one line, every character visible.
+std::string shownKey(CFStringRef key) {
+    std::vector<UniChar> units;
+    copyCharacters(key, units);
+    std::string shown = "\"";
+    const std::size_t count = std::min(units.size(), kShownKeyLength);
+    for (std::size_t i = 0; i < count; ++i) {
+        const char32_t unit = units[i];
+        const bool pair =
+            isHighSurrogate(unit) && i + 1 < units.size() && isLowSurrogate(units[i + 1]);
+        if (unit == '"' || unit == '\\') {
+            shown += '\\';
+            shown += static_cast<char>(unit);
+        } else if (pair) {
+            appendUtf16AsUtf8(shown, &units[i], 2);
+            ++i;
+        } else if (unit < 0x20 || unit == 0x7F || isSurrogate(unit) || unit >= 0xFFFE) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+            shown += escape;
+        } else {
+            appendUtf16AsUtf8(shown, &units[i], 1);
+        }
+    }
+    return shown + (count < units.size() ? "...\"" : "\"");
+}
+
+std::string describe(const Uncarried& uncarried) {
+    std::string where = "at the top level";
+    if (!uncarried.steps.empty()) {
+        where = "at key path ";
+        for (auto step = uncarried.steps.rbegin(); step != uncarried.steps.rend(); ++step) {
+            where += step == uncarried.steps.rbegin() ? "" : " \xE2\x80\xBA ";
+            where += *step;
+        }
+    }
+    if (uncarried.null) {
+        return "The null value " + where +
+               " cannot be written as XML; only the binary format holds it";
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(uncarried.code));
+    return std::string(uncarried.in_key ? "The key " : "The string ") + where + " holds " + code +
+           ", which XML 1.0 cannot carry; only the binary format holds it";
+}
+
 } // namespace
 
 std::string XmlPlistWriter::write(CFTypeRef root) {
     out_.clear();
-    if (layout_ == XmlLayout::Fragment) {
+    try {
+        if (layout_ == XmlLayout::Fragment) {
+            writeValue(root, 0);
+            return std::move(out_);
+        }
+        out_ += kHeader;
         writeValue(root, 0);
+        out_ += kFooter;
         return std::move(out_);
+    } catch (const Uncarried& uncarried) {
+        throwUnwritable(describe(uncarried));
     }
-    out_ += kHeader;
-    writeValue(root, 0);
-    out_ += kFooter;
-    return std::move(out_);
 }
 
 void XmlPlistWriter::indent(int depth) {
@@ -105,7 +219,7 @@ void XmlPlistWriter::writeValue(CFTypeRef value, int depth) {
     const PlistKind kind = kindOf(value);
     switch (kind) {
     case PlistKind::String:
-        writeText("string", value, depth);
+        writeString(value, depth);
         break;
     case PlistKind::Integer:
     case PlistKind::Unsigned:
@@ -134,40 +248,80 @@ void XmlPlistWriter::writeValue(CFTypeRef value, int depth) {
         writeDictionary(value, depth);
         break;
     case PlistKind::Null:
-        throwUnwritable("A null value cannot be written as XML; only the binary format holds it");
+        throw Uncarried::nullValue();
     case PlistKind::Other:
         throwUnwritable("A value of type " + typeName(value) +
                         " cannot be part of a property list");
     }
 }
 
-void XmlPlistWriter::writeText(const char* tag, CFTypeRef str, int depth) {
+void XmlPlistWriter::writeString(CFTypeRef str, int depth) {
     indent(depth);
-    out_ += '<';
-    out_ += tag;
-    out_ += '>';
-    copyCharacters(static_cast<CFStringRef>(str), units_);
-    appendEscaped(units_.data(), units_.size());
-    out_ += "</";
-    out_ += tag;
-    out_ += '>';
+    out_ += "<string>";
+    appendText(static_cast<CFStringRef>(str));
+    out_ += "</string>";
     endLine();
 }
 
-void XmlPlistWriter::appendEscaped(const UniChar* units, std::size_t count) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char* entity = units[i] == '&'   ? "&amp;"
-                             : units[i] == '<' ? "&lt;"
-                             : units[i] == '>' ? "&gt;"
-                                               : nullptr;
-        if (entity != nullptr) {
-            appendUtf16AsUtf8(out_, units + start, i - start);
-            out_ += entity;
-            start = i + 1;
+void XmlPlistWriter::appendText(CFStringRef str) {
+    // Straight from the string's own characters where it keeps them in one of the two forms.
+    const auto length = static_cast<std::size_t>(CFStringGetLength(str));
+    if (const char* latin1 = CFStringGetCStringPtr(str, kCFStringEncodingISOLatin1)) {
+        appendEscaped(reinterpret_cast<const UInt8*>(latin1), length);
+    } else if (const UniChar* wide = CFStringGetCharactersPtr(str)) {
+        appendEscaped(wide, length);
+    } else {
+        copyCharacters(str, units_);
+        appendEscaped(units_.data(), units_.size());
+    }
+}
+
+template <class Unit> void XmlPlistWriter::appendEscaped(const Unit* units, std::size_t count) {
+    std::size_t i = 0;
+    while (i < count) {
+        std::size_t run = i;
+        while (run < count && units[run] < 0x80 && kAscii[units[run]] == Ascii::Plain) {
+            ++run;
+        }
+        if constexpr (sizeof(Unit) == 1) {
+            out_.append(reinterpret_cast<const char*>(units + i), run - i);
+        } else {
+            const std::size_t at = out_.size();
+            out_.resize(at + (run - i));
+            std::copy(units + i, units + run, out_.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        if (run == count) {
+            return;
+        }
+        i = run;
+        const char32_t unit = units[i++];
+        if (unit < 0x80) {
+            if (kAscii[unit] == Ascii::Entity) {
+                out_ += entityOf(unit);
+            } else {
+                appendUncarried(unit);
+            }
+        } else if (sizeof(Unit) == 1 || (!isSurrogate(unit) && unit < 0xFFFE)) {
+            appendUtf8(out_, unit);
+        } else if (isHighSurrogate(unit) && i < count && isLowSurrogate(units[i])) {
+            appendUtf8(out_, 0x10000 + ((unit - 0xD800) << 10) + (units[i++] - 0xDC00));
+        } else {
+            appendUncarried(unit);
         }
     }
-    appendUtf16AsUtf8(out_, units + start, count - start);
+}
+
+void XmlPlistWriter::appendUncarried(char32_t code) {
+    if (uncarried_ == XmlUncarried::Refuse) {
+        throw Uncarried::character(code);
+    }
+    if (isSurrogate(code)) {
+        appendUtf8(out_, 0xFFFD); // no reference stands for half a pair
+        return;
+    }
+    out_ += "&#";
+    out_ += std::to_string(static_cast<unsigned>(code));
+    out_ += ';';
 }
 
 void XmlPlistWriter::writeData(CFTypeRef data, int depth) {
@@ -201,8 +355,13 @@ void XmlPlistWriter::writeArray(CFTypeRef array, int depth) {
     }
     out_ += "<array>";
     endLine();
-    for (CFTypeRef value : values) {
-        writeValue(value, depth + 1);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        try {
+            writeValue(values[i], depth + 1);
+        } catch (Uncarried& uncarried) {
+            uncarried.steps.push_back(std::to_string(i));
+            throw;
+        }
     }
     indent(depth);
     out_ += "</array>";
@@ -235,12 +394,22 @@ void XmlPlistWriter::writeDictionary(CFTypeRef dict, int depth) {
     out_ += "<dict>";
     endLine();
     for (const std::size_t i : order) {
-        indent(depth + 1);
-        out_ += "<key>";
-        appendEscaped(key_units[i].data(), key_units[i].size());
-        out_ += "</key>";
-        endLine();
-        writeValue(values[i], depth + 1);
+        try {
+            indent(depth + 1);
+            out_ += "<key>";
+            try {
+                appendEscaped(key_units[i].data(), key_units[i].size());
+            } catch (Uncarried& uncarried) {
+                uncarried.in_key = true;
+                throw;
+            }
+            out_ += "</key>";
+            endLine();
+            writeValue(values[i], depth + 1);
+        } catch (Uncarried& uncarried) {
+            uncarried.steps.push_back(shownKey(static_cast<CFStringRef>(keys[i])));
+            throw;
+        }
     }
     indent(depth);
     out_ += "</dict>";

@@ -5,7 +5,11 @@
 // As a fragment, the value's element alone on one line: no declaration, DOCTYPE or <plist>, no
 // indentation or line breaks between elements, data in one base64 run; every reader of XML
 // property lists takes such a fragment as the value. Text keeps its own characters, line breaks
-// included.
+// included; a carriage return is written as "&#13;", which XML readers keep (a raw one they read
+// as a line feed).
+//
+// XML 1.0 cannot carry every character: not U+0000..U+001F other than tab, line feed and carriage
+// return, not U+FFFE and U+FFFF, and not half of a surrogate pair. Nor has it an element for null.
 
 #include "platform/cf/CFBase.h"
 
@@ -16,12 +20,24 @@ namespace plist {
 
 enum class XmlLayout { Document, Fragment };
 
+// What becomes of a character that XML 1.0 cannot carry in a key or a string.
+enum class XmlUncarried {
+    // The write fails, and says at which key path: for files, which every XML parser must read.
+    Refuse,
+    // Written as a character reference ("&#1;"), which this program's reader takes back (half of
+    // a surrogate pair becomes U+FFFD): for texts meant for this program, such as the clipboard.
+    Reference,
+};
+
 class XmlPlistWriter {
 public:
-    explicit XmlPlistWriter(XmlLayout layout = XmlLayout::Document) : layout_(layout) {}
+    explicit XmlPlistWriter(XmlLayout layout = XmlLayout::Document,
+                            XmlUncarried uncarried = XmlUncarried::Refuse)
+        : layout_(layout), uncarried_(uncarried) {}
 
     // Throws PlistError when the value holds something that is no property-list type, a key that
-    // is no string, a date without calendar form, or nesting deeper than the limit.
+    // is no string, a date without calendar form, nesting deeper than the limit, a null, or (when
+    // refused) a character that XML cannot carry; the last two name the first such key path.
     std::string write(CFTypeRef root);
 
 private:
@@ -29,13 +45,16 @@ private:
     void writeArray(CFTypeRef array, int depth);
     void writeDictionary(CFTypeRef dict, int depth);
     void writeData(CFTypeRef data, int depth);
-    void writeText(const char* tag, CFTypeRef str, int depth);
+    void writeString(CFTypeRef str, int depth);
     void writeSimple(const char* tag, const std::string& text, int depth);
-    void appendEscaped(const UniChar* units, std::size_t count);
+    void appendText(CFStringRef str);
+    template <class Unit> void appendEscaped(const Unit* units, std::size_t count);
+    void appendUncarried(char32_t code);
     void indent(int depth);
     void endLine();
 
     XmlLayout layout_;
+    XmlUncarried uncarried_;
     std::string out_;
     std::vector<UniChar> units_;
 };

@@ -122,32 +122,30 @@ Domain* DomainFor(CFStringRef application, CFStringRef user, CFStringRef host,
     return domain;
 }
 
-// Whether the value can be stored under a key of the domain's file, one level below the file's
-// dictionary, so that every value the store accepts can be written: null only in a binary file.
-bool FitsInDomainFile(CFPropertyListRef value, CFPropertyListFormat format) {
+// Whether the value can be stored under a key of a domain's file, one level below the file's
+// dictionary, so that every value the store accepts can be written. Whatever the file's format:
+// a file in XML whose values XML cannot carry is written in the binary format.
+bool FitsInDomainFile(CFPropertyListRef value) {
     const void* entry = value;
     const cf::Owned<CFArrayRef> holder(CFArrayCreate(nullptr, &entry, 1, &kCFTypeArrayCallBacks));
-    return CFPropertyListIsValid(holder.get(), format);
+    return CFPropertyListIsValid(holder.get(), kCFPropertyListBinaryFormat_v1_0);
 }
 
 // Sets one key to an immutable deep copy of value (NULL removes it); a value that is no property
-// list, or one that the domain's file cannot hold, is refused.
+// list, or one nested deeper than a file holds, is refused.
 void SetChecked(Domain& domain, CFStringRef key, CFPropertyListRef value) {
     if (value == nullptr) {
         domain.Set(key, nullptr);
         return;
     }
-    const CFPropertyListFormat format = domain.FileFormat();
     const cf::Owned<CFPropertyListRef> copy(
-        FitsInDomainFile(value, format)
+        FitsInDomainFile(value)
             ? CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable)
             : nullptr);
     if (!copy) {
         const std::string refusal =
             "the value of the key \"" + StrictUTF8(key).value_or("?") +
-            "\" is no property list that " +
-            (format == kCFPropertyListXMLFormat_v1_0 ? "an XML" : "a binary") +
-            " file can hold and was not stored";
+            "\" is no property list that a file can hold and was not stored";
         framework::System::DebugLog("CFPreferences: " + refusal);
         domain.Refuse(key, refusal);
         return;

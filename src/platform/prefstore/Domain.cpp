@@ -51,7 +51,6 @@ void Domain::Load() {
     }
     mLoaded = true;
     const FileSnapshot snapshot = DomainFile::Read(mLocation.Resolve());
-    NoteFormat(snapshot);
     NoteRead(snapshot);
     mValues = ValuesOf(snapshot);
     mValuesMutable = false;
@@ -76,25 +75,12 @@ std::uint64_t Domain::CatchUp() {
         snapshot.state != FileSnapshot::State::Missing) {
         return mOutsideChanges; // the next synchronise says why
     }
-    NoteFormat(snapshot);
     NoteRead(snapshot);
     cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values.get());
     ApplyPending(merged.get());
     mValues = cf::Owned<CFDictionaryRef>(merged.release());
     mValuesMutable = true;
     return mOutsideChanges;
-}
-
-void Domain::NoteFormat(const FileSnapshot& snapshot) {
-    if (snapshot.state == FileSnapshot::State::Parsed ||
-        snapshot.state == FileSnapshot::State::Missing) {
-        mFormat = snapshot.format;
-    }
-}
-
-CFPropertyListFormat Domain::FileFormat() {
-    Load();
-    return mFormat;
 }
 
 CFMutableDictionaryRef Domain::MutableValues() {
@@ -284,7 +270,6 @@ bool Domain::Synchronize() {
     if (snapshot.state == FileSnapshot::State::Unreadable) {
         return Fail("the file " + file.string() + " cannot be read: " + snapshot.problem);
     }
-    NoteFormat(snapshot);
     NoteRead(snapshot);
     if (!writing) {
         mValues = ValuesOf(snapshot);

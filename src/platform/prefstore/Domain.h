@@ -4,7 +4,8 @@
 //
 // Set and remove change the values at once. Synchronise reads the file again, puts this process's
 // pending keys on top (so keys that other processes wrote meanwhile survive) and writes the result
-// in the file's own format; a domain left without keys loses its file. A file that exists but does
+// in the file's own format (XML that cannot carry the values becomes binary); a domain left without
+// keys loses its file. A file that exists but does
 // not parse gives no values and is never written: synchronise fails until it parses again.
 //
 // A value that the store refuses takes back this process's unsynchronised changes of its key (a
@@ -36,8 +37,6 @@ public:
     // The value meant for the key was refused (reason says why): the key goes back to its
     // synchronised state.
     void Refuse(CFStringRef key, std::string reason);
-    // The format of the domain's file, which new values must fit: binary for a new file.
-    CFPropertyListFormat FileFormat();
     // The keys in the domain's order; NULL when it has none.
     CFArrayRef CopyKeyList();
     // Against the entries of values: the keys whose value differs from the domain's (exactly, so
@@ -74,8 +73,6 @@ private:
     static std::optional<std::string> WriteMerged(const std::filesystem::path& file,
                                                   const FileSnapshot& snapshot,
                                                   CFDictionaryRef merged);
-    // Takes the file's format from a snapshot of it.
-    void NoteFormat(const FileSnapshot& snapshot);
     // A file read whose stat data differ from those last seen is a change made outside.
     void NoteRead(const FileSnapshot& snapshot);
     bool Fail(std::string why);
@@ -95,7 +92,6 @@ private:
     cf::Owned<CFMutableDictionaryRef> mAdded;
     // Why a value was refused since the last synchronise; empty when none was.
     std::string mRefusal;
-    CFPropertyListFormat mFormat = kCFPropertyListBinaryFormat_v1_0;
     bool mExact = false;
     std::string mFailure;
     // The file as this process last read or wrote it, and how many outside changes it took in.

@@ -1,6 +1,7 @@
 #include "platform/prefstore/DomainFile.h"
 
 #include "framework/ReplacingFile.h"
+#include "framework/System.h"
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFError.h"
@@ -169,8 +170,21 @@ std::optional<std::string> DomainFile::Write(const std::filesystem::path& file,
         return "a failure injected for a test";
     }
     CFErrorRef error = nullptr;
-    const cf::Owned<CFDataRef> data(CFPropertyListCreateData(nullptr, values, format, 0, &error));
-    const cf::Owned<CFErrorRef> ownedError(error);
+    cf::Owned<CFDataRef> data(CFPropertyListCreateData(nullptr, values, format, 0, &error));
+    cf::Owned<CFErrorRef> ownedError(error);
+    if (!data && format == kCFPropertyListXMLFormat_v1_0) {
+        // What XML cannot carry (a control character, a null) the binary format holds: the file
+        // changes its format rather than refuse the value or let other readers fail on it.
+        const std::string reason = Description(error);
+        error = nullptr;
+        data = cf::Owned<CFDataRef>(
+            CFPropertyListCreateData(nullptr, values, kCFPropertyListBinaryFormat_v1_0, 0, &error));
+        ownedError = cf::Owned<CFErrorRef>(error);
+        if (data) {
+            framework::System::DebugLog("CFPreferences: the XML file " + file.string() +
+                                        " is written in the binary format: " + reason);
+        }
+    }
     if (!data) {
         return Description(error);
     }

@@ -56,8 +56,10 @@ public:
     // The file's stat data (a link followed); nothing when there is no file to stat.
     static std::optional<FileStamp> Stamp(const std::filesystem::path& file);
 
-    // The folder must exist. New files get mode 0600. On failure nothing is left behind, the old
-    // file is untouched, and the answer says why; nothing when the write succeeded.
+    // The folder must exist. New files get mode 0600. Values that XML cannot carry (a control
+    // character, a null) are written in the binary format instead, and a log line says so. On
+    // failure nothing is left behind, the old file is untouched, and the answer says why; nothing
+    // when the write succeeded.
     static std::optional<std::string> Write(const std::filesystem::path& file,
                                             CFDictionaryRef values, CFPropertyListFormat format,
                                             std::optional<mode_t> mode);

@@ -182,6 +182,26 @@ TEST_F(Interop, PlistlibReadsOurXmlDatesAndBinaryNulls) {
     }
 }
 
+TEST_F(Interop, PlistlibReadsEveryCharacterOfOurXmlTextAsItWas) {
+    // An XML parser reads a raw carriage return as a line feed; what XML 1.0 cannot carry makes
+    // it refuse the whole file, so the binary format carries that (see XmlWriter's tests).
+    if (!haveCommand("python3")) {
+        GTEST_SKIP() << "python3 is not installed (scripts/install-deps.sh installs it)";
+    }
+    const OwnedCF value =
+        dict("cr\r", str("a\rb\r\nc\n\td"), "edges", str("\x7F \xC2\x85 \xEF\xBF\xBD \xEE\x80\x80"),
+             "far", str("\xF0\x9F\x98\x80 \xE2\x80\xA8 \xEF\xBF\xBD"));
+    writeFile(path("text.xml"), writePlist(value.get(), kCFPropertyListXMLFormat_v1_0));
+    const std::string command =
+        "python3 -c 'import plistlib, sys; "
+        "sys.exit(plistlib.load(open(sys.argv[1], \"rb\")) != eval(sys.argv[2]))' " +
+        shellQuoted(path("text.xml")) + " " +
+        shellQuoted("{'cr\\r': 'a\\rb\\r\\nc\\n\\td', "
+                    "'edges': '\\x7f \\x85 \\ufffd \\ue000', "
+                    "'far': '\\U0001F600 \\u2028 \\ufffd'}");
+    EXPECT_EQ(std::system(command.c_str()), 0) << readFile(path("text.xml"));
+}
+
 TEST_F(Interop, OurXmlIsTheTextPlistlibWritesForTheSameValue) {
     // plistlib copies the platform's layout (header, tabs, key order, base64 line widths); reals
     // are left out since it writes them in its own shortest form.

@@ -32,6 +32,8 @@ std::string randomBytes(std::size_t size) {
 struct Case {
     const char* name;
     std::function<OwnedCF()> make;
+    // Holds what XML 1.0 cannot carry: a file in XML refuses it, the clipboard's XML text holds it.
+    bool xml_refuses = false;
 };
 
 const Case kCases[] = {
@@ -44,16 +46,17 @@ const Case kCases[] = {
      }},
     {"EmptyString", [] { return str(""); }},
     {"Emoji", [] { return str("smile \xF0\x9F\x98\x80 and \xE2\x82\xAC"); }},
-    {"EmbeddedNul", [] { return str(std::string_view("a\0b\0", 4)); }},
+    {"EmbeddedNul", [] { return str(std::string_view("a\0b\0", 4)); }, true},
     {"CrLf", [] { return str("line 1\r\nline 2\rline 3\n"); }},
-    {"ControlCharacters", [] { return str("\x01\x02\t\x0B\x0C\x1B\x1F\x7F"); }},
+    {"ControlCharacters", [] { return str("\x01\x02\t\x0B\x0C\x1B\x1F\x7F"); }, true},
     {"MarkupCharacters", [] { return str("<a href=\"x\">&amp; ' </a> ]]> ]]&gt;"); }},
     {"WhitespaceOnly", [] { return str(" \t\r\n  "); }},
     {"KeysOfEveryKind",
      [] {
          return dict("", num(0), "<&>", num(1), "\xF0\x9F\x98\x80", num(2),
                      std::string_view("k\0ey", 4), num(3), " spaced ", num(4));
-     }},
+     },
+     true},
     {"Zero", [] { return num(0); }},
     {"MinusOne", [] { return num(-1); }},
     {"IntegerWidths",
@@ -103,7 +106,19 @@ TEST_P(RoundTrip, ReadsBackTheSameValue) {
     const CFLiveObjectsChecker live;
     const auto& [test_case, format] = GetParam();
     const OwnedCF original = test_case.make();
-    const std::string bytes = writePlist(original.get(), format);
+    std::string bytes;
+    if (format == kCFPropertyListXMLFormat_v1_0 && test_case.xml_refuses) {
+        CFErrorRef error = nullptr;
+        EXPECT_EQ(CFPropertyListCreateData(nullptr, original.get(), format, 0, &error), nullptr);
+        const OwnedCF owned_error(error);
+        const OwnedCF text(CFPropertyListCreateXMLData(nullptr, original.get()));
+        ASSERT_TRUE(text);
+        const auto data = static_cast<CFDataRef>(text.get());
+        bytes.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                     static_cast<std::size_t>(CFDataGetLength(data)));
+    } else {
+        bytes = writePlist(original.get(), format);
+    }
     const ReadResult read = readPlist(bytes);
     ASSERT_TRUE(read.value) << read.description() << "\n" << bytes.substr(0, 2000);
     EXPECT_EQ(read.format, format);

@@ -216,6 +216,74 @@ TEST_F(XmlWriter, AFragmentRefusesWhatADocumentRefuses) {
     EXPECT_EQ(_CFPropertyListCreateXMLFragment(nullptr, nullptr, nullptr), nullptr);
 }
 
+TEST_F(XmlWriter, WritesACarriageReturnAsAReference) {
+    // XML readers turn a raw carriage return into a line feed; a reference comes back as it was.
+    EXPECT_EQ(xml(dict("a\rb", str("\r\n")).get()),
+              document("<dict>\n\t<key>a&#13;b</key>\n\t<string>&#13;\n</string>\n</dict>\n"));
+    EXPECT_EQ(fragment(str("x\ry").get()), "<string>x&#13;y</string>");
+}
+
+TEST_F(XmlWriter, RefusesWhatXmlCannotCarryAndNamesTheFirstKeyPath) {
+    const struct {
+        const char* what;
+        OwnedCF value;
+        const char* says;
+    } cases[] = {
+        {"a control character in a string",
+         dict("fine", str("ok\t\n"), "list", array(str("x"), str("a\x01z"))),
+         "The string at key path \"list\" \xE2\x80\xBA 1 holds U+0001, which XML 1.0 cannot carry"},
+        {"an escape in a key", dict("outer", dict("k\x1B[0m \"q\"", num(1))),
+         "The key at key path \"outer\" \xE2\x80\xBA \"k\\u001B[0m \\\"q\\\"\" holds U+001B"},
+        {"a null character", dict("n", str(std::string_view("a\0b", 3))),
+         "key path \"n\" holds U+0000"},
+        {"U+FFFE", array(str("\xEF\xBF\xBE")), "The string at key path 0 holds U+FFFE"},
+        {"U+FFFF", array(str("x\xEF\xBF\xBF")), "at key path 0 holds U+FFFF"},
+        {"half a pair, first", dict("s", str16(u"a\xD800")), "key path \"s\" holds U+D800"},
+        {"half a pair, second", dict("s", str16(u"\xDC00z")), "key path \"s\" holds U+DC00"},
+        {"a null", dict("list", array(num(1), num(2), plist::retain(kCFNull))),
+         "The null value at key path \"list\" \xE2\x80\xBA 2 cannot be written as XML"},
+        {"the first in key order", dict("b", str("\x02"), "a", array(str("ok"), str("\x03"))),
+         "The string at key path \"a\" \xE2\x80\xBA 1 holds U+0003"},
+        {"the value at the top", str("bell \x07"), "The string at the top level holds U+0007"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFErrorRef error = nullptr;
+        EXPECT_EQ(CFPropertyListCreateData(nullptr, c.value.get(), kCFPropertyListXMLFormat_v1_0, 0,
+                                           &error),
+                  nullptr);
+        const OwnedCF owned(error);
+        const std::string text = errorText(error);
+        EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    }
+}
+
+TEST_F(XmlWriter, TheClipboardsTextWritesWhatXmlCannotCarryAsReferences) {
+    // Meant for this program's own reader, which takes the references back: a copy never fails
+    // for a character, and its text holds no control character to upset a terminal or a mail.
+    const OwnedCF value =
+        dict("k\x01", array(str(std::string_view("nul\0 esc\x1B cr\r fffe\xEF\xBF\xBE", 21)),
+                            str16(u"half \xD800 pair")));
+    const OwnedCF expected =
+        dict("k\x01", array(str(std::string_view("nul\0 esc\x1B cr\r fffe\xEF\xBF\xBE", 21)),
+                            str("half \xEF\xBF\xBD pair")));
+    const OwnedCF document_data(CFPropertyListCreateXMLData(nullptr, value.get()));
+    ASSERT_TRUE(document_data);
+    const auto bytes = static_cast<CFDataRef>(document_data.get());
+    const std::string whole(reinterpret_cast<const char*>(CFDataGetBytePtr(bytes)),
+                            static_cast<std::size_t>(CFDataGetLength(bytes)));
+    for (const std::string& text : {whole, fragment(value.get())}) {
+        EXPECT_NE(text.find("<key>k&#1;</key>"), std::string::npos) << text;
+        EXPECT_NE(text.find("<string>nul&#0; esc&#27; cr&#13; fffe&#65534;</string>"),
+                  std::string::npos)
+            << text;
+        const ReadResult read = readPlist(text);
+        ASSERT_TRUE(read.value) << read.description();
+        EXPECT_EQ(difference(expected.get(), read.value.get()), "");
+    }
+}
+
 class XmlReader : public CFLiveObjectsTest {};
 
 TEST_F(XmlReader, ReadsEveryFormOfEachTag) {

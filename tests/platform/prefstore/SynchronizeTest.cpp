@@ -2,6 +2,8 @@
 // never touched, an interrupted write leaves the old file, and format and mode are kept.
 #include "StoreTestSupport.h"
 
+#include "framework/DebugLogCapture.h"
+
 #include <gmock/gmock.h>
 
 #include <array>
@@ -167,23 +169,20 @@ TEST_F(SynchronizeTest, ChangesWaitUntilTheFileParsesAgain) {
 }
 
 // A caller rewrites a key by removing it and then setting its new value. When the store refuses
-// the new value (no property list, nested deeper than a file can hold, or null in an XML file), the
-// key keeps the value it had, and the next synchronise says that a write failed, and why, instead
-// of storing the removal.
+// the new value (no property list, nested deeper than a file can hold), the key keeps the value it
+// had, and the next synchronise says that a write failed, and why, instead of storing the removal.
 TEST_F(SynchronizeTest, ARefusedValueLeavesTheKeyAsItWasAndFailsTheNextSynchronise) {
     Owned<CFTypeRef> deep(num(1).release());
     for (int level = 0; level < kCFPropertyListMaxDepth; ++level) {
         const void* element = deep.get();
         deep = Owned<CFTypeRef>(CFArrayCreate(nullptr, &element, 1, &kCFTypeArrayCallBacks));
     }
-    const auto withNull = Dict({{"inner", kCFNull}});
     const Owned<CFErrorRef> error(CFErrorCreate(nullptr, kCFErrorDomainPOSIX, 1, nullptr));
     const struct {
         const char* what;
         CFTypeRef value;
         CFPropertyListFormat format;
     } refused[] = {
-        {"a null inside, in an XML file", withNull.get(), kCFPropertyListXMLFormat_v1_0},
         {"too deep for a file", deep.get(), kCFPropertyListBinaryFormat_v1_0},
         {"no property list", error.get(), kCFPropertyListBinaryFormat_v1_0},
     };
@@ -230,6 +229,52 @@ TEST_F(SynchronizeTest, ABinaryFileHoldingANullStaysWritable) {
     EXPECT_EQ(CFDictionaryGetValue(stored.get(), str("new").get()), kCFNull);
     EXPECT_TRUE(CFEqual(CFDictionaryGetValue(stored.get(), str("list").get()), edited.get()));
     EXPECT_TRUE(CFEqual(CFDictionaryGetValue(stored.get(), str("k").get()), num(2).get()));
+}
+
+// What XML 1.0 cannot carry would make every other reader refuse the whole file: such a domain is
+// written in the binary format, which holds every value, and a log line says so.
+TEST_F(SynchronizeTest, AnXmlFileWhoseValuesXmlCannotCarryBecomesBinary) {
+    const auto controls = str("a\x01"
+                              "b\x1B"
+                              "c");
+    const Owned<CFStringRef> nul(CFStringCreateWithBytes(
+        nullptr, reinterpret_cast<const UInt8*>("a\0b"), 3, kCFStringEncodingUTF8, false));
+    const auto nonCharacter = str("\xEF\xBF\xBF");
+    const Owned<CFStringRef> halfAPair(
+        CFStringCreateWithCharacters(nullptr, std::array<UniChar, 2>{u'a', 0xD800}.data(), 2));
+    const auto controlInKey = Dict({{"k\x1B[0m", num(1).get()}});
+    const auto nullInside = Dict({{"inner", kCFNull}});
+    const struct {
+        const char* what;
+        CFTypeRef value;
+        const char* path;
+    } cases[] = {
+        {"control characters", controls.get(), "\"K\" holds U+0001"},
+        {"a null character", nul.get(), "\"K\" holds U+0000"},
+        {"U+FFFF", nonCharacter.get(), "\"K\" holds U+FFFF"},
+        {"half a surrogate pair", halfAPair.get(), "\"K\" holds U+D800"},
+        {"a control character in a key", controlInKey.get(), "\"K\" \xE2\x80\xBA \"k\\u001B[0m\""},
+        {"a null", nullInside.get(), "\"K\" \xE2\x80\xBA \"inner\""},
+    };
+    for (const auto& [what, value, path] : cases) {
+        SCOPED_TRACE(what);
+        _CFPreferencesResetForTests();
+        WritePlistFile(File(), Dict({{"K", num(1).get()}, {"other", str("o").get()}}).get(),
+                       kCFPropertyListXMLFormat_v1_0);
+        const framework::DebugLogCapture log;
+        mDomain.Set("K", value);
+        ASSERT_TRUE(mDomain.Sync()) << mDomain.Failure();
+        CFPropertyListFormat format = 0;
+        const auto stored = ReadPlistFile(File(), &format);
+        EXPECT_EQ(format, kCFPropertyListBinaryFormat_v1_0);
+        EXPECT_TRUE(CFEqual(CFDictionaryGetValue(stored.get(), str("K").get()), value));
+        EXPECT_TRUE(
+            CFEqual(CFDictionaryGetValue(stored.get(), str("other").get()), str("o").get()));
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_THAT(log.Lines()[0],
+                    testing::HasSubstr(File().string() + " is written in the binary format"));
+        EXPECT_THAT(log.Lines()[0], testing::HasSubstr(path));
+    }
 }
 
 TEST_F(SynchronizeTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {
