@@ -51,21 +51,6 @@ cf::Owned<CFMutableDictionaryRef> FileValues(const fs::path& file) {
             nullptr, data.get(), kCFPropertyListMutableContainers, nullptr, nullptr))));
 }
 
-// Selects the row of key and types keys to the list; the cell editor they open, nullptr when
-// none opened.
-QLineEdit* EditByKeys(DefaultsListBox& list, const std::string& key, Qt::Key keys) {
-    list.SetListIndex(RowAtPath(list, key));
-    list.setFocus();
-    QTest::keyClick(list.View(), keys);
-    QLineEdit* editor = nullptr;
-    if (!QTest::qWaitFor(
-            [&] { return (editor = list.View()->findChild<QLineEdit*>()) && editor->isVisible(); },
-            5000)) {
-        return nullptr;
-    }
-    return editor;
-}
-
 TEST(ProgramLongTextTest,
      LongTextsSurviveTheirEditorsAndAHugeOneIsRefusedInItsCellButCanBeDeleted) {
     const TemporaryStoreRoot root;
@@ -96,11 +81,11 @@ TEST(ProgramLongTextTest,
 
     // Space and Return on the letter, Tab and Return on the long key: each editor holds the
     // whole text, and nothing is written.
-    QLineEdit* editor = EditByKeys(list, "Letter", Qt::Key_Space);
+    QLineEdit* editor = EditorOpenedBy(list, RowAtPath(list, "Letter"), Qt::Key_Space);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(SameText(editor->text().toStdString(), letter));
     QTest::keyClick(editor, Qt::Key_Return);
-    editor = EditByKeys(list, longKey, Qt::Key_Tab);
+    editor = EditorOpenedBy(list, RowAtPath(list, longKey), Qt::Key_Tab);
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(SameText(editor->text().toStdString(), longKey));
     QTest::keyClick(editor, Qt::Key_Return);

@@ -56,15 +56,8 @@ TEST(ProgramTest, OpenADomainFromTheChooserChangeAValueQuitAndTheFileHoldsIt) {
 
     // In the domain's window: the Greeting row, Space to edit its value, a new text, Return.
     DefaultsListBox& list = *window.lb();
-    const std::int64_t greeting = RowOf(list, "Greeting");
-    ASSERT_GE(greeting, 0);
-    list.SetListIndex(greeting);
-    list.setFocus();
-    QTest::keyClick(list.View(), Qt::Key_Space);
-    QLineEdit* editor = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (editor = list.View()->findChild<QLineEdit*>()) && editor->isVisible(); },
-        5000));
+    QLineEdit* const editor = EditorOpenedBy(list, RowOf(list, "Greeting"), Qt::Key_Space);
+    ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, "Changed from the chooser");
     QTest::keyClick(editor, Qt::Key_Return);

@@ -8,7 +8,9 @@
 #include "platform/appkit/AppKit.h"
 #include "valuelist/DefaultsListBox.h"
 
+#include <QLineEdit>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,25 @@ inline DefaultsWin* OpenFromChooser(const char* filterTyped) {
         ADD_FAILURE() << "no domain window opened";
     }
     return Front<DefaultsWin>();
+}
+
+// Selects the row and types a key to the list (Space, Tab); the cell editor it opens, nullptr
+// when none opened.
+inline QLineEdit* EditorOpenedBy(DefaultsListBox& list, std::int64_t row, Qt::Key key) {
+    if (row < 0) {
+        ADD_FAILURE() << "no such row";
+        return nullptr;
+    }
+    list.SetListIndex(row);
+    list.setFocus();
+    QTest::keyClick(list.View(), key);
+    QLineEdit* editor = nullptr;
+    if (!QTest::qWaitFor(
+            [&] { return (editor = list.View()->findChild<QLineEdit*>()) && editor->isVisible(); },
+            5000)) {
+        return nullptr;
+    }
+    return editor;
 }
 
 } // namespace program_test

@@ -20,18 +20,8 @@ using namespace program_test;
 // In the domain's window: the row whose key is key, Space to edit its value, the text over the
 // value, Return. False when no editor opened.
 bool TypeValue(DefaultsListBox& list, const std::string& key, const char* text) {
-    const std::int64_t row = RowOf(list, key);
-    if (row < 0) {
-        ADD_FAILURE() << "no row " << key;
-        return false;
-    }
-    list.SetListIndex(row);
-    list.setFocus();
-    QTest::keyClick(list.View(), Qt::Key_Space);
-    QLineEdit* editor = nullptr;
-    if (!QTest::qWaitFor(
-            [&] { return (editor = list.View()->findChild<QLineEdit*>()) && editor->isVisible(); },
-            5000)) {
+    QLineEdit* const editor = EditorOpenedBy(list, RowOf(list, key), Qt::Key_Space);
+    if (editor == nullptr) {
         ADD_FAILURE() << "no editor on " << key;
         return false;
     }

@@ -35,13 +35,8 @@ TEST(ProgramXmlTest, ControlCharactersPastedIntoAnXmlDomainLeaveAFileOtherProgra
     DefaultsWin* const window = OpenFromChooser("vellumark.sam");
     ASSERT_NE(window, nullptr);
     DefaultsListBox& list = *window->lb();
-    list.SetListIndex(RowOf(list, "Greeting"));
-    list.setFocus();
-    QTest::keyClick(list.View(), Qt::Key_Space);
-    QLineEdit* editor = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (editor = list.View()->findChild<QLineEdit*>()) && editor->isVisible(); },
-        5000));
+    QLineEdit* const editor = EditorOpenedBy(list, RowOf(list, "Greeting"), Qt::Key_Space);
+    ASSERT_NE(editor, nullptr);
     QGuiApplication::clipboard()->setText(QString::fromUtf8("a\x01"
                                                             "b\x1B"
                                                             "c"));
