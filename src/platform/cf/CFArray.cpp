@@ -14,8 +14,13 @@ struct __CFArray : cf::Object {
         : Object(cf::kArrayTypeID, is_mutable, false),
           callbacks(cbs != nullptr ? *cbs : CFArrayCallBacks{}) {}
     ~__CFArray() {
-        for (const void* value : values) {
-            release(value);
+        // Each value is read where it lies in memory: fetched a few ahead, as dictionaries do.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i + kAhead < values.size()) {
+                __builtin_prefetch(values[i + kAhead], 1);
+            }
+            release(values[i]);
         }
     }
     __CFArray(const __CFArray&) = delete;

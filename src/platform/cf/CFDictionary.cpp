@@ -8,7 +8,9 @@
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
 
+#include <array>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace {
@@ -43,7 +45,15 @@ struct __CFDictionary : cf::Object {
           key_callbacks(key_cbs != nullptr ? *key_cbs : CFDictionaryKeyCallBacks{}),
           value_callbacks(value_cbs != nullptr ? *value_cbs : CFDictionaryValueCallBacks{}) {}
     ~__CFDictionary() {
-        for (const Entry& entry : entries) {
+        // Releasing reads each key and value where it lies in memory: fetched a few entries
+        // ahead, a large dictionary goes at the speed of memory rather than of its latency.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (k + kAhead < entries.size()) {
+                __builtin_prefetch(entries[k + kAhead].key, 1);
+                __builtin_prefetch(entries[k + kAhead].value, 1);
+            }
+            const Entry& entry = entries[k];
             if (entry.live) {
                 releaseKey(entry.key);
                 releaseValue(entry.value);
@@ -389,7 +399,18 @@ CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** valu
         // Keys and table slots lie all over memory: the hashes are taken in a first pass and the
         // entries placed in a second, each fetching what it needs a few steps ahead.
         constexpr CFIndex kAhead = 8;
-        std::vector<std::uint32_t> hashes(static_cast<size_t>(count));
+        // The many small dictionaries of a document keep their hashes at hand, the large ones in
+        // memory of their own.
+        constexpr CFIndex kFewEntries = 16;
+        std::array<std::uint32_t, kFewEntries> few_hashes;
+        std::vector<std::uint32_t> many_hashes;
+        if (count > kFewEntries) {
+            many_hashes.resize(static_cast<size_t>(count));
+        }
+        const std::span<std::uint32_t> hashes =
+            count > kFewEntries
+                ? std::span<std::uint32_t>(many_hashes)
+                : std::span<std::uint32_t>(few_hashes.data(), static_cast<size_t>(count));
         for (CFIndex i = 0; i < count; ++i) {
             if (i + kAhead < count && keys[i + kAhead] != nullptr) {
                 __builtin_prefetch(keys[i + kAhead]);

@@ -4,6 +4,8 @@
 #include "platform/cf/CFStringEncodings.h"
 #include "platform/cf/CFStringInternal.h"
 
+#include "platform/cf/AsciiBytes.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -89,6 +91,11 @@ std::u16string wideCopy(const __CFString* str) {
 }
 
 template <class Unit> bool allBelow(std::span<const Unit> units, unsigned limit) {
+    if constexpr (sizeof(Unit) == 1) {
+        if (limit == 0x80) {
+            return isAsciiBytes(units.data(), units.size());
+        }
+    }
     unsigned any = 0;
     for (const Unit unit : units) {
         any |= unit;

@@ -1,5 +1,6 @@
 #include "platform/plist/Base64.h"
 
+#include <algorithm>
 #include <array>
 
 #if defined(__x86_64__)
@@ -135,25 +136,45 @@ void encodeRun(char* dest, const std::uint8_t* bytes, std::size_t length) {
 
 } // namespace
 
-void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t length,
-                       std::size_t line_length, std::string_view indent) {
+std::size_t base64Length(std::size_t length) {
+    return (length + 2) / 3 * 4;
+}
+
+std::size_t base64LinesLength(std::size_t length, std::size_t line_length,
+                              std::size_t indent_length) {
     const std::size_t bytes_per_line = line_length / 4 * 3;
     const std::size_t lines = (length + bytes_per_line - 1) / bytes_per_line;
-    out.reserve(out.size() + lines * (indent.size() + 1) + (length + 2) / 3 * 4);
+    return lines * (indent_length + 1) + base64Length(length);
+}
+
+char* writeBase64Lines(char* out, const std::uint8_t* bytes, std::size_t length,
+                       std::size_t line_length, std::string_view indent) {
+    const std::size_t bytes_per_line = line_length / 4 * 3;
     for (std::size_t start = 0; start < length; start += bytes_per_line) {
         const std::size_t end = std::min(length, start + bytes_per_line);
-        out += indent;
-        const std::size_t at = out.size();
-        out.resize(at + (end - start + 2) / 3 * 4);
-        encodeRun(out.data() + at, bytes + start, end - start);
-        out += '\n';
+        out = std::copy(indent.begin(), indent.end(), out);
+        out = writeBase64(out, bytes + start, end - start);
+        *out++ = '\n';
     }
+    return out;
+}
+
+char* writeBase64(char* out, const std::uint8_t* bytes, std::size_t length) {
+    encodeRun(out, bytes, length);
+    return out + base64Length(length);
+}
+
+void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t length,
+                       std::size_t line_length, std::string_view indent) {
+    const std::size_t at = out.size();
+    out.resize(at + base64LinesLength(length, line_length, indent.size()));
+    writeBase64Lines(out.data() + at, bytes, length, line_length, indent);
 }
 
 void appendBase64(std::string& out, const std::uint8_t* bytes, std::size_t length) {
     const std::size_t at = out.size();
-    out.resize(at + (length + 2) / 3 * 4);
-    encodeRun(out.data() + at, bytes, length);
+    out.resize(at + base64Length(length));
+    writeBase64(out.data() + at, bytes, length);
 }
 
 std::size_t decodedSizeLimit(std::string_view text) {

@@ -16,6 +16,15 @@ void appendBase64Lines(std::string& out, const std::uint8_t* bytes, std::size_t 
 // Appends the encoding as one run, with no line breaks.
 void appendBase64(std::string& out, const std::uint8_t* bytes, std::size_t length);
 
+// The same two, written at out, which has room for the length that the first function of each
+// pair answers; they answer where the encoding ends.
+std::size_t base64LinesLength(std::size_t length, std::size_t line_length,
+                              std::size_t indent_length);
+char* writeBase64Lines(char* out, const std::uint8_t* bytes, std::size_t length,
+                       std::size_t line_length, std::string_view indent);
+std::size_t base64Length(std::size_t length);
+char* writeBase64(char* out, const std::uint8_t* bytes, std::size_t length);
+
 // The most bytes text can decode to.
 std::size_t decodedSizeLimit(std::string_view text);
 

@@ -1,5 +1,6 @@
 #include "platform/plist/BinaryPlistReader.h"
 
+#include "platform/cf/AsciiBytes.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/plist/BinaryPlistFormat.h"
 #include "platform/plist/PlistBuilder.h"
@@ -9,7 +10,9 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
+#include <type_traits>
 
 namespace plist {
 
@@ -19,22 +22,6 @@ namespace {
 // (plus a fixed allowance): far above what any writer produces, far below what exhausts memory.
 constexpr std::uint64_t kExpansionPerByte = 8;
 constexpr std::uint64_t kExpansionAllowance = 100'000;
-
-// The big-endian unsigned integer of sizeof(T) bytes at `at`.
-template <class T> std::uint64_t bigEndian(const UInt8* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    if constexpr (std::endian::native == std::endian::little) {
-        if constexpr (sizeof(T) == 2) {
-            value = __builtin_bswap16(value);
-        } else if constexpr (sizeof(T) == 4) {
-            value = __builtin_bswap32(value);
-        } else {
-            value = __builtin_bswap64(value);
-        }
-    }
-    return value;
-}
 
 std::string hex(unsigned value) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -52,7 +39,18 @@ OwnedCF BinaryPlistReader::read() {
     // Kept below what an object's state can count.
     produced_limit_ = std::min<std::uint64_t>(length_ * kExpansionPerByte + kExpansionAllowance,
                                               (std::uint64_t{1} << 46) - 1);
-    return readObject(trailer_.top_object, 0, false).value;
+    try {
+        return readObject(trailer_.top_object, 0, false).value;
+    } catch (...) {
+        // What the unfinished containers had read is released with them.
+        for (std::vector<const void*>* stack : {&keys_, &values_}) {
+            for (const void* value : *stack) {
+                CFRelease(value);
+            }
+            stack->clear();
+        }
+        throw;
+    }
 }
 
 void BinaryPlistReader::readTrailer() {
@@ -100,8 +98,17 @@ BinaryPlistReader::Read BinaryPlistReader::readObject(std::uint64_t index, int d
     if (use_cache && state.cached != nullptr) {
         const auto height = static_cast<int>(state.height);
         checkNesting(offset, depth + height);
-        countProduced(state.size, offset);
+        // A leaf keeps no size: it stands for itself alone.
+        countProduced(state.size == 0 ? 1 : state.size, offset);
         return {retain(state.cached), height};
+    }
+    if (type != bplist::kArray && type != bplist::kDictionary) {
+        // No leaf contains anything, itself included: only its value is worth keeping.
+        Read read = readFresh(offset, depth, as_key);
+        if (use_cache && cacheable(type, as_key)) {
+            state.cached = read.value.get();
+        }
+        return read;
     }
     if (state.active) {
         failAt(offset, "Object " + std::to_string(index) + " contains itself (a reference cycle)");
@@ -234,9 +241,9 @@ BinaryPlistReader::Read BinaryPlistReader::readString(std::uint64_t offset, unsi
         const std::uint64_t count = readCount(offset, info, 1, pos);
         const std::string_view text(reinterpret_cast<const char*>(bytes_ + pos),
                                     static_cast<std::size_t>(count));
-        if (const auto bad =
+        if (!cf::isAsciiBytes(text.data(), text.size())) {
+            const auto bad =
                 std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-            bad != text.end()) {
             failAt(pos + static_cast<std::uint64_t>(bad - text.begin()),
                    "Byte above 0x7F in an ASCII string");
         }
@@ -257,15 +264,14 @@ BinaryPlistReader::Read BinaryPlistReader::readArray(std::uint64_t offset, unsig
     checkNesting(offset, depth);
     std::uint64_t pos = 0;
     const std::uint64_t count = readCount(offset, info, trailer_.ref_size, pos);
-    std::vector<OwnedCF> values;
-    values.reserve(static_cast<std::size_t>(count));
+    const std::size_t from = values_.size();
     int height = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         Read element = readObject(readRef(pos + i * trailer_.ref_size), depth, false);
         height = std::max(height, element.height);
-        values.push_back(std::move(element.value));
+        push(values_, element.value);
     }
-    return {builder_.array(values), height + 1};
+    return {builder_.arrayFrom(values_, from), height + 1};
 }
 
 BinaryPlistReader::Read BinaryPlistReader::readDictionary(std::uint64_t offset, unsigned info,
@@ -274,28 +280,38 @@ BinaryPlistReader::Read BinaryPlistReader::readDictionary(std::uint64_t offset, 
     std::uint64_t pos = 0;
     const std::uint64_t count = readCount(offset, info, 2ULL * trailer_.ref_size, pos);
     const std::uint64_t values_at = pos + count * trailer_.ref_size;
-    std::vector<OwnedCF> keys;
-    std::vector<OwnedCF> values;
-    keys.reserve(static_cast<std::size_t>(count));
-    values.reserve(static_cast<std::size_t>(count));
+    const std::size_t keys_from = keys_.size();
+    const std::size_t values_from = values_.size();
     int height = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
-        keys.push_back(readObject(readRef(pos + i * trailer_.ref_size), depth, true).value);
+        Read key = readObject(readRef(pos + i * trailer_.ref_size), depth, true);
+        push(keys_, key.value);
         Read value = readObject(readRef(values_at + i * trailer_.ref_size), depth, false);
         height = std::max(height, value.height);
-        values.push_back(std::move(value.value));
+        push(values_, value.value);
     }
-    return {builder_.dictionary(keys, values), height + 1};
+    return {builder_.dictionaryFrom(keys_, keys_from, values_, values_from), height + 1};
+}
+
+void BinaryPlistReader::push(std::vector<const void*>& stack, OwnedCF& value) {
+    stack.push_back(value.get());
+    (void)value.release(); // the stack holds the retain now
 }
 
 std::uint64_t BinaryPlistReader::objectOffset(std::uint64_t index) const {
+    // The trailer's check put every entry of the table inside the file.
     const std::uint64_t entry = trailer_.offset_table + index * trailer_.offset_size;
-    const std::uint64_t offset = readUnsigned(entry, trailer_.offset_size);
+    const std::uint64_t offset = readInside(entry, trailer_.offset_size);
     if (offset < bplist::kHeaderSize || offset >= trailer_.offset_table) {
-        failAt(entry, "Object " + std::to_string(index) + " has an offset (" +
-                          std::to_string(offset) + ") outside the object area");
+        failOffset(entry, index, offset);
     }
     return offset;
+}
+
+void BinaryPlistReader::failOffset(std::uint64_t entry, std::uint64_t index,
+                                   std::uint64_t offset) const {
+    failAt(entry, "Object " + std::to_string(index) + " has an offset (" + std::to_string(offset) +
+                      ") outside the object area");
 }
 
 std::uint64_t BinaryPlistReader::readCount(std::uint64_t offset, unsigned info,
@@ -307,7 +323,7 @@ std::uint64_t BinaryPlistReader::readCount(std::uint64_t offset, unsigned info,
         const unsigned marker = bytes_[pos];
         const unsigned width_code = marker & 0xF;
         if ((marker >> 4) != bplist::kInteger || width_code > 3) {
-            failAt(pos, "Invalid count (marker " + hex(marker) + ")");
+            failCountMarker(pos, marker);
         }
         const unsigned width = 1U << width_code;
         require(pos + 1, width, trailer_.offset_table, "count");
@@ -315,49 +331,33 @@ std::uint64_t BinaryPlistReader::readCount(std::uint64_t offset, unsigned info,
         pos += 1 + width;
     }
     const std::uint64_t room = trailer_.offset_table - pos;
-    if (count > room / element_size) {
-        failAt(offset,
-               "Object of " + std::to_string(count) + " elements runs past the object area");
+    std::uint64_t size = 0;
+    if (__builtin_mul_overflow(count, element_size, &size) || size > room) {
+        failRunsPast(offset, count);
     }
     return count;
 }
 
-std::uint64_t BinaryPlistReader::readRef(std::uint64_t pos) const {
-    const std::uint64_t ref = readUnsigned(pos, trailer_.ref_size);
-    if (ref >= trailer_.object_count) {
-        failAt(pos, "Object reference " + std::to_string(ref) + " is not among the " +
-                        std::to_string(trailer_.object_count) + " objects");
-    }
-    return ref;
+void BinaryPlistReader::failCountMarker(std::uint64_t pos, unsigned marker) const {
+    failAt(pos, "Invalid count (marker " + hex(marker) + ")");
+}
+
+void BinaryPlistReader::failRunsPast(std::uint64_t offset, std::uint64_t count) const {
+    failAt(offset, "Object of " + std::to_string(count) + " elements runs past the object area");
+}
+
+void BinaryPlistReader::failReference(std::uint64_t pos, std::uint64_t ref) const {
+    failAt(pos, "Object reference " + std::to_string(ref) + " is not among the " +
+                    std::to_string(trailer_.object_count) + " objects");
 }
 
 std::uint64_t BinaryPlistReader::readUnsigned(std::uint64_t pos, unsigned width) const {
     require(pos, width, length_, "number");
-    const UInt8* at = bytes_ + pos;
-    switch (width) {
-    case 1:
-        return at[0];
-    case 2:
-        return bigEndian<std::uint16_t>(at);
-    case 4:
-        return bigEndian<std::uint32_t>(at);
-    case 8:
-        return bigEndian<std::uint64_t>(at);
-    default: {
-        std::uint64_t value = 0;
-        for (unsigned i = 0; i < width; ++i) {
-            value = (value << 8) | at[i];
-        }
-        return value;
-    }
-    }
+    return readInside(pos, width);
 }
 
-void BinaryPlistReader::require(std::uint64_t pos, std::uint64_t size, std::uint64_t end,
-                                const char* what) const {
-    if (pos > end || size > end - pos) {
-        failAt(pos, std::string("Truncated ") + what);
-    }
+void BinaryPlistReader::failTruncated(std::uint64_t pos, const char* what) const {
+    failAt(pos, std::string("Truncated ") + what);
 }
 
 void BinaryPlistReader::failAt(std::uint64_t offset, const std::string& what) const {

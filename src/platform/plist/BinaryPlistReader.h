@@ -7,7 +7,9 @@
 #include "platform/cf/CFBase.h"
 #include "platform/plist/OwnedCF.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,7 @@ private:
     Read readString(std::uint64_t offset, unsigned type, unsigned info, bool as_key);
     Read readArray(std::uint64_t offset, unsigned info, int depth);
     Read readDictionary(std::uint64_t offset, unsigned info, int depth);
+    static void push(std::vector<const void*>& stack, OwnedCF& value);
     bool cacheable(unsigned type, bool as_key) const;
     void checkNesting(std::uint64_t offset, int depth) const;
     void countProduced(std::uint64_t values, std::uint64_t offset);
@@ -54,10 +57,65 @@ private:
     // `pos` moves past it. The `element_size`-byte elements must fit before the offset table.
     std::uint64_t readCount(std::uint64_t offset, unsigned info, std::uint64_t element_size,
                             std::uint64_t& pos) const;
-    std::uint64_t readRef(std::uint64_t pos) const;
+    std::uint64_t readRef(std::uint64_t pos) const {
+        // The references of a container lie where readCount found room for them.
+        const std::uint64_t ref = readInside(pos, trailer_.ref_size);
+        if (ref >= trailer_.object_count) {
+            failReference(pos, ref);
+        }
+        return ref;
+    }
     std::uint64_t readUnsigned(std::uint64_t pos, unsigned width) const;
-    void require(std::uint64_t pos, std::uint64_t size, std::uint64_t end, const char* what) const;
-    [[noreturn]] void failAt(std::uint64_t offset, const std::string& what) const;
+    // The same, where the bytes are known to lie inside the file.
+    std::uint64_t readInside(std::uint64_t pos, unsigned width) const {
+        const UInt8* at = bytes_ + pos;
+        switch (width) {
+        case 1:
+            return at[0];
+        case 2:
+            return bigEndian<std::uint16_t>(at);
+        case 4:
+            return bigEndian<std::uint32_t>(at);
+        case 8:
+            return bigEndian<std::uint64_t>(at);
+        default: {
+            std::uint64_t value = 0;
+            for (unsigned i = 0; i < width; ++i) {
+                value = (value << 8) | at[i];
+            }
+            return value;
+        }
+        }
+    }
+    void require(std::uint64_t pos, std::uint64_t size, std::uint64_t end, const char* what) const {
+        if (pos > end || size > end - pos) {
+            failTruncated(pos, what);
+        }
+    }
+    // The big-endian unsigned integer of sizeof(T) bytes at `at`.
+    template <class T> static std::uint64_t bigEndian(const UInt8* at) {
+        T value;
+        std::memcpy(&value, at, sizeof value);
+        if constexpr (std::endian::native == std::endian::little) {
+            if constexpr (sizeof(T) == 2) {
+                value = __builtin_bswap16(value);
+            } else if constexpr (sizeof(T) == 4) {
+                value = __builtin_bswap32(value);
+            } else {
+                value = __builtin_bswap64(value);
+            }
+        }
+        return value;
+    }
+    // The failures, each saying what is wrong and at which byte; kept out of the way of the
+    // reading itself.
+    [[noreturn, gnu::cold]] void failAt(std::uint64_t offset, const std::string& what) const;
+    [[noreturn, gnu::cold]] void failTruncated(std::uint64_t pos, const char* what) const;
+    [[noreturn, gnu::cold]] void failReference(std::uint64_t pos, std::uint64_t ref) const;
+    [[noreturn, gnu::cold]] void failOffset(std::uint64_t entry, std::uint64_t index,
+                                            std::uint64_t offset) const;
+    [[noreturn, gnu::cold]] void failCountMarker(std::uint64_t pos, unsigned marker) const;
+    [[noreturn, gnu::cold]] void failRunsPast(std::uint64_t offset, std::uint64_t count) const;
 
     const UInt8* bytes_;
     std::uint64_t length_;
@@ -67,7 +125,8 @@ private:
         // The object once made, for references to it from elsewhere. Not owned: it is held by the
         // container it was put in, or by the builder, until the whole value is done.
         CFTypeRef cached = nullptr;
-        std::uint64_t size : 46 = 0; // values the object stands for, itself included
+        // Values a container stands for, itself included; 0 for a leaf, which stands for itself.
+        std::uint64_t size : 46 = 0;
         std::uint64_t height : 17 = 0;
         std::uint64_t active : 1 = 0; // being read: a reference to it now is a cycle
     };
@@ -76,6 +135,10 @@ private:
     std::uint64_t produced_ = 0;
     std::uint64_t produced_limit_ = 0;
     std::vector<UniChar> units_;
+    // The keys and values of the containers being read, innermost last, each retained; each
+    // container takes its own off the top.
+    std::vector<const void*> keys_;
+    std::vector<const void*> values_;
 };
 
 } // namespace plist

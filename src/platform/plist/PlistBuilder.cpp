@@ -1,5 +1,6 @@
 #include "platform/plist/PlistBuilder.h"
 
+#include "platform/cf/AsciiBytes.h"
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFData.h"
@@ -11,6 +12,7 @@
 #include "platform/plist/Utf.h"
 
 #include <functional>
+#include <utility>
 
 namespace plist {
 
@@ -28,15 +30,19 @@ OwnedCF hashed(OwnedCF key) {
 }
 
 bool isAsciiText(std::string_view text) {
-    unsigned char any = 0;
-    for (const char c : text) {
-        any |= static_cast<unsigned char>(c);
-    }
-    return any < 0x80;
+    return cf::isAsciiBytes(text.data(), text.size());
 }
 
 // Data values at least this large may share the document's bytes.
 constexpr std::size_t kSharedDataMinimum = 64 * 1024;
+
+// Leaves a stack of references at a height when it goes: the references above have been taken
+// over.
+struct Truncation {
+    std::vector<const void*>& stack;
+    std::size_t height;
+    ~Truncation() { stack.resize(height); }
+};
 
 // Hands the retains of owned over to raw, for the functions that adopt them.
 void handOver(std::vector<OwnedCF>& owned, std::vector<const void*>& raw) {
@@ -160,21 +166,35 @@ OwnedCF PlistBuilder::null() const {
 
 OwnedCF PlistBuilder::array(std::vector<OwnedCF>& values) {
     handOver(values, scratch_values_);
-    return adopt(_CFArrayCreateAdopting(
-        scratch_values_.data(), static_cast<CFIndex>(scratch_values_.size()), mutable_containers_));
+    return arrayFrom(scratch_values_, 0);
 }
 
 OwnedCF PlistBuilder::dictionary(std::vector<OwnedCF>& keys, std::vector<OwnedCF>& values) {
     handOver(keys, scratch_keys_);
     handOver(values, scratch_values_);
+    return dictionaryFrom(scratch_keys_, 0, scratch_values_, 0);
+}
+
+OwnedCF PlistBuilder::arrayFrom(std::vector<const void*>& values, std::size_t from) {
+    // Whether it succeeds or throws, the array has taken every reference over.
+    const Truncation truncation{values, from};
+    return adopt(_CFArrayCreateAdopting(
+        values.data() + from, static_cast<CFIndex>(values.size() - from), mutable_containers_));
+}
+
+OwnedCF PlistBuilder::dictionaryFrom(std::vector<const void*>& keys, std::size_t keys_from,
+                                     std::vector<const void*>& values, std::size_t values_from) {
+    const Truncation keys_truncation{keys, keys_from};
+    const Truncation values_truncation{values, values_from};
     // A repeated key keeps the later value.
-    OwnedCF dict = adopt(_CFDictionaryCreateAdopting(scratch_keys_.data(), scratch_values_.data(),
-                                                     static_cast<CFIndex>(scratch_keys_.size()),
-                                                     mutable_containers_));
-    for (std::vector<const void*>* handed : {&scratch_keys_, &scratch_values_}) {
-        for (const void* left_out : *handed) {
-            if (left_out != nullptr) {
-                left_out_.push_back(adopt(left_out));
+    OwnedCF dict = adopt(_CFDictionaryCreateAdopting(
+        keys.data() + keys_from, values.data() + values_from,
+        static_cast<CFIndex>(keys.size() - keys_from), mutable_containers_));
+    for (auto [handed, from] : {std::pair{&keys, keys_from}, std::pair{&values, values_from}}) {
+        for (auto left_out = handed->begin() + static_cast<std::ptrdiff_t>(from);
+             left_out != handed->end(); ++left_out) {
+            if (*left_out != nullptr) {
+                left_out_.push_back(adopt(std::exchange(*left_out, nullptr)));
             }
         }
     }

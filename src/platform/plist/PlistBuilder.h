@@ -43,6 +43,12 @@ public:
     // earlier ones.
     OwnedCF array(std::vector<OwnedCF>& values);
     OwnedCF dictionary(std::vector<OwnedCF>& keys, std::vector<OwnedCF>& values);
+    // The same for readers that keep what they read on stacks of retained references: takes
+    // over the references from a height to the top (as many keys as values) and leaves the
+    // stacks at those heights, also when it throws.
+    OwnedCF arrayFrom(std::vector<const void*>& values, std::size_t from);
+    OwnedCF dictionaryFrom(std::vector<const void*>& keys, std::size_t keys_from,
+                           std::vector<const void*>& values, std::size_t values_from);
 
 private:
     OwnedCF leafString(OwnedCF immutable) const;

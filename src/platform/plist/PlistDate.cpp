@@ -2,10 +2,11 @@
 
 #include "platform/plist/PlistError.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <utility>
 
 namespace plist {
 
@@ -138,16 +139,41 @@ std::optional<CalendarTime> calendarTimeOf(double seconds) {
                         static_cast<unsigned>(second_of_day % 60)};
 }
 
-std::string formatXmlDate(double seconds) {
+std::string_view formatXmlDate(double seconds, std::array<char, kXmlDateLength>& text) {
     const std::optional<CalendarTime> time = calendarTimeOf(seconds);
     if (!time) {
         throwUnwritable("A date that lies outside every calendar cannot be written as XML");
     }
-    char text[96];
-    const int length = std::snprintf(text, sizeof text, "%04lld-%02u-%02uT%02u:%02u:%02uZ",
-                                     static_cast<long long>(time->year), time->month, time->day,
-                                     time->hour, time->minute, time->second);
-    return std::string(text, static_cast<std::size_t>(length));
+    char* at = text.data();
+    // The year takes four places at least, a minus sign among them ("-001"), more when it needs.
+    const bool before_year_0 = time->year < 0;
+    const std::uint64_t year = before_year_0 ? 0 - static_cast<std::uint64_t>(time->year)
+                                             : static_cast<std::uint64_t>(time->year);
+    if (before_year_0) {
+        *at++ = '-';
+    }
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, year).ptr;
+    const auto length = static_cast<std::size_t>(end - digits);
+    const std::size_t width = before_year_0 ? 3 : 4;
+    for (std::size_t pad = length; pad < width; ++pad) {
+        *at++ = '0';
+    }
+    at = std::copy(digits, digits + length, at);
+    for (const auto& [before, value] :
+         {std::pair{'-', time->month}, std::pair{'-', time->day}, std::pair{'T', time->hour},
+          std::pair{':', time->minute}, std::pair{':', time->second}}) {
+        *at++ = before;
+        *at++ = static_cast<char>('0' + value / 10);
+        *at++ = static_cast<char>('0' + value % 10);
+    }
+    *at++ = 'Z';
+    return {text.data(), static_cast<std::size_t>(at - text.data())};
+}
+
+std::string formatXmlDate(double seconds) {
+    std::array<char, kXmlDateLength> text;
+    return std::string(formatXmlDate(seconds, text));
 }
 
 std::optional<double> parseXmlDate(std::string_view text) {

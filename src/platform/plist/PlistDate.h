@@ -4,6 +4,7 @@
 // Dates are written in whole seconds, as the platform writes them and as other readers (Python's
 // plistlib among them) require; fractions of a second are read. Binary files keep full precision.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ std::optional<CalendarTime> calendarTimeOf(double seconds_since_2001);
 
 // Throws PlistError when the date is not finite or too far out to have a calendar form.
 std::string formatXmlDate(double seconds_since_2001);
+// The same, written into text (no calendar form takes more room).
+inline constexpr std::size_t kXmlDateLength = 48;
+std::string_view formatXmlDate(double seconds_since_2001, std::array<char, kXmlDateLength>& text);
 
 // Nothing when the text is not such a date or names a day or time that does not exist.
 std::optional<double> parseXmlDate(std::string_view text);

@@ -13,6 +13,7 @@
 #include "platform/plist/XmlPlistReader.h"
 #include "platform/plist/XmlPlistWriter.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,15 +55,14 @@ OwnedCF readAny(CFDataRef data, CFOptionFlags options, CFPropertyListFormat* for
 }
 
 void freeText(void* text, const UInt8*) {
-    std::unique_ptr<std::string> owner(static_cast<std::string*>(text));
+    std::free(text);
 }
 
 // The data of the text, without copying it.
-CFDataRef createData(std::string text) {
-    auto owned = std::make_unique<std::string>(std::move(text));
-    const auto* bytes = reinterpret_cast<const UInt8*>(owned->data());
-    const auto length = static_cast<CFIndex>(owned->size());
-    return _CFDataCreateWithBytesNoCopy(bytes, length, freeText, owned.release());
+CFDataRef createData(plist::TextBuffer::Text text) {
+    const auto* bytes = reinterpret_cast<const UInt8*>(text.bytes.get());
+    const auto length = static_cast<CFIndex>(text.length);
+    return _CFDataCreateWithBytesNoCopy(bytes, length, freeText, text.bytes.release());
 }
 
 void checkWritable(CFPropertyListRef plist) {

@@ -13,11 +13,29 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
+#include <cstdint>
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace plist {
+
+// A text's characters as the string keeps them, in 8 bits (ISO Latin-1) or in UTF-16 units.
+struct TextView {
+    const void* chars = nullptr;
+    std::size_t length = 0;
+    bool wide = false;
+
+    char32_t at(std::size_t i) const {
+        return wide ? static_cast<const UniChar*>(chars)[i] : static_cast<const UInt8*>(chars)[i];
+    }
+};
 
 namespace {
 
@@ -32,8 +50,8 @@ constexpr int kDataLineWidth = 76;
 constexpr int kTabWidth = 8;
 constexpr int kSmallestDataLine = 16;
 
-// As the platform writes reals: 17 significant digits, which always read back exactly.
-std::string formatReal(double value) {
+// As the platform writes reals: 17 significant digits ("%.17g"), which always read back exactly.
+std::string_view formatReal(double value, std::array<char, 32>& text) {
     if (std::isnan(value)) {
         return "nan";
     }
@@ -44,25 +62,73 @@ std::string formatReal(double value) {
         // The sign of zero is kept, so -0.0 survives a trip through the clipboard.
         return std::signbit(value) ? "-0.0" : "0.0";
     }
-    char text[40];
-    const int length = std::snprintf(text, sizeof text, "%.17g", value);
-    return std::string(text, static_cast<std::size_t>(length));
+    const char* end =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general, 17)
+            .ptr;
+    return {text.data(), static_cast<std::size_t>(end - text.data())};
 }
 
-std::string formatInteger(CFTypeRef number, PlistKind kind) {
-    char text[32];
-    const int length = kind == PlistKind::Unsigned
-                           ? std::snprintf(text, sizeof text, "%llu",
-                                           static_cast<unsigned long long>(_CFNumberGetUInt64(
-                                               static_cast<CFNumberRef>(number))))
-                           : std::snprintf(text, sizeof text, "%lld",
-                                           static_cast<long long>(integerValue(number)));
-    return std::string(text, static_cast<std::size_t>(length));
+std::string_view formatInteger(CFTypeRef number, PlistKind kind, std::array<char, 32>& text) {
+    char* const first = text.data();
+    char* const last = text.data() + text.size();
+    const char* end =
+        kind == PlistKind::Unsigned
+            ? std::to_chars(first, last, _CFNumberGetUInt64(static_cast<CFNumberRef>(number))).ptr
+            : std::to_chars(first, last, integerValue(number)).ptr;
+    return {first, static_cast<std::size_t>(end - first)};
 }
 
-bool unitsLess(const std::vector<UniChar>& a, const std::vector<UniChar>& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+// Ordered by UTF-16 units from unit `from` on, as the platform sorts keys; a Latin-1 character
+// is its own unit. The units before `from` are equal.
+bool textLess(const TextView& a, const TextView& b, std::size_t from = 0) {
+    const std::size_t common = std::min(a.length, b.length);
+    if (!a.wide && !b.wide) {
+        const int order =
+            common <= from ? 0
+                           : std::memcmp(static_cast<const UInt8*>(a.chars) + from,
+                                         static_cast<const UInt8*>(b.chars) + from, common - from);
+        return order < 0 || (order == 0 && a.length < b.length);
+    }
+    for (std::size_t i = from; i < common; ++i) {
+        if (a.at(i) != b.at(i)) {
+            return a.at(i) < b.at(i);
+        }
+    }
+    return a.length < b.length;
 }
+
+// A key as the sort sees it: the first 16 characters of a key kept in 8 bits, as two numbers
+// that compare as the characters do, which decide most comparisons without a look at the key.
+struct SortKey {
+    static constexpr std::size_t kPrefixLength = 16;
+
+    std::uint64_t high = 0;
+    std::uint64_t low = 0;
+    std::uint32_t index = 0;
+    bool wide = false;
+
+    SortKey(const TextView& text, std::size_t at) : index(static_cast<std::uint32_t>(at)) {
+        wide = text.wide;
+        if (wide) {
+            return;
+        }
+        // Missing characters count as U+0000, so a key that ends early compares equal to one
+        // that goes on with U+0000: those the full comparison tells apart.
+        std::array<UInt8, kPrefixLength> prefix{};
+        std::memcpy(prefix.data(), text.chars, std::min(text.length, kPrefixLength));
+        high = bigEndian(prefix.data());
+        low = bigEndian(prefix.data() + 8);
+    }
+
+    static std::uint64_t bigEndian(const UInt8* bytes) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, bytes, sizeof value);
+        if constexpr (std::endian::native == std::endian::little) {
+            value = __builtin_bswap64(value);
+        }
+        return value;
+    }
+};
 
 // What an ASCII character needs in text: nothing, an entity, or it is one XML cannot carry.
 enum class Ascii : unsigned char { Plain, Entity, Uncarried };
@@ -103,6 +169,45 @@ bool isHighSurrogate(char32_t unit) {
 
 bool isLowSurrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+bool isPlain(char32_t unit) {
+    return unit < 0x80 && kAscii[unit] == Ascii::Plain;
+}
+
+// Where the run of characters that are written as they are (ASCII but markup and controls,
+// tab and line feed excepted) ends, from `from` on.
+template <class Unit> std::size_t plainEnd(const Unit* units, std::size_t from, std::size_t count) {
+    std::size_t at = from;
+#ifdef __SSE2__
+    if constexpr (sizeof(Unit) == 1) {
+        // Sixteen characters at a time: as signed bytes, those above 0x7F are below a space too.
+        const __m128i space = _mm_set1_epi8(0x20);
+        const __m128i amp = _mm_set1_epi8('&');
+        const __m128i lt = _mm_set1_epi8('<');
+        const __m128i gt = _mm_set1_epi8('>');
+        while (at + 16 <= count) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
+            const __m128i special =
+                _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(chunk, space), _mm_cmpeq_epi8(chunk, amp)),
+                             _mm_or_si128(_mm_cmpeq_epi8(chunk, lt), _mm_cmpeq_epi8(chunk, gt)));
+            const int mask = _mm_movemask_epi8(special);
+            if (mask == 0) {
+                at += 16;
+                continue;
+            }
+            at += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            if (!isPlain(units[at])) {
+                return at;
+            }
+            ++at; // a tab or a line feed
+        }
+    }
+#endif
+    while (at < count && isPlain(units[at])) {
+        ++at;
+    }
+    return at;
 }
 
 // Thrown where the writer meets what XML cannot carry and passed up through the containers, each
@@ -175,43 +280,54 @@ std::string describe(const Uncarried& uncarried) {
 
 } // namespace
 
-std::string XmlPlistWriter::write(CFTypeRef root) {
+TextBuffer::Text XmlPlistWriter::write(CFTypeRef root) {
     out_.clear();
     try {
         if (layout_ == XmlLayout::Fragment) {
             writeValue(root, 0);
-            return std::move(out_);
+            return out_.take();
         }
-        out_ += kHeader;
+        out_.append(kHeader);
         writeValue(root, 0);
-        out_ += kFooter;
-        return std::move(out_);
+        out_.append(kFooter);
+        return out_.take();
     } catch (const Uncarried& uncarried) {
         throwUnwritable(describe(uncarried));
     }
 }
 
 void XmlPlistWriter::indent(int depth) {
-    if (layout_ == XmlLayout::Document) {
-        out_.append(static_cast<std::size_t>(depth), '\t');
+    if (layout_ != XmlLayout::Document) {
+        return;
     }
+    static constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+    auto tabs = static_cast<std::size_t>(depth);
+    for (; tabs > kTabs.size(); tabs -= kTabs.size()) {
+        out_.append(kTabs);
+    }
+    out_.append(kTabs.substr(0, tabs));
 }
 
 void XmlPlistWriter::endLine() {
     if (layout_ == XmlLayout::Document) {
-        out_ += '\n';
+        out_.append('\n');
     }
 }
 
-void XmlPlistWriter::writeSimple(const char* tag, const std::string& text, int depth) {
+void XmlPlistWriter::writeSimple(std::string_view tag, std::string_view text, int depth) {
     indent(depth);
-    out_ += '<';
-    out_ += tag;
-    out_ += '>';
-    out_ += text;
-    out_ += "</";
-    out_ += tag;
-    out_ += '>';
+    char* at = out_.room(2 * tag.size() + text.size() + 5);
+    const auto put = [&](std::string_view piece) {
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+    };
+    put("<");
+    put(tag);
+    put(">");
+    put(text);
+    put("</");
+    put(tag);
+    put(">");
     endLine();
 }
 
@@ -222,22 +338,29 @@ void XmlPlistWriter::writeValue(CFTypeRef value, int depth) {
         writeString(value, depth);
         break;
     case PlistKind::Integer:
-    case PlistKind::Unsigned:
-        writeSimple("integer", formatInteger(value, kind), depth);
+    case PlistKind::Unsigned: {
+        std::array<char, 32> text;
+        writeSimple("integer", formatInteger(value, kind, text), depth);
         break;
+    }
     case PlistKind::Real32:
-    case PlistKind::Real64:
-        writeSimple("real", formatReal(realValue(value)), depth);
+    case PlistKind::Real64: {
+        std::array<char, 32> text;
+        writeSimple("real", formatReal(realValue(value), text), depth);
         break;
+    }
     case PlistKind::Boolean:
         indent(depth);
-        out_ += CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>" : "<false/>";
+        out_.append(CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "<true/>" : "<false/>");
         endLine();
         break;
-    case PlistKind::Date:
-        writeSimple("date", formatXmlDate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value))),
+    case PlistKind::Date: {
+        std::array<char, kXmlDateLength> text;
+        writeSimple("date",
+                    formatXmlDate(CFDateGetAbsoluteTime(static_cast<CFDateRef>(value)), text),
                     depth);
         break;
+    }
     case PlistKind::Data:
         writeData(value, depth);
         break;
@@ -257,38 +380,45 @@ void XmlPlistWriter::writeValue(CFTypeRef value, int depth) {
 
 void XmlPlistWriter::writeString(CFTypeRef str, int depth) {
     indent(depth);
-    out_ += "<string>";
+    out_.append("<string>");
     appendText(static_cast<CFStringRef>(str));
-    out_ += "</string>";
+    out_.append("</string>");
     endLine();
 }
 
 void XmlPlistWriter::appendText(CFStringRef str) {
+    appendText(textOf(str, units_));
+}
+
+void XmlPlistWriter::appendText(const TextView& text) {
+    if (text.wide) {
+        appendEscaped(static_cast<const UniChar*>(text.chars), text.length);
+    } else {
+        appendEscaped(static_cast<const UInt8*>(text.chars), text.length);
+    }
+}
+
+TextView XmlPlistWriter::textOf(CFStringRef str, std::vector<UniChar>& copy) {
     // Straight from the string's own characters where it keeps them in one of the two forms.
     const auto length = static_cast<std::size_t>(CFStringGetLength(str));
     if (const char* latin1 = CFStringGetCStringPtr(str, kCFStringEncodingISOLatin1)) {
-        appendEscaped(reinterpret_cast<const UInt8*>(latin1), length);
-    } else if (const UniChar* wide = CFStringGetCharactersPtr(str)) {
-        appendEscaped(wide, length);
-    } else {
-        copyCharacters(str, units_);
-        appendEscaped(units_.data(), units_.size());
+        return {latin1, length, false};
     }
+    if (const UniChar* wide = CFStringGetCharactersPtr(str)) {
+        return {wide, length, true};
+    }
+    copyCharacters(str, copy);
+    return {copy.data(), copy.size(), true};
 }
 
 template <class Unit> void XmlPlistWriter::appendEscaped(const Unit* units, std::size_t count) {
     std::size_t i = 0;
     while (i < count) {
-        std::size_t run = i;
-        while (run < count && units[run] < 0x80 && kAscii[units[run]] == Ascii::Plain) {
-            ++run;
-        }
+        const std::size_t run = plainEnd(units, i, count);
         if constexpr (sizeof(Unit) == 1) {
-            out_.append(reinterpret_cast<const char*>(units + i), run - i);
+            out_.append({reinterpret_cast<const char*>(units + i), run - i});
         } else {
-            const std::size_t at = out_.size();
-            out_.resize(at + (run - i));
-            std::copy(units + i, units + run, out_.begin() + static_cast<std::ptrdiff_t>(at));
+            std::copy(units + i, units + run, out_.room(run - i));
         }
         if (run == count) {
             return;
@@ -297,14 +427,14 @@ template <class Unit> void XmlPlistWriter::appendEscaped(const Unit* units, std:
         const char32_t unit = units[i++];
         if (unit < 0x80) {
             if (kAscii[unit] == Ascii::Entity) {
-                out_ += entityOf(unit);
+                out_.append(entityOf(unit));
             } else {
                 appendUncarried(unit);
             }
         } else if (sizeof(Unit) == 1 || (!isSurrogate(unit) && unit < 0xFFFE)) {
-            appendUtf8(out_, unit);
+            appendUtf8(unit);
         } else if (isHighSurrogate(unit) && i < count && isLowSurrogate(units[i])) {
-            appendUtf8(out_, 0x10000 + ((unit - 0xD800) << 10) + (units[i++] - 0xDC00));
+            appendUtf8(0x10000 + ((unit - 0xD800) << 10) + (units[i++] - 0xDC00));
         } else {
             appendUncarried(unit);
         }
@@ -316,12 +446,31 @@ void XmlPlistWriter::appendUncarried(char32_t code) {
         throw Uncarried::character(code);
     }
     if (isSurrogate(code)) {
-        appendUtf8(out_, 0xFFFD); // no reference stands for half a pair
+        appendUtf8(0xFFFD); // no reference stands for half a pair
         return;
     }
-    out_ += "&#";
-    out_ += std::to_string(static_cast<unsigned>(code));
-    out_ += ';';
+    out_.append("&#");
+    out_.append(std::to_string(static_cast<unsigned>(code)));
+    out_.append(';');
+}
+
+void XmlPlistWriter::appendUtf8(char32_t code_point) {
+    if (code_point < 0x800) {
+        char* at = out_.room(2);
+        at[0] = static_cast<char>(0xC0 | (code_point >> 6));
+        at[1] = static_cast<char>(0x80 | (code_point & 0x3F));
+    } else if (code_point < 0x10000) {
+        char* at = out_.room(3);
+        at[0] = static_cast<char>(0xE0 | (code_point >> 12));
+        at[1] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        at[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+    } else {
+        char* at = out_.room(4);
+        at[0] = static_cast<char>(0xF0 | (code_point >> 18));
+        at[1] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
+        at[2] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
+        at[3] = static_cast<char>(0x80 | (code_point & 0x3F));
+    }
 }
 
 void XmlPlistWriter::writeData(CFTypeRef data, int depth) {
@@ -330,17 +479,19 @@ void XmlPlistWriter::writeData(CFTypeRef data, int depth) {
     const auto length = static_cast<std::size_t>(CFDataGetLength(ref));
     indent(depth);
     if (layout_ == XmlLayout::Fragment) {
-        out_ += "<data>";
-        appendBase64(out_, bytes, length);
-        out_ += "</data>";
+        out_.append("<data>");
+        writeBase64(out_.room(base64Length(length)), bytes, length);
+        out_.append("</data>");
         return;
     }
-    out_ += "<data>\n";
+    out_.append("<data>\n");
     const int width = std::max(kSmallestDataLine, kDataLineWidth - kTabWidth * depth) / 4 * 4;
     const std::string tabs(static_cast<std::size_t>(depth), '\t');
-    appendBase64Lines(out_, bytes, length, static_cast<std::size_t>(width), tabs);
+    const auto line = static_cast<std::size_t>(width);
+    writeBase64Lines(out_.room(base64LinesLength(length, line, tabs.size())), bytes, length, line,
+                     tabs);
     indent(depth);
-    out_ += "</data>\n";
+    out_.append("</data>\n");
 }
 
 void XmlPlistWriter::writeArray(CFTypeRef array, int depth) {
@@ -349,11 +500,11 @@ void XmlPlistWriter::writeArray(CFTypeRef array, int depth) {
     arrayValues(array, values);
     indent(depth);
     if (values.empty()) {
-        out_ += "<array/>";
+        out_.append("<array/>");
         endLine();
         return;
     }
-    out_ += "<array>";
+    out_.append("<array>");
     endLine();
     for (std::size_t i = 0; i < values.size(); ++i) {
         try {
@@ -364,7 +515,7 @@ void XmlPlistWriter::writeArray(CFTypeRef array, int depth) {
         }
     }
     indent(depth);
-    out_ += "</array>";
+    out_.append("</array>");
     endLine();
 }
 
@@ -375,44 +526,61 @@ void XmlPlistWriter::writeDictionary(CFTypeRef dict, int depth) {
     dictionaryEntries(dict, keys, values);
     indent(depth);
     if (keys.empty()) {
-        out_ += "<dict/>";
+        out_.append("<dict/>");
         endLine();
         return;
     }
-    std::vector<std::vector<UniChar>> key_units(keys.size());
+    std::vector<TextView> texts(keys.size());
+    std::vector<SortKey> order;
+    order.reserve(keys.size());
+    // Only strings that keep their characters in neither form need copies, kept here.
+    std::vector<std::vector<UniChar>> copies;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         if (kindOf(keys[i]) != PlistKind::String) {
             throwUnwritable("A dictionary key of type " + typeName(keys[i]) +
                             " cannot be part of a property list; keys must be strings");
         }
-        copyCharacters(static_cast<CFStringRef>(keys[i]), key_units[i]);
+        std::vector<UniChar> copy;
+        texts[i] = textOf(static_cast<CFStringRef>(keys[i]), copy);
+        if (!copy.empty()) {
+            copies.push_back(std::move(copy)); // the characters stay where they are
+        }
+        order.emplace_back(texts[i], i);
     }
-    std::vector<std::size_t> order(keys.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return unitsLess(key_units[a], key_units[b]); });
-    out_ += "<dict>";
+    std::sort(order.begin(), order.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.wide || b.wide) {
+            return textLess(texts[a.index], texts[b.index]);
+        }
+        if (a.high != b.high) {
+            return a.high < b.high;
+        }
+        if (a.low != b.low) {
+            return a.low < b.low;
+        }
+        return textLess(texts[a.index], texts[b.index], SortKey::kPrefixLength);
+    });
+    out_.append("<dict>");
     endLine();
-    for (const std::size_t i : order) {
+    for (const SortKey& entry : order) {
         try {
             indent(depth + 1);
-            out_ += "<key>";
+            out_.append("<key>");
             try {
-                appendEscaped(key_units[i].data(), key_units[i].size());
+                appendText(texts[entry.index]);
             } catch (Uncarried& uncarried) {
                 uncarried.in_key = true;
                 throw;
             }
-            out_ += "</key>";
+            out_.append("</key>");
             endLine();
-            writeValue(values[i], depth + 1);
+            writeValue(values[entry.index], depth + 1);
         } catch (Uncarried& uncarried) {
-            uncarried.steps.push_back(shownKey(static_cast<CFStringRef>(keys[i])));
+            uncarried.steps.push_back(shownKey(static_cast<CFStringRef>(keys[entry.index])));
             throw;
         }
     }
     indent(depth);
-    out_ += "</dict>";
+    out_.append("</dict>");
     endLine();
 }
 

@@ -12,11 +12,15 @@
 // return, not U+FFFE and U+FFFF, and not half of a surrogate pair. Nor has it an element for null.
 
 #include "platform/cf/CFBase.h"
+#include "platform/plist/TextBuffer.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace plist {
+
+struct TextView;
 
 enum class XmlLayout { Document, Fragment };
 
@@ -38,7 +42,7 @@ public:
     // Throws PlistError when the value holds something that is no property-list type, a key that
     // is no string, a date without calendar form, nesting deeper than the limit, a null, or (when
     // refused) a character that XML cannot carry; the last two name the first such key path.
-    std::string write(CFTypeRef root);
+    TextBuffer::Text write(CFTypeRef root);
 
 private:
     void writeValue(CFTypeRef value, int depth);
@@ -46,16 +50,21 @@ private:
     void writeDictionary(CFTypeRef dict, int depth);
     void writeData(CFTypeRef data, int depth);
     void writeString(CFTypeRef str, int depth);
-    void writeSimple(const char* tag, const std::string& text, int depth);
+    void writeSimple(std::string_view tag, std::string_view text, int depth);
     void appendText(CFStringRef str);
+    void appendText(const TextView& text);
+    // The string's characters, copied into copy only when the string keeps them in no form that
+    // can be lent.
+    static TextView textOf(CFStringRef str, std::vector<UniChar>& copy);
     template <class Unit> void appendEscaped(const Unit* units, std::size_t count);
     void appendUncarried(char32_t code);
+    void appendUtf8(char32_t code_point);
     void indent(int depth);
     void endLine();
 
     XmlLayout layout_;
     XmlUncarried uncarried_;
-    std::string out_;
+    TextBuffer out_;
     std::vector<UniChar> units_;
 };
 
