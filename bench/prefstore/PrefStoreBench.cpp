@@ -4,7 +4,12 @@
 //   - setting one key and synchronising (the file is read again, merged and written atomically),
 //     beside the codec reading the file and writing it back;
 //   - `defaults domains` over a root with 5,000 domains, beside the codec reading those 5,000
-//     files.
+//     files;
+//   - `defaults read` of a domain of 200,000 entries (one read of its file, then its text),
+//     beside the codec reading the file;
+//   - synchronising that domain while its file stays as it was (which reads nothing), beside the
+//     codec reading the file.
+// Figures name their yardsticks in their labels ("vs: ..."); scripts/bench.sh prints the ratios.
 
 #include "DefaultsCommand.h"
 
@@ -30,8 +35,10 @@ namespace fs = std::filesystem;
 using cf::Owned;
 
 constexpr int kLargeDomainEntries = 100000;
+constexpr int kHugeDomainEntries = 200000;
 constexpr int kDomainCount = 5000;
 constexpr const char* kLargeDomain = "com.example.Large";
+constexpr const char* kHugeDomain = "com.example.Huge";
 
 std::string ReadFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -73,7 +80,8 @@ public:
         mRoot = pattern;
         mManyRoot = mRoot / "Many";
         UseLargeDomainRoot();
-        WriteLargeDomain();
+        WriteLargeDomain(LargeFile(), kLargeDomainEntries);
+        WriteLargeDomain(HugeFile(), kHugeDomainEntries);
         WriteSmallDomains();
     }
     ~BenchRoot() {
@@ -89,20 +97,21 @@ public:
         return mRoot / "Users" / framework::StoreRoot::LoginName() / "Library" / "Preferences";
     }
     fs::path LargeFile() const { return Preferences() / (std::string(kLargeDomain) + ".plist"); }
+    fs::path HugeFile() const { return Preferences() / (std::string(kHugeDomain) + ".plist"); }
     const std::vector<fs::path>& SmallFiles() const { return mSmallFiles; }
 
 private:
-    void WriteLargeDomain() {
+    static void WriteLargeDomain(const fs::path& file, int entries) {
         const Owned<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
             nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        for (int i = 0; i < kLargeDomainEntries; ++i) {
+        for (int i = 0; i < entries; ++i) {
             char key[32];
             char value[64];
             std::snprintf(key, sizeof key, "key.%08d", i);
             std::snprintf(value, sizeof value, "value number %d of the benchmark", i);
             CFDictionarySetValue(dict.get(), Text(key).get(), Text(value).get());
         }
-        WriteFile(LargeFile(), Serialise(dict.get()));
+        WriteFile(file, Serialise(dict.get()));
     }
 
     void WriteSmallDomains() {
@@ -221,6 +230,59 @@ void CodecReadAllDomainFiles(benchmark::State& state) {
     }
 }
 BENCHMARK(CodecReadAllDomainFiles)->Unit(benchmark::kMillisecond);
+
+// Five repetitions after a warm-up, each long enough to run the large cases several times.
+void Repeated(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Unit(benchmark::kMillisecond)
+        ->MinWarmUpTime(0.5)
+        ->MinTime(1.0)
+        ->Repetitions(5)
+        ->DisplayAggregatesOnly(true);
+}
+
+void DefaultsReadHugeDomain(benchmark::State& state) {
+    Root().UseLargeDomainRoot();
+    for (auto _ : state) {
+        _CFPreferencesResetForTests(); // as a new process starts
+        std::ostringstream out;
+        std::ostringstream err;
+        if (defaults::Run({"read", kHugeDomain}, out, err) != 0) {
+            state.SkipWithError("defaults read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(out.str().size());
+    }
+    _CFPreferencesResetForTests();
+    state.SetLabel("200000 entries; vs: CodecReadHugeFile");
+}
+BENCHMARK(DefaultsReadHugeDomain)->Apply(Repeated);
+
+void SynchroniseUnchangedHugeDomain(benchmark::State& state) {
+    Root().UseLargeDomainRoot();
+    const Owned<CFStringRef> domain = Text(kHugeDomain);
+    _CFPreferencesResetForTests();
+    const Owned<CFArrayRef> keys(
+        CFPreferencesCopyKeyList(domain.get(), kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    for (auto _ : state) {
+        if (!CFPreferencesSynchronize(domain.get(), kCFPreferencesCurrentUser,
+                                      kCFPreferencesAnyHost)) {
+            state.SkipWithError("synchronise failed");
+            break;
+        }
+    }
+    _CFPreferencesResetForTests();
+    state.SetLabel("200000 entries; vs: CodecReadHugeFile");
+}
+BENCHMARK(SynchroniseUnchangedHugeDomain)->Apply(Repeated);
+
+void CodecReadHugeFile(benchmark::State& state) {
+    const fs::path file = Root().HugeFile();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Parse(ReadFile(file)).get());
+    }
+    state.SetLabel("200000 entries");
+}
+BENCHMARK(CodecReadHugeFile)->Apply(Repeated);
 
 } // namespace
 

@@ -116,7 +116,7 @@ bool ReplacingFile::Write(const void* bytes, std::size_t length, mode_t mode) {
     return true;
 }
 
-bool ReplacingFile::Replace() {
+bool ReplacingFile::Replace(struct stat* renamed) {
     if (!mFailure.empty()) {
         return false;
     }
@@ -126,6 +126,9 @@ bool ReplacingFile::Replace() {
         return Fail();
     }
     mRenamed = true;
+    if (renamed != nullptr && ::fstat(mFd, renamed) != 0) {
+        *renamed = {}; // nothing known of it
+    }
     ::close(mFd);
     mFd = -1;
     SyncFolder(mTarget.parent_path());

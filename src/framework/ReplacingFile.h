@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace framework {
@@ -25,8 +26,10 @@ public:
     // Each step answers false when it fails, and Failure() says why (the operating system's
     // reason); later steps then fail too.
     bool Write(const void* bytes, std::size_t length, mode_t mode);
-    // Renames the written file over the target and makes the rename durable.
-    bool Replace();
+    // Renames the written file over the target and makes the rename durable. renamed, when given,
+    // gets the status of the new file as it stands under the target's name (the very file, even
+    // when another writer has replaced it again since), all zero when it cannot be had.
+    bool Replace(struct stat* renamed = nullptr);
     const std::string& Failure() const { return mFailure; }
 
     // Removes the temporary files of the prefix in the folder whose writers are gone; the count.

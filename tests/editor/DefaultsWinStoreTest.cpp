@@ -4,6 +4,7 @@
 
 #include "corefoundation/CFBoolean.h"
 #include "corefoundation/CFString.h"
+#include "platform/prefstore/DomainFile.h"
 
 #include <QDialog>
 #include <QEventLoop>
@@ -11,6 +12,9 @@
 #include <QTimer>
 
 #include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -61,6 +65,28 @@ TEST_F(DefaultsWinStoreTest, ActivationShowsChangesMadeOutsideWithEitherSyncOpti
             << "the window's stale copy is never written over the outside change";
         EXPECT_EQ(window->ActivationState(), 3);
     }
+}
+
+TEST_F(DefaultsWinStoreTest, AnActivationReadsTheDomainsFileOnlyWhenItChanged) {
+    // Long enough for the file's times to tell its changes apart.
+    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    settle();
+    Deactivate();
+    Activate(*window); // takes in the settled file
+    for (int i = 0; i < 3; ++i) {
+        Deactivate();
+        const std::uint64_t reads = prefstore::DomainFile::ReadCount();
+        Activate(*window);
+        EXPECT_EQ(prefstore::DomainFile::ReadCount(), reads) << "activation " << i;
+    }
+    ASSERT_THAT(Rows(*window), ElementsAre("a String one", "b Number 1"));
+
+    // A change from outside, even right after the last read and of the same size, shows.
+    Deactivate();
+    WriteDomainFile(FileOf(kDomain), "<key>a</key><string>two</string>"
+                                     "<key>b</key><integer>1</integer>");
+    Activate(*window);
+    EXPECT_THAT(Rows(*window), ElementsAre("a String two", "b Number 1"));
 }
 
 TEST_F(DefaultsWinStoreTest, WithAllEntriesUpdatedAnEditReplacesTheDomainByTheWindowsCopy) {

@@ -14,7 +14,6 @@
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFString.h"
 #include "platform/prefstore/CFPreferences.h"
-#include "platform/prefstore/DomainFile.h"
 #include "platform/prefstore/StoreLayout.h"
 
 #include <filesystem>
@@ -88,16 +87,17 @@ public:
 
     // Throws when the domain's file exists but cannot be read, so that a damaged file is not
     // reported as a missing domain. removing: the command would have removed something, so the
-    // message says how to remove the domain by hand.
+    // message says how to remove the domain by hand. The store says what it found when it read
+    // the file: it is not read again.
     void CheckReadable(bool removing = false) const {
-        const std::filesystem::path file = mLocation.Resolve();
-        const prefstore::FileSnapshot snapshot = prefstore::DomainFile::Read(file);
-        if (snapshot.state != prefstore::FileSnapshot::State::Unparseable &&
-            snapshot.state != prefstore::FileSnapshot::State::Unreadable) {
+        const cf::Owned<CFStringRef> problem(_CFPreferencesCopyReadFailure(
+            mName.get(), kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+        if (!problem) {
             return;
         }
+        const std::filesystem::path file = mLocation.Resolve();
         std::string message = "The file of domain " + mShown + " cannot be read (" +
-                              snapshot.problem + "): " + file.string();
+                              Utf8Text(problem.get()) + "): " + file.string();
         if (removing) {
             message += "\nNothing was changed. To remove the whole domain, delete its file by "
                        "hand:\n    rm " +
@@ -111,6 +111,11 @@ public:
     cf::Owned<CFArrayRef> Keys() const {
         return cf::Owned<CFArrayRef>(CFPreferencesCopyKeyList(
             mName.get(), kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
+    }
+    // Every key with its value, in one read of the store.
+    cf::Owned<CFDictionaryRef> Values() const {
+        return cf::Owned<CFDictionaryRef>(CFPreferencesCopyMultiple(
+            nullptr, mName.get(), kCFPreferencesCurrentUser, kCFPreferencesAnyHost));
     }
     cf::Owned<CFPropertyListRef> Value(CFStringRef key) const {
         return cf::Owned<CFPropertyListRef>(CFPreferencesCopyValue(
@@ -164,12 +169,10 @@ int Domains(std::ostream& out) {
 
 int Read(const Domain& domain, const std::optional<std::string>& key, std::ostream& out) {
     if (!key) {
-        const cf::Owned<CFArrayRef> keys = ExistingKeys(domain);
-        const cf::Owned<CFMutableDictionaryRef> all(CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        for (CFIndex i = 0; i < CFArrayGetCount(keys.get()); ++i) {
-            const auto name = static_cast<CFStringRef>(CFArrayGetValueAtIndex(keys.get(), i));
-            CFDictionarySetValue(all.get(), name, domain.Value(name).get());
+        const cf::Owned<CFDictionaryRef> all = domain.Values();
+        if (!all || CFDictionaryGetCount(all.get()) == 0) {
+            domain.CheckReadable();
+            throw Failure("Domain " + domain.Shown() + " does not exist");
         }
         out << WriteOldStyle(all.get()) << "\n";
         return 0;

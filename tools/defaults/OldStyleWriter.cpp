@@ -11,7 +11,7 @@
 #include "platform/cf/CFString.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,10 +24,22 @@ namespace {
 
 constexpr int kIndent = 4;
 
+// The characters a text may hold and still go without quotes: ASCII letters and digits, and a few
+// marks.
+constexpr std::array<bool, 256> kBare = [] {
+    std::array<bool, 256> bare{};
+    for (int c = 0; c < 256; ++c) {
+        bare[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    }
+    for (const char c : std::string_view("_$+/:.-")) {
+        bare[static_cast<unsigned char>(c)] = true;
+    }
+    return bare;
+}();
+
 bool IsBare(const std::string& text) {
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               std::string_view("_$+/:.-").find(c) != std::string_view::npos;
+        return kBare[static_cast<unsigned char>(c)];
     });
 }
 

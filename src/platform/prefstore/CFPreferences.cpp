@@ -159,6 +159,11 @@ cf::Owned<CFStringRef> MakeString(const std::string& utf8) {
                                 static_cast<CFIndex>(utf8.size()), kCFStringEncodingUTF8, false));
 }
 
+// The text as a new string, NULL when it is empty.
+CFStringRef CopyUnlessEmpty(const std::string& text) {
+    return text.empty() ? nullptr : MakeString(text).release();
+}
+
 cf::Owned<CFArrayRef> MakeArray(const std::vector<cf::Owned<CFTypeRef>>& values) {
     std::vector<const void*> refs;
     refs.reserve(values.size());
@@ -328,7 +333,18 @@ CFStringRef _CFPreferencesCopySynchronizeFailure(CFStringRef application_id, CFS
     if (domain == nullptr) {
         return MakeString("the store keeps no domain of that name in that scope").release();
     }
-    return domain->Failure().empty() ? nullptr : MakeString(domain->Failure()).release();
+    return CopyUnlessEmpty(domain->Failure());
+}
+
+CFStringRef _CFPreferencesCopyReadFailure(CFStringRef application_id, CFStringRef user_name,
+                                          CFStringRef host_name) {
+    const std::lock_guard lock(Store::Shared().Mutex());
+    Domain* domain =
+        DomainFor(application_id, user_name, host_name, "_CFPreferencesCopyReadFailure");
+    if (domain == nullptr) {
+        return nullptr;
+    }
+    return CopyUnlessEmpty(domain->ReadProblem());
 }
 
 Boolean CFPreferencesAppSynchronize(CFStringRef application_id) {

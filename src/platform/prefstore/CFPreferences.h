@@ -14,12 +14,14 @@
 // and behaves as a refused domain. The App functions use (current user, any host).
 //
 // Reads see this process's own writes at once. Values are stored as immutable deep copies, so the
-// caller's containers may change afterwards. A value that is not a property list, or that the
-// domain's file cannot hold (nested deeper than a file can hold, or null in an XML file; a binary
-// file holds null), is not stored (one line in the system log): its key goes back to its
-// synchronised value, and the next synchronise reports failure. Synchronise writes this process's
-// changes over what the file holds now and reads back what others stored; it is the only call that
-// reports failure, and _CFPreferencesCopySynchronizeFailure says why.
+// caller's containers may change afterwards. A value that is not a property list, or that no file
+// can hold (nested deeper than a file can hold), is not stored (one line in the system log): its
+// key goes back to its synchronised value, and the next synchronise reports failure. A file in XML
+// whose values XML cannot carry (a null, control characters) is written in the binary format (one
+// line in the system log). Synchronise writes this process's changes over what the file holds now
+// and reads back what others stored, reading nothing while the file stands as this process last
+// read or wrote it; it is the only call that reports failure, and
+// _CFPreferencesCopySynchronizeFailure says why.
 //
 // Keys, values and domain names that are NULL or of the wrong type throw std::invalid_argument.
 
@@ -68,6 +70,11 @@ Boolean CFPreferencesAppSynchronize(CFStringRef application_id);
 // succeeded or never ran.
 CFStringRef _CFPreferencesCopySynchronizeFailure(CFStringRef application_id, CFStringRef user_name,
                                                  CFStringRef host_name);
+// Why the domain's file gave it no values when it was last read, in the operating system's or the
+// parser's words: the file exists but cannot be read or parsed. NULL when it was read, when there
+// is none, and for a refused domain. Reads the file only if the domain has not read it yet.
+CFStringRef _CFPreferencesCopyReadFailure(CFStringRef application_id, CFStringRef user_name,
+                                          CFStringRef host_name);
 // The names of the domains that have a file in the scope's folders, in name order; NULL when
 // there are none.
 CFArrayRef CFPreferencesCopyApplicationList(CFStringRef user_name, CFStringRef host_name);

@@ -51,15 +51,24 @@ void Domain::Load() {
     }
     mLoaded = true;
     const FileSnapshot snapshot = DomainFile::Read(mLocation.Resolve());
-    NoteRead(snapshot);
+    Remember(snapshot);
     mValues = ValuesOf(snapshot);
     mValuesMutable = false;
 }
 
-void Domain::NoteRead(const FileSnapshot& snapshot) {
-    if (snapshot.stamp != mStamp) {
-        mStamp = snapshot.stamp;
-        ++mOutsideChanges;
+const std::string& Domain::ReadProblem() {
+    Load();
+    return mReadProblem;
+}
+
+void Domain::Remember(const FileSnapshot& snapshot) {
+    const bool gaveValues = snapshot.state == FileSnapshot::State::Parsed ||
+                            snapshot.state == FileSnapshot::State::Missing;
+    mReadProblem = gaveValues ? std::string() : snapshot.problem;
+    mKnown.reset();
+    if (gaveValues) {
+        mKnown = KnownFile{snapshot.state, snapshot.format, snapshot.mode, snapshot.signature};
+        ++mReadsTakenIn;
     }
 }
 
@@ -67,20 +76,50 @@ std::uint64_t Domain::CatchUp() {
     Load();
     // A domain replaced as a whole writes exactly its values, whatever the file holds.
     const std::filesystem::path file = mLocation.Resolve();
-    if (mExact || DomainFile::Stamp(file) == mStamp) {
-        return mOutsideChanges;
+    if (mExact || Unchanged(file)) {
+        return mReadsTakenIn;
     }
     const FileSnapshot snapshot = DomainFile::Read(file);
     if (snapshot.state != FileSnapshot::State::Parsed &&
         snapshot.state != FileSnapshot::State::Missing) {
-        return mOutsideChanges; // the next synchronise says why
+        return mReadsTakenIn; // the next synchronise says why
     }
-    NoteRead(snapshot);
+    Remember(snapshot);
     cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values.get());
     ApplyPending(merged.get());
     mValues = cf::Owned<CFDictionaryRef>(merged.release());
     mValuesMutable = true;
-    return mOutsideChanges;
+    return mReadsTakenIn;
+}
+
+bool Domain::Unchanged(const std::filesystem::path& file) {
+    if (!mKnown) {
+        return false;
+    }
+    const std::optional<std::optional<FileSignature>> now = DomainFile::SignatureOf(file);
+    if (!now) {
+        return false;
+    }
+    if (mKnown->state == FileSnapshot::State::Missing) {
+        return !now->has_value();
+    }
+    std::optional<FileSignature>& known = mKnown->signature;
+    if (!now->has_value() || !known || !known->SameStatus(**now)) {
+        return false;
+    }
+    if (!known->recent) {
+        return true;
+    }
+    // Taken while the file could change without showing it: its bytes tell, and once it has
+    // settled, its signature alone will from now on.
+    const std::optional<std::uint64_t> content = DomainFile::ContentOf(file);
+    if (!content || *content != known->content) {
+        return false;
+    }
+    if (!(*now)->recent) {
+        known = **now;
+    }
+    return true;
 }
 
 CFMutableDictionaryRef Domain::MutableValues() {
@@ -225,14 +264,26 @@ void Domain::ForgetChanges() {
 std::optional<std::string> Domain::WriteMerged(const std::filesystem::path& file,
                                                const FileSnapshot& snapshot,
                                                CFDictionaryRef merged) {
+    mKnown.reset(); // whatever happens, the file is to be read again unless it is known below
     if (CFDictionaryGetCount(merged) > 0) {
-        return DomainFile::Write(file, merged, snapshot.format, snapshot.mode);
+        WrittenFile written;
+        std::optional<std::string> failure =
+            DomainFile::Write(file, merged, snapshot.format, snapshot.mode, &written);
+        if (!failure) {
+            mKnown = KnownFile{FileSnapshot::State::Parsed, written.format,
+                               snapshot.mode.value_or(DomainFile::kNewFileMode), written.signature};
+        }
+        return failure;
     }
     // A domain whose last key went has no file, as if it had never been written.
-    if (snapshot.state == FileSnapshot::State::Missing) {
-        return std::nullopt;
+    std::optional<std::string> failure;
+    if (snapshot.state != FileSnapshot::State::Missing) {
+        failure = DomainFile::Remove(file);
     }
-    return DomainFile::Remove(file);
+    if (!failure) {
+        mKnown = KnownFile{};
+    }
+    return failure;
 }
 
 bool Domain::Fail(std::string why) {
@@ -263,25 +314,39 @@ bool Domain::Synchronize() {
     if (writing && !lock.Held()) {
         return Fail("the folder " + folder.string() + " cannot be locked for writing");
     }
-    const FileSnapshot snapshot = DomainFile::Read(file);
+    // A file that stands as the domain last read or wrote it holds the domain's values with this
+    // process's changes taken back: it need not be read again.
+    const bool unchanged = Unchanged(file);
+    FileSnapshot snapshot;
+    if (unchanged) {
+        snapshot.state = mKnown->state;
+        snapshot.format = mKnown->format;
+        snapshot.mode = mKnown->mode;
+    } else {
+        snapshot = DomainFile::Read(file);
+        Remember(snapshot);
+    }
     if (snapshot.state == FileSnapshot::State::Unparseable) {
         return Fail("the file " + file.string() + " is damaged: " + snapshot.problem);
     }
     if (snapshot.state == FileSnapshot::State::Unreadable) {
         return Fail("the file " + file.string() + " cannot be read: " + snapshot.problem);
     }
-    NoteRead(snapshot);
     if (!writing) {
-        mValues = ValuesOf(snapshot);
-        mValuesMutable = false;
+        if (!unchanged) {
+            mValues = ValuesOf(snapshot);
+            mValuesMutable = false;
+        }
         return refusal.empty() || Fail(refusal);
     }
     DomainFile::SweepAbandonedWrites(folder);
     // Replaced as a whole: the file gets exactly the domain's values. Otherwise this process's
-    // changes go on top of what others stored.
+    // changes go on top of what others stored; on an unchanged file, that is what the domain
+    // holds already.
+    const bool whole = mExact || unchanged;
     cf::Owned<CFMutableDictionaryRef> merged =
-        MutableCopy(mExact ? mValues.get() : snapshot.values.get());
-    if (!mExact) {
+        MutableCopy(whole ? mValues.get() : snapshot.values.get());
+    if (!whole) {
         ApplyPending(merged.get());
     }
     if (const std::optional<std::string> written = WriteMerged(file, snapshot, merged.get())) {
@@ -289,8 +354,6 @@ bool Domain::Synchronize() {
     }
     ForgetChanges();
     mExact = false;
-    // This process's own write is no change from outside.
-    mStamp = DomainFile::Stamp(file);
     mValues = cf::Owned<CFDictionaryRef>(merged.release());
     mValuesMutable = true;
     return refusal.empty() || Fail(refusal);

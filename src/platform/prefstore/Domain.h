@@ -52,12 +52,15 @@ public:
     CFDictionaryRef CopyValues();
     bool Synchronize();
     // Takes in what others wrote to the file since this process last read or wrote it, when its
-    // stat data say that it changed (one stat otherwise), with this process's unsynchronised
-    // changes on top. Answers how many times the domain has taken in such an outside change, here
-    // or at a synchronise: the same count, no outside change came in between.
+    // signature says that it changed (one stat otherwise), with this process's unsynchronised
+    // changes on top. Answers how many times the domain has taken in the file's values, here or at
+    // a synchronise: the same count, no outside change came in between.
     std::uint64_t CatchUp();
     // Why the last synchronise failed, in one line; empty when it succeeded.
     const std::string& Failure() const { return mFailure; }
+    // Why the file gave no values when it was last read (it exists but cannot be read or
+    // parsed); empty when it was read or there is none. Reads it if the domain has not yet.
+    const std::string& ReadProblem();
 
 private:
     void Load();
@@ -68,13 +71,23 @@ private:
     std::optional<std::filesystem::path> WriteTarget(std::string& failure) const;
     void ApplyPending(CFMutableDictionaryRef values) const;
     void ForgetChanges();
-    // Writes the merged values over the file, or removes the file when none are left; nothing when
-    // that worked, else why not.
-    static std::optional<std::string> WriteMerged(const std::filesystem::path& file,
-                                                  const FileSnapshot& snapshot,
-                                                  CFDictionaryRef merged);
-    // A file read whose stat data differ from those last seen is a change made outside.
-    void NoteRead(const FileSnapshot& snapshot);
+    // What the domain knows of its file as its values last came from it or went to it. While the
+    // file keeps the signature, it holds exactly those values, and a synchronise reads nothing.
+    struct KnownFile {
+        FileSnapshot::State state = FileSnapshot::State::Missing; // parsed or missing
+        CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
+        std::optional<mode_t> mode;
+        std::optional<FileSignature> signature; // none for a missing file
+    };
+    // Notes what a read found (and counts it as taken in); a file that gave no values is read
+    // again next time.
+    void Remember(const FileSnapshot& snapshot);
+    // Whether the file (the link's target for a link) stands as the domain last knew it.
+    bool Unchanged(const std::filesystem::path& file);
+    // Writes the merged values over the file, or removes the file when none are left, and notes
+    // what the file is then; nothing when that worked, else why not.
+    std::optional<std::string> WriteMerged(const std::filesystem::path& file,
+                                           const FileSnapshot& snapshot, CFDictionaryRef merged);
     bool Fail(std::string why);
 
     DomainLocation mLocation;
@@ -94,9 +107,9 @@ private:
     std::string mRefusal;
     bool mExact = false;
     std::string mFailure;
-    // The file as this process last read or wrote it, and how many outside changes it took in.
-    std::optional<FileStamp> mStamp;
-    std::uint64_t mOutsideChanges = 0;
+    std::optional<KnownFile> mKnown;
+    std::uint64_t mReadsTakenIn = 0;
+    std::string mReadProblem;
 };
 
 } // namespace prefstore

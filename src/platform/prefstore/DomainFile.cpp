@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -25,8 +26,7 @@ namespace prefstore {
 namespace {
 
 std::atomic<WriteFailure> gInjectedFailure{WriteFailure::None};
-
-constexpr mode_t kNewFileMode = 0600;
+std::atomic<std::uint64_t> gReadCount{0};
 
 class FileDescriptor {
 public:
@@ -95,26 +95,85 @@ bool IsLegacyTemporaryName(const std::string& name) {
                        name.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-FileStamp StampOf(const struct stat& info) {
-    return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim};
+// How long after a file's last change its signature may still go with other contents: well above
+// the step of the clock that file systems take their times from.
+constexpr std::int64_t kSettledNanoseconds = 50'000'000;
+
+std::int64_t Nanoseconds(std::int64_t seconds, std::int64_t nanoseconds) {
+    return seconds * 1'000'000'000 + nanoseconds;
 }
 
 } // namespace
 
-bool FileStamp::operator==(const FileStamp& other) const {
-    const auto same = [](const timespec& a, const timespec& b) {
-        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-    };
+bool FileSignature::SameStatus(const FileSignature& other) const {
     return device == other.device && inode == other.inode && size == other.size &&
-           same(modified, other.modified) && same(changed, other.changed);
+           modified_seconds == other.modified_seconds &&
+           modified_nanoseconds == other.modified_nanoseconds &&
+           changed_seconds == other.changed_seconds &&
+           changed_nanoseconds == other.changed_nanoseconds;
 }
 
-std::optional<FileStamp> DomainFile::Stamp(const std::filesystem::path& file) {
+FileSignature FileSignature::Of(const struct stat& info) {
+    FileSignature signature;
+    signature.device = info.st_dev;
+    signature.inode = info.st_ino;
+    signature.size = info.st_size;
+    signature.modified_seconds = info.st_mtim.tv_sec;
+    signature.modified_nanoseconds = info.st_mtim.tv_nsec;
+    signature.changed_seconds = info.st_ctim.tv_sec;
+    signature.changed_nanoseconds = info.st_ctim.tv_nsec;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t last_change =
+        std::max(Nanoseconds(signature.modified_seconds, signature.modified_nanoseconds),
+                 Nanoseconds(signature.changed_seconds, signature.changed_nanoseconds));
+    signature.recent = signature.inode == 0 ||
+                       Nanoseconds(now.tv_sec, now.tv_nsec) - last_change < kSettledNanoseconds;
+    return signature;
+}
+
+std::uint64_t FileSignature::HashOf(const void* bytes, std::size_t length) {
+    // Eight bytes a step: a file's bytes hash at the speed of memory.
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+    const auto* at = static_cast<const unsigned char*>(bytes);
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, at + i, sizeof word);
+        h = (h ^ word) * kMultiplier;
+        h ^= h >> 29;
+    }
+    for (; i < length; ++i) {
+        h = (h ^ at[i]) * kMultiplier;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+std::optional<std::optional<FileSignature>>
+DomainFile::SignatureOf(const std::filesystem::path& file) {
     struct stat info {};
     if (::stat(file.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return std::optional<FileSignature>();
+        }
         return std::nullopt;
     }
-    return StampOf(info);
+    return FileSignature::Of(info);
+}
+
+std::optional<std::uint64_t> DomainFile::ContentOf(const std::filesystem::path& file) {
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<UInt8>> bytes = ReadAll(fd.Get(), info.st_size);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return FileSignature::HashOf(bytes->data(), bytes->size());
 }
 
 FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
@@ -131,6 +190,7 @@ FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
         }
         return unreadable(SystemReason());
     }
+    ++gReadCount;
     struct stat info {};
     if (::fstat(fd.Get(), &info) != 0) {
         return unreadable(SystemReason());
@@ -139,10 +199,14 @@ FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
         return unreadable("it is not a regular file");
     }
     snapshot.mode = info.st_mode & 07777;
-    snapshot.stamp = StampOf(info);
+    // Taken before the bytes are read: a change while they are read shows in the next signature.
+    snapshot.signature = FileSignature::Of(info);
     const std::optional<std::vector<UInt8>> bytes = ReadAll(fd.Get(), info.st_size);
     if (!bytes) {
         return unreadable(SystemReason());
+    }
+    if (snapshot.signature->recent) {
+        snapshot.signature->content = FileSignature::HashOf(bytes->data(), bytes->size());
     }
     const cf::Owned<CFDataRef> data(
         CFDataCreate(nullptr, bytes->data(), static_cast<CFIndex>(bytes->size())));
@@ -165,7 +229,7 @@ FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
 
 std::optional<std::string> DomainFile::Write(const std::filesystem::path& file,
                                              CFDictionaryRef values, CFPropertyListFormat format,
-                                             std::optional<mode_t> mode) {
+                                             std::optional<mode_t> mode, WrittenFile* written) {
     if (gInjectedFailure == WriteFailure::BeforeWriting) {
         return "a failure injected for a test";
     }
@@ -181,6 +245,7 @@ std::optional<std::string> DomainFile::Write(const std::filesystem::path& file,
             CFPropertyListCreateData(nullptr, values, kCFPropertyListBinaryFormat_v1_0, 0, &error));
         ownedError = cf::Owned<CFErrorRef>(error);
         if (data) {
+            format = kCFPropertyListBinaryFormat_v1_0;
             framework::System::DebugLog("CFPreferences: the XML file " + file.string() +
                                         " is written in the binary format: " + reason);
         }
@@ -197,8 +262,14 @@ std::optional<std::string> DomainFile::Write(const std::filesystem::path& file,
     if (gInjectedFailure == WriteFailure::AfterTemporaryFileWritten) {
         return "a failure injected for a test";
     }
-    if (!replacement.Replace()) {
+    struct stat renamed {};
+    if (!replacement.Replace(&renamed)) {
         return replacement.Failure();
+    }
+    if (written != nullptr) {
+        *written = {FileSignature::Of(renamed), format};
+        written->signature.content = FileSignature::HashOf(
+            CFDataGetBytePtr(data.get()), static_cast<std::size_t>(CFDataGetLength(data.get())));
     }
     return std::nullopt;
 }
@@ -229,6 +300,10 @@ void DomainFile::SweepAbandonedWrites(const std::filesystem::path& folder) {
 
 void DomainFile::SetInjectedFailure(WriteFailure failure) {
     gInjectedFailure = failure;
+}
+
+std::uint64_t DomainFile::ReadCount() {
+    return gReadCount;
 }
 
 } // namespace prefstore

@@ -7,25 +7,39 @@
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFPropertyList.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <ctime>
 
 namespace prefstore {
 
-// What the file system says about a file without reading it: a file replaced, rewritten or touched
-// since gets other stat data (the times to the nanosecond, and a new inode when it was replaced).
-struct FileStamp {
+// What tells one state of a file from another without reading it: which file it is (device and
+// inode), its size, and when its contents and its status last changed, to the nanosecond.
+struct FileSignature {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
-    timespec modified{};
-    timespec changed{};
+    std::int64_t modified_seconds = 0;
+    std::int64_t modified_nanoseconds = 0;
+    std::int64_t changed_seconds = 0;
+    std::int64_t changed_nanoseconds = 0;
+    // Whether the file may still have changed without changing its signature: the times a file
+    // system gives come from a clock coarser than a nanosecond, so a file written again within a
+    // moment of being read or written can keep its times and its size. Then only its bytes tell,
+    // and content is a hash of them.
+    bool recent = true;
+    std::uint64_t content = 0;
 
-    bool operator==(const FileStamp& other) const;
+    // Whether the status is the same (recent and content aside).
+    bool SameStatus(const FileSignature& other) const;
+
+    // The signature of a file's status, taken now (content is left to the caller).
+    static FileSignature Of(const struct stat& info);
+    // A hash of a file's bytes, for recent signatures.
+    static std::uint64_t HashOf(const void* bytes, std::size_t length);
 };
 
 struct FileSnapshot {
@@ -38,9 +52,16 @@ struct FileSnapshot {
     State state = State::Missing;
     cf::Owned<CFDictionaryRef> values; // immutable, when parsed
     CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
-    std::optional<mode_t> mode;     // the permissions of an existing file
-    std::optional<FileStamp> stamp; // of the file read; nothing when there was none
-    std::string problem;            // why the file is unparseable or unreadable
+    std::optional<mode_t> mode; // the permissions of an existing file
+    std::string problem;        // why the file is unparseable or unreadable
+    // Of the file that was read, when it was read; none for a missing file.
+    std::optional<FileSignature> signature;
+};
+
+// A file as written: its signature, and the format it was written in.
+struct WrittenFile {
+    FileSignature signature;
+    CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
 };
 
 // Where a write can be made to fail, for tests of the failure paths.
@@ -52,17 +73,25 @@ enum class WriteFailure {
 
 class DomainFile {
 public:
-    static FileSnapshot Read(const std::filesystem::path& file);
-    // The file's stat data (a link followed); nothing when there is no file to stat.
-    static std::optional<FileStamp> Stamp(const std::filesystem::path& file);
+    static constexpr mode_t kNewFileMode = 0600;
 
-    // The folder must exist. New files get mode 0600. Values that XML cannot carry (a control
+    static FileSnapshot Read(const std::filesystem::path& file);
+
+    // The folder must exist. New files get kNewFileMode. Values that XML cannot carry (a control
     // character, a null) are written in the binary format instead, and a log line says so. On
     // failure nothing is left behind, the old file is untouched, and the answer says why; nothing
     // when the write succeeded.
     static std::optional<std::string> Write(const std::filesystem::path& file,
                                             CFDictionaryRef values, CFPropertyListFormat format,
-                                            std::optional<mode_t> mode);
+                                            std::optional<mode_t> mode,
+                                            WrittenFile* written = nullptr);
+
+    // The file's signature now (following a link); none when there is no file, and nothing at all
+    // when its status cannot be had.
+    static std::optional<std::optional<FileSignature>>
+    SignatureOf(const std::filesystem::path& file);
+    // A hash of the file's bytes (FileSignature::HashOf); nothing when it cannot be read.
+    static std::optional<std::uint64_t> ContentOf(const std::filesystem::path& file);
 
     // Removes the file; nothing when it is gone (or was never there), else why not.
     static std::optional<std::string> Remove(const std::filesystem::path& file);
@@ -74,6 +103,9 @@ public:
 
     // Process-wide; stays until it is set to None.
     static void SetInjectedFailure(WriteFailure failure);
+
+    // How many existing files Read has read in this process, for tests and benchmarks.
+    static std::uint64_t ReadCount();
 };
 
 } // namespace prefstore

@@ -3,12 +3,16 @@
 #include "StoreTestSupport.h"
 
 #include "framework/DebugLogCapture.h"
+#include "platform/prefstore/DomainFile.h"
 
 #include <gmock/gmock.h>
 
 #include <array>
+#include <chrono>
+#include <fstream>
 #include <fcntl.h>
 #include <functional>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,6 +279,110 @@ TEST_F(SynchronizeTest, AnXmlFileWhoseValuesXmlCannotCarryBecomesBinary) {
                     testing::HasSubstr(File().string() + " is written in the binary format"));
         EXPECT_THAT(log.Lines()[0], testing::HasSubstr(path));
     }
+}
+
+// File systems take a file's times from a clock that moves in steps of some milliseconds: only a
+// file this much older than its reading proves by its signature that it is unchanged.
+void LetTheFileSettle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+// The file's bytes and everything its status says of it but when it was last read.
+std::string FileState(const std::filesystem::path& file) {
+    struct stat info {};
+    stat(file.c_str(), &info);
+    return FileBytes(file) + "|" + std::to_string(info.st_ino) + "|" +
+           std::to_string(info.st_mtim.tv_nsec) + "|" + std::to_string(info.st_ctim.tv_nsec);
+}
+
+TEST_F(SynchronizeTest, AFileThatStandsAsTheDomainReadOrWroteItIsNotReadAgain) {
+    WritePlistFile(File(), Dict({{"k", num(1).get()}, {"other", str("o").get()}}).get());
+    LetTheFileSettle();
+    EXPECT_TRUE(CFEqual(mDomain.Copy("k").get(), num(1).get()));
+    const std::uint64_t reads = prefstore::DomainFile::ReadCount();
+    const std::string before = FileState(File());
+    ASSERT_TRUE(mDomain.Sync());
+    ASSERT_TRUE(mDomain.Sync());
+    EXPECT_EQ(prefstore::DomainFile::ReadCount(), reads) << "nothing read";
+    EXPECT_EQ(FileState(File()), before) << "nothing written";
+
+    // A change goes on top of what the domain read, without reading it again.
+    mDomain.Set("k", num(2).get());
+    ASSERT_TRUE(mDomain.Sync());
+    EXPECT_EQ(prefstore::DomainFile::ReadCount(), reads);
+    const auto stored = ReadPlistFile(File());
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(stored.get(), str("k").get()), num(2).get()));
+    EXPECT_TRUE(CFEqual(CFDictionaryGetValue(stored.get(), str("other").get()), str("o").get()));
+    // Nor what it wrote, at once or later.
+    ASSERT_TRUE(mDomain.Sync());
+    LetTheFileSettle();
+    ASSERT_TRUE(mDomain.Sync());
+    ASSERT_TRUE(mDomain.Sync());
+    EXPECT_EQ(prefstore::DomainFile::ReadCount(), reads);
+}
+
+TEST_F(SynchronizeTest, ASynchroniseSeesEveryChangeOfTheFileFromOutside) {
+    const auto one = Dict({{"k", str("one").get()}});
+    const auto two = Dict({{"k", str("two").get()}}); // the same size as a file
+    const auto rewriteInPlace = [&] {
+        const Owned<CFDataRef> data(CFPropertyListCreateData(
+            nullptr, two.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+        std::ofstream out(File(), std::ios::binary | std::ios::in | std::ios::out);
+        out.write(reinterpret_cast<const char*>(CFDataGetBytePtr(data.get())),
+                  CFDataGetLength(data.get()));
+    };
+    const struct {
+        const char* what;
+        bool settled; // the file aged before the change
+        std::function<void()> change;
+        const char* expected; // nullptr: no key
+    } cases[] = {
+        {"replaced by another file", true,
+         [&] {
+             const std::filesystem::path other = File().string() + ".new";
+             WritePlistFile(other, two.get());
+             std::filesystem::rename(other, File());
+         },
+         "two"},
+        {"rewritten in place, the same size, long after it was read", true, rewriteInPlace, "two"},
+        {"rewritten in place, the same size, at once after it was read", false, rewriteInPlace,
+         "two"},
+        {"rewritten in place, the same size, at once after the domain wrote it", false,
+         [&] {
+             mDomain.Set("k", str("won").get());
+             ASSERT_TRUE(mDomain.Sync());
+             rewriteInPlace();
+         },
+         "two"},
+        {"removed", true, [&] { std::filesystem::remove(File()); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        _CFPreferencesResetForTests();
+        WritePlistFile(File(), one.get());
+        if (c.settled) {
+            LetTheFileSettle();
+        }
+        ASSERT_TRUE(CFEqual(mDomain.Copy("k").get(), str("one").get()));
+        if (c.settled) {
+            LetTheFileSettle();
+        }
+        c.change();
+        ASSERT_TRUE(mDomain.Sync());
+        const Owned<CFPropertyListRef> now = mDomain.Copy("k");
+        if (c.expected == nullptr) {
+            EXPECT_EQ(now.get(), nullptr);
+        } else {
+            EXPECT_TRUE(now && CFEqual(now.get(), str(c.expected).get()));
+        }
+    }
+    // A file made where there was none.
+    _CFPreferencesResetForTests();
+    std::filesystem::remove(File());
+    EXPECT_EQ(mDomain.Copy("k").get(), nullptr);
+    WritePlistFile(File(), two.get());
+    ASSERT_TRUE(mDomain.Sync());
+    EXPECT_TRUE(CFEqual(mDomain.Copy("k").get(), str("two").get()));
 }
 
 TEST_F(SynchronizeTest, AnInterruptedWriteLeavesTheOldFileAndNoTemporaryFile) {

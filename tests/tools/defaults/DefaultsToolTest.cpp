@@ -1,13 +1,19 @@
 // The defaults command, run as its own process over a temporary root: value forms land with the
 // right type (read back with Python's plistlib), values arrive exactly, invalid commands write
 // nothing, and several writers of one domain lose nothing.
+#include "DefaultsCommand.h"
 #include "ProgramRun.h"
 #include "StoreTestSupport.h"
+
+#include "platform/prefstore/DomainFile.h"
 
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -303,6 +309,33 @@ TEST_F(DefaultsToolTest, AnEditKeepsTheFilesFormat) {
     WritePlistFile(other, Dict({{"old", num(1).get()}}).get());
     ASSERT_EQ(Defaults({"write", "com.example.Binary", "new", "x"}).status, 0);
     EXPECT_EQ(FileBytes(other).substr(0, 8), "bplist00");
+}
+
+TEST_F(DefaultsToolTest, EachCommandReadsTheDomainsFileOnce) {
+    // Run in this process, as a new one would start: with the store knowing nothing.
+    const std::vector<std::vector<std::string>> commands = {
+        {"read", "com.example.App"},
+        {"read", "com.example.App", "k"},
+        {"read", "com.example.App", "missing"},
+        {"write", "com.example.App", "k", "w"},
+        {"write", "com.example.App", "list", "-array-add", "b"},
+        {"delete", "com.example.App", "k"},
+        {"delete", "com.example.App", "missing"},
+    };
+    const Owned<CFArrayRef> list(CFArrayCreate(
+        nullptr, std::array<const void*, 1>{str("a").get()}.data(), 1, &kCFTypeArrayCallBacks));
+    for (const auto& words : commands) {
+        SCOPED_TRACE(words[0] + " " + words.back());
+        _CFPreferencesResetForTests();
+        WritePlistFile(File(), Dict({{"k", str("v").get()}, {"list", list.get()}}).get());
+        // Long enough for the file's times to tell its changes apart.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::uint64_t reads = prefstore::DomainFile::ReadCount();
+        std::ostringstream out;
+        std::ostringstream err;
+        defaults::Run(words, out, err);
+        EXPECT_EQ(prefstore::DomainFile::ReadCount() - reads, 1u) << err.str();
+    }
 }
 
 TEST_F(DefaultsToolTest, ADamagedFileIsLeftAlone) {
