@@ -30,7 +30,10 @@ def load(path):
     """Per benchmark (family, arguments): median and minimum time in ms, and the label."""
     try:
         with open(path, encoding="utf-8") as f:
-            runs = json.load(f).get("benchmarks", [])
+            text = f.read()
+        if not text.strip():
+            return {}  # a program none of whose benchmarks ran (a filter left none)
+        runs = json.loads(text).get("benchmarks", [])
     except (OSError, ValueError) as error:
         print(f"{path}: no results ({error})", file=sys.stderr)
         return {}
