@@ -11,6 +11,8 @@
 //   - a filter text that the huge text holds only at its end, until the list has painted;
 //   - closing the window as quitting does.
 
+#include "../support/StoreBench.h"
+#include "../support/WindowBench.h"
 #include "app/App.h"
 #include "bridge/Cocoa.h"
 #include "domains/PrefsID.h"
@@ -131,15 +133,8 @@ std::string HugeTextDomain() {
 class BenchRoot {
 public:
     BenchRoot() {
-        std::string pattern = (fs::temp_directory_path() / "vm-bench-window-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        mRoot = pattern;
-        setenv("VELLUMARK_ROOT", mRoot.c_str(), 1);
-        const fs::path folder =
-            mRoot / "Users" / framework::StoreRoot::LoginName() / "Library" / "Preferences";
-        fs::create_directories(folder);
+        mRoot = bench::MakeStoreRoot("vm-bench-window");
+        const fs::path folder = bench::UserPreferences(mRoot);
         mBytes = BinaryDomain(kEntries);
         std::ofstream(folder / (std::string(kDomain) + ".plist"), std::ios::binary) << mBytes;
         mHugeBytes = HugeTextDomain();
@@ -164,49 +159,16 @@ BenchRoot& Root() {
     return root;
 }
 
-std::shared_ptr<const PrefsID> Id(const char* domain = kDomain) {
-    return std::make_shared<PrefsID>(domain, PrefsID::Location::User, "");
-}
-
 DefaultsWin* OpenWindow(const char* domain = kDomain) {
-    App::Instance().HandleOpenID(Id(domain));
-    return dynamic_cast<DefaultsWin*>(framework::WindowRegistry::Instance().FrontVisibleWindow());
+    return bench::OpenWindow(domain);
 }
 
-void Paint(DefaultsWin& window) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    window.repaint();
-    window.lb()->View()->viewport()->repaint();
-}
-
-// Runs the deferred work of the window until its activation has settled.
-void Settle(DefaultsWin& window) {
-    for (int pass = 0; pass < 100 && window.ActivationState() != 3; ++pass) {
-        QCoreApplication::processEvents();
-    }
-    QCoreApplication::processEvents();
-}
-
-void CloseWindow(DefaultsWin* window) {
-    if (window != nullptr) {
-        window->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-void ReadWithTheCodec(benchmark::State& state, const std::string& bytes) {
-    for (auto _ : state) {
-        const cf::Owned<CFDataRef> data(CFDataCreate(nullptr,
-                                                     reinterpret_cast<const UInt8*>(bytes.data()),
-                                                     static_cast<CFIndex>(bytes.size())));
-        const cf::Owned<CFPropertyListRef> value(
-            CFPropertyListCreateWithData(nullptr, data.get(), 0, nullptr, nullptr));
-        benchmark::DoNotOptimize(value.get());
-    }
-}
+using bench::CloseWindow;
+using bench::Paint;
+using bench::Settle;
 
 void CodecReadBinary(benchmark::State& state) {
-    ReadWithTheCodec(state, Root().Bytes());
+    bench::ParseEachIteration(state, Root().Bytes());
     state.counters["entries"] = kEntries;
 }
 BENCHMARK(CodecReadBinary)->Unit(benchmark::kMillisecond);
@@ -265,7 +227,7 @@ void ActivationReload(benchmark::State& state) {
 BENCHMARK(ActivationReload)->Unit(benchmark::kMillisecond);
 
 void CodecReadHugeText(benchmark::State& state) {
-    ReadWithTheCodec(state, Root().HugeBytes());
+    bench::ParseEachIteration(state, Root().HugeBytes());
     state.counters["MB"] = static_cast<double>(Root().HugeBytes().size()) / 1e6;
 }
 BENCHMARK(CodecReadHugeText)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 //   - a rebuild under a filter text;
 //   - expanding one array of 100,000 elements.
 
+#include "../support/StoreBench.h"
 #include "domains/PrefsID.h"
 #include "domains/PrefsOwner.h"
 #include "domains/SmartPreferences.h"
@@ -90,28 +91,16 @@ Owned<CFTypeRef> Value(std::int64_t i) {
 }
 
 std::string Serialise(CFPropertyListRef value) {
-    const Owned<CFDataRef> data(
-        CFPropertyListCreateData(nullptr, value, kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
-    return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data.get())),
-                       static_cast<size_t>(CFDataGetLength(data.get())));
+    return bench::BinaryBytes(value);
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using bench::ReadFile;
 
 // A temporary root with one domain per size and the array domain, for the whole run.
 class BenchRoot {
 public:
     BenchRoot() {
-        std::string pattern = (fs::temp_directory_path() / "vm-bench-list-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        mRoot = pattern;
-        setenv("VELLUMARK_ROOT", mRoot.c_str(), 1);
-        fs::create_directories(Preferences());
+        mRoot = bench::MakeStoreRoot("vm-bench-list");
         for (const std::int64_t entries : {1000, 20000, 200000}) {
             const Owned<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
                 nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
@@ -137,9 +126,7 @@ public:
         fs::remove_all(mRoot, error);
     }
 
-    fs::path Preferences() const {
-        return mRoot / "Users" / framework::StoreRoot::LoginName() / "Library" / "Preferences";
-    }
+    fs::path Preferences() const { return bench::UserPreferences(mRoot); }
     fs::path File(const std::string& domain) const { return Preferences() / (domain + ".plist"); }
 
 private:
@@ -188,15 +175,7 @@ std::unique_ptr<DefaultsListBox> OpenList(const std::string& domain) {
 }
 
 void CodecReadBinary(benchmark::State& state) {
-    const std::string bytes = ReadFile(Root().File(Domain(state.range(0))));
-    for (auto _ : state) {
-        const Owned<CFDataRef> data(CFDataCreate(nullptr,
-                                                 reinterpret_cast<const UInt8*>(bytes.data()),
-                                                 static_cast<CFIndex>(bytes.size())));
-        const Owned<CFPropertyListRef> value(
-            CFPropertyListCreateWithData(nullptr, data.get(), 0, nullptr, nullptr));
-        benchmark::DoNotOptimize(value.get());
-    }
+    bench::ParseEachIteration(state, ReadFile(Root().File(Domain(state.range(0)))));
 }
 BENCHMARK(CodecReadBinary)->Arg(1000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 

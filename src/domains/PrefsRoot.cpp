@@ -71,7 +71,7 @@ PrefsRoot::PrefsRoot(const PrefsID& id, std::shared_ptr<DomainStore> store)
 void PrefsRoot::Remove(const std::shared_ptr<const CFType>& key) {
     const std::string name = KeyText(key);
     CFMutableDictionary::Remove(key);
-    mChanges.keys.insert(name);
+    Changed(name);
     mStore->SetValueForApp(name, mBundleID, mIsHost, nullptr);
     mDirty = true;
 }
@@ -85,7 +85,7 @@ void PrefsRoot::SetCFValue(const std::shared_ptr<const CFType>& key,
     const std::string name = KeyText(key);
     const auto stored = AsPropertyList(value);
     CFMutableDictionary::SetCFValue(key, value);
-    mChanges.keys.insert(name);
+    Changed(name);
     mStore->SetValueForApp(name, mBundleID, mIsHost, stored);
     mDirty = true;
 }
@@ -142,7 +142,7 @@ bool PrefsRoot::CatchUp() {
 
 void PrefsRoot::Refill(const std::shared_ptr<const CoreFoundation::CFDictionary>& values) {
     Clear();
-    mChanges.all = true;
+    ChangedAll();
     if (!IsNil(values)) {
         AddCopies(static_cast<CFDictionaryRef>(values->Reference()), MutableRef());
     }
@@ -150,7 +150,7 @@ void PrefsRoot::Refill(const std::shared_ptr<const CoreFoundation::CFDictionary>
 
 void PrefsRoot::Close() {
     Clear();
-    mChanges.all = true;
+    ChangedAll();
 }
 
 void PrefsRoot::ReplaceAllValues(
@@ -181,7 +181,9 @@ void PrefsRoot::PutBack(const std::set<std::string>& keys,
     for (const std::string& key : removed) {
         CFMutableDictionary::Remove(CoreFoundation::MakeCFString(key));
     }
-    mChanges.keys.insert(keys.begin(), keys.end());
+    for (const std::string& key : keys) {
+        Changed(key);
+    }
     mDirty = true;
 }
 
@@ -253,12 +255,22 @@ void PrefsRoot::InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArr
 }
 
 void PrefsRoot::RootUpdate(const std::string& rootKey) {
-    mChanges.keys.insert(rootKey);
+    Changed(rootKey);
     const auto value = CFValue(CoreFoundation::MakeCFString(rootKey), CoreFoundation::kImmutable);
     mStore->SetValueForApp(rootKey, mBundleID, mIsHost, nullptr);
     mStore->SetValueForApp(rootKey, mBundleID, mIsHost,
                            IsNil(value) ? nullptr : AsPropertyList(value));
     mDirty = true;
+}
+
+void PrefsRoot::Changed(const std::string& key) {
+    mChanges.keys.insert(key);
+    mShownChanges.keys.insert(key);
+}
+
+void PrefsRoot::ChangedAll() {
+    mChanges.all = true;
+    mShownChanges.all = true;
 }
 
 bool PrefsRoot::IsThisDictionary(const CFType& dictionary) const {

@@ -80,6 +80,9 @@ public:
         bool Empty() const { return !all && keys.empty(); }
     };
     Changes TakeChanges() { return std::exchange(mChanges, {}); }
+    // The same, kept apart for the rows that show the domain: what changed since they were last
+    // brought up to date.
+    Changes TakeShownChanges() { return std::exchange(mShownChanges, {}); }
 
     // Container operations. A nil container raises framework::NilObjectException and an index
     // outside the array framework::OutOfBoundsException, both before anything changes.
@@ -108,6 +111,9 @@ public:
     bool Dirty() const { return mDirty; }
 
 private:
+    // Both journals take a changed top-level key, or note that everything may have changed.
+    void Changed(const std::string& key);
+    void ChangedAll();
     // Writes the whole top-level value under rootKey again.
     void RootUpdate(const std::string& rootKey);
     bool IsThisDictionary(const CoreFoundation::CFType& dictionary) const;
@@ -121,6 +127,7 @@ private:
     bool mIsHost = false;
     std::shared_ptr<DomainStore> mStore;
     Changes mChanges;
+    Changes mShownChanges;
     // The store's count of outside changes when the domain was last read.
     std::int64_t mOutsideChanges = -1;
 };

@@ -26,6 +26,9 @@ framework::Variant KeyFor(const std::shared_ptr<CFType>& current, const std::str
 
 RowInfo::RowInfo(const std::shared_ptr<PrefsRoot>& root) : mRoot(root) {}
 
+RowInfo::RowInfo(const std::shared_ptr<PrefsRoot>& root, std::vector<framework::Variant> keys)
+    : mKeys(std::move(keys)), mRoot(root) {}
+
 RowInfo::RowInfo(const RowInfo& parent, framework::Variant key)
     : mKeys(parent.mKeys), mRoot(parent.mRoot) {
     mKeys.push_back(std::move(key));

@@ -28,6 +28,8 @@ public:
     // A child row: the parent's chain and then key (a String for a dictionary entry, an integer
     // for an array element). The parent is not changed.
     RowInfo(const RowInfo& parent, framework::Variant key);
+    // A row by its whole chain of keys, from the top level down.
+    RowInfo(const std::shared_ptr<PrefsRoot>& root, std::vector<framework::Variant> keys);
 
     static std::string keySeparator() { return "\t"; }
     // Rebuilds a row from a key path against a loaded domain. nil when the path does not lead

@@ -93,7 +93,8 @@ public:
     // count from 3 on.
     std::int64_t ActivationState() const { return mActivatitionState; }
     const std::string& FilterText() const { return mFilterText; }
-    // How many times the list was rebuilt.
+    // How many times the list was brought up to date with the domain: rebuilt, or the rows of the
+    // entries a change touched made again.
     std::int64_t Rebuilds() const { return mRebuilds; }
     const std::string& prefsPrefix() const { return mPrefsPrefix; }
     // The size of the content below the menu bar.

@@ -135,7 +135,9 @@ void DefaultsWin::filterChangedTimer_Action() {
 
 void DefaultsWin::rebuildListTimer_Action() {
     rebuildListTimer.SetMode(framework::Timer::Mode::Off);
-    rebuildList();
+    // After a change only the rows of the entries it changed are made again.
+    ++mRebuilds;
+    mLb->Refresh(mFilterText);
 }
 
 bool DefaultsWin::_FileClose_Action() {

@@ -59,6 +59,9 @@ DefaultsListBox::DefaultsListBox(QWidget* parent)
     SetHeading(2, "Value");
     SetColumnWidths("250,100,*");
     SetHierarchical(true);
+    // A row's item is its entry's key, retained; the release needs nothing of the list, which
+    // may be gone when its last rows go.
+    SetSource(this, [](const void* item) { CFRelease(item); });
     mDataEditor = [](framework::MemoryBlock& bytes, const std::string& name) {
         return hexedit::HexWin::Edit(bytes, name);
     };
@@ -83,7 +86,10 @@ DefaultsListBox::DefaultsListBox(QWidget* parent)
     menus.BindControl(this, "EditCopyKey", [this] { return EditCopyKey_Action(); });
 }
 
-DefaultsListBox::~DefaultsListBox() = default;
+DefaultsListBox::~DefaultsListBox() {
+    // The rows outlive this part of the list: from here on they are told nothing.
+    SetSource(nullptr, [](const void* item) { CFRelease(item); });
+}
 
 void DefaultsListBox::SetDataEditor(DataEditor editor) {
     mDataEditor = std::move(editor);
@@ -125,8 +131,10 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
     const ValueTextBatch batch;
     SaveState();
     DeleteAllRows();
-    const RowInfo root(mRootDict);
-    addItemsOfDictToList(mRootDict->Reference(), false, root, false);
+    // The rows made now show every change made so far.
+    mRootDict->TakeShownChanges();
+    mWidestValueKnown = false;
+    addItemsOfDictToList(mRootDict->Reference(), false, RowIdentity(), false);
     {
         // This restoration is not the one the list acts on: the one after the sort is.
         const Raised ignore(mIgnoreStateRestoredEvent);
@@ -139,22 +147,10 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
     updateTotalWidthViaTimer();
 }
 
-std::shared_ptr<RowInfo> DefaultsListBox::RowInfoAt(std::int64_t row) const {
-    return RowTag(row).ObjectAs<RowInfo>();
-}
-
 std::int64_t DefaultsListBox::RowIndent(std::int64_t row) const {
     return row >= 0 && row < static_cast<std::int64_t>(mRowIndent.size())
                ? mRowIndent[static_cast<std::size_t>(row)]
                : 0;
-}
-
-const RowIdentity& DefaultsListBox::Event_RowID(std::int64_t row) {
-    // The row's tag keeps its RowInfo, and with it the identity, while the row exists.
-    if (const RowInfo* const info = RowTag(row).ObjectPointer<RowInfo>()) {
-        return info->KeyTexts();
-    }
-    return PersistentListBox::Event_RowID(row);
 }
 
 void DefaultsListBox::SelectAfterStateRestoration(RowIdentity identity, bool editValue) {
@@ -195,13 +191,10 @@ void DefaultsListBox::Event_StateRestored() {
         return;
     }
     if (!mSelectAfterStateRestoration.empty()) {
-        for (std::int64_t row = 0; row < ListCount(); ++row) {
-            if (Event_RowID(row) == mSelectAfterStateRestoration) {
-                SetListIndex(row);
-                if (mEditValueAfterStateRestoration && CellType(row, 2) == TypeEditable) {
-                    editCellViaTimer(row, 2);
-                }
-                break;
+        if (const std::int64_t row = Event_FindRow(mSelectAfterStateRestoration); row >= 0) {
+            SetListIndex(row);
+            if (mEditValueAfterStateRestoration && CellType(row, 2) == TypeEditable) {
+                editCellViaTimer(row, 2);
             }
         }
     }

@@ -22,6 +22,7 @@
 #include "domains/PrefsID.h"
 #include "domains/PrefsRoot.h"
 #include "domains/RowInfo.h"
+#include "framework/ui/TextWidths.h"
 #include "framework/ui/Timer.h"
 #include "framework/MemoryBlock.h"
 #include "valuelist/DefaultsListBoxOwner.h"
@@ -37,12 +38,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 struct WriteCommandText;
 
-class DefaultsListBox : public PersistentListBox {
+class DefaultsListBox : public PersistentListBox, private framework::ListboxSource {
 public:
     // Three columns headed "Key", "Type" and "Value", widths "250,100,*", hierarchical rows and
     // multiple selection; the window's form may change headings and widths.
@@ -60,13 +62,22 @@ public:
     // included), keeping the selection, expanded rows and scroll position by key path. Raises
     // NilObjectException before SetBundleID.
     void Rebuild(const std::string& filter);
+    // Brings the rows up to date with what changed in the domain since they were made (its
+    // journal of changed top-level keys), as a rebuild with the same filter text would: the rows
+    // of each changed entry are made again where a rebuild puts them, with their expansion and
+    // selection, and every other row stays as it is; then an insertion's row or an undo's list
+    // state is applied as after a rebuild's sort. Rebuilds when the filter text is another or
+    // the domain was read again; answers false then.
+    bool Refresh(const std::string& filter);
+    // The text of a dictionary key: a string's own text, any other key as its value converts.
+    static std::string KeyText(CFTypeRef key);
     const std::string& FilterText() const { return mFilter.Text(); }
     const ValueFilter& Filter() const { return mFilter; }
     // Sets the value column's width: wide enough for the widest value text (at most 10000
     // points), and at least the space the other columns leave.
     void UpdateTotalWidth();
 
-    // The row's RowInfo; nil for a row without one.
+    // The row's RowInfo, made anew at every call: the row's entry by its chain of keys.
     std::shared_ptr<RowInfo> RowInfoAt(std::int64_t row) const;
     // Where column 0's key text of a row starts, as its last painting recorded (0 before).
     std::int64_t RowIndent(std::int64_t row) const;
@@ -179,9 +190,12 @@ protected:
     const RowIdentity& Event_RowID(std::int64_t row) override;
     // Key paths: the keys of a dictionary differ and so do the indexes of an array.
     bool Event_UniqueRowIDs() const override { return true; }
+    bool Event_FindsRows() const override { return true; }
+    std::int64_t Event_FindRow(const RowIdentity& identity) override;
     void Event_StateRestored() override;
     void Event_SortFinished() override;
     void Event_Close() override;
+    void RowsGoing(std::int64_t first, std::int64_t count) override;
 
 private:
     // The copied key (the key of one selected dictionary entry, else empty) and the XML text of
@@ -190,19 +204,71 @@ private:
     // The command of the top-level entry that holds the row, or why there is none.
     WriteCommandText commandForRow(std::int64_t row) const;
 
-    void addElementToList(const std::string& label, std::int64_t index, const RowInfo& parent,
-                          CFTypeRef value, bool expand, bool parentMatched);
-    // Whether the entry key of parent's value is one that ShowDespiteFilter keeps.
-    bool shownDespiteFilter(const RowInfo& parent, const framework::Variant& key) const;
+    // The rows' items: the entry's value, and a dictionary entry's key (both retained) or an
+    // array element's index (the row's number); the flag says whether the row is matched.
+    static constexpr std::uint8_t kMatched = 1;
+    static bool IsEntryOfDictionary(const framework::ListboxRow& row);
+    static bool IsRoot(const framework::ListboxRow& row);
+    // The row's value (the domain's for the root), not retained.
+    CFTypeRef ValueOf(const framework::ListboxRow& row) const;
+    // The row's own key as text (an index in decimal digits), and as a RowInfo key.
+    static std::string KeyTextOf(const framework::ListboxRow& row);
+    static framework::Variant KeyOf(const framework::ListboxRow& row);
+    static void IdentityOf(const framework::ListboxRow& row, RowIdentity& identity);
+    std::shared_ptr<RowInfo> RowInfoOf(const framework::ListboxRow& row) const;
+
+    // Finding rows: by a key of their own (an index in decimal digits), in the order a rebuild
+    // gives rows (built in key or index order, then sorted by the sort column).
+    static bool RowHasKey(const framework::ListboxRow& row, std::string_view key);
+    static int CompareInBuildOrder(const framework::ListboxRow& a, const framework::ListboxRow& b);
+    bool RowGoesBefore(const framework::ListboxRow& a, const framework::ListboxRow& b);
+    const framework::ListboxRow* FindChild(const framework::ListboxRow& parent,
+                                           std::string_view key);
+    std::size_t InsertionPosition(const framework::ListboxRow& parent,
+                                  const framework::ListboxRow& row);
+    // Makes the rows of the top-level entry key again (Refresh).
+    void refreshEntry(const std::string& key);
+    // Whether a row with this item stands where the row old stands now.
+    bool staysInPlace(const framework::ListboxRow& old, const framework::ListboxItem& item);
+
+    // ListboxSource.
+    std::string SourceCellText(const framework::ListboxRow& row, std::size_t column) override;
+    int SourceCellType(const framework::ListboxRow& row, std::size_t column) override;
+    bool SourceCellCheck(const framework::ListboxRow& row, std::size_t column) override;
+    framework::Variant SourceCellTag(const framework::ListboxRow& row, std::size_t column) override;
+    framework::Variant SourceRowTag(const framework::ListboxRow& row) override;
+
+    // Whether an entry gets a row (its filter and ShowDespiteFilter), and if so the row's item
+    // (nothing retained): key is the dictionary's key object (nullptr for an array element, whose
+    // index is index; -1 for a dictionary entry); parent the identity of the row the entry is in.
+    // expand becomes whether the row opens at once.
+    bool entryRow(const std::string& label, CFTypeRef key, std::int64_t index,
+                  const RowIdentity& parent, CFTypeRef value, bool& expand, bool parentMatched,
+                  framework::ListboxItem& item);
+    // Adds the row of one entry: key is the dictionary's key object (nullptr for an array
+    // element, whose index is index; -1 for a dictionary entry); parent the identity of the row
+    // the entry is in.
+    void addElementToList(const std::string& label, CFTypeRef key, std::int64_t index,
+                          const RowIdentity& parent, CFTypeRef value, bool expand,
+                          bool parentMatched);
+    // Whether the entry key of the row parent is one that ShowDespiteFilter keeps.
+    bool shownDespiteFilter(const RowIdentity& parent, const std::string& key) const;
     // A renamed entry that ShowDespiteFilter keeps, or one inside it, stays kept.
     void renameShownDespiteFilter(const RowIdentity& before, const RowIdentity& after);
-    void addItemsOfDictToList(CFTypeRef dict, bool expand, const RowInfo& parent,
+    void addItemsOfDictToList(CFTypeRef dict, bool expand, const RowIdentity& parent,
                               bool parentMatched);
-    void addItemsOfArrayToList(CFTypeRef array, bool expand, const RowInfo& parent,
+    void addItemsOfArrayToList(CFTypeRef array, bool expand, const RowIdentity& parent,
                                bool parentMatched);
     void changeExpansion(bool expand);
     void expandRow(std::int64_t row);
     void updateTotalWidthViaTimer();
+    // The widest value text: measured once over every row, then kept up to date as rows come and
+    // go; measured again when the widest one went or the font changed.
+    framework::TextWidths& valueTextWidths();
+    // The row's value text's width; nothing for a text that cannot be the widest.
+    std::optional<double> valueTextWidth(std::int64_t row);
+    void countValueWidths(std::int64_t first, std::int64_t count, bool adding);
+    void measureValueTexts();
     bool isEditableCell(std::int64_t row, std::int64_t column) const;
     bool findNextEditableCell(std::int64_t& row, std::int64_t& column, bool forward) const;
     void editCellViaTimer(std::int64_t row, std::int64_t column);
@@ -234,6 +300,8 @@ private:
 
     std::shared_ptr<PrefsRoot> mRootDict;
     std::shared_ptr<const PrefsID> mPrefsID;
+    // The identity that Event_RowID lends.
+    RowIdentity mIdentity;
     DefaultsListBoxOwner* mOwner = nullptr;
     RowIdentity mSelectAfterStateRestoration;
     bool mEditValueAfterStateRestoration = false;
@@ -242,6 +310,11 @@ private:
     std::shared_ptr<ListBoxState> mStateToRestore;
     ValueFilter mFilter;
     std::unique_ptr<framework::Timer> mCollapseTimer;
+    std::unique_ptr<framework::TextWidths> mTextWidths;
+    QFont mTextWidthsFont;
+    double mWidestValue = 0;
+    std::int64_t mWidestValueRows = 0;
+    bool mWidestValueKnown = false;
     std::vector<std::int64_t> mRowIndent;
     std::int64_t mLastRow = -1;
     std::int64_t mLastCol = -1;

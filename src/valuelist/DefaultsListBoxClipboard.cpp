@@ -59,7 +59,7 @@ bool FitsInAFile(CFTypeRef value, std::size_t pathLength) {
     return pathLength < limit && NestingDepth(value, limit - pathLength + 1) <= limit - pathLength;
 }
 
-std::string KeyText(const std::shared_ptr<CFType>& key) {
+std::string WrappedKeyText(const std::shared_ptr<CFType>& key) {
     return CoreFoundation::NotRetainedStringValue(key->Reference());
 }
 
@@ -250,7 +250,7 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
         } else {
             // One by one, so that each key is made unique against those written before it.
             for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
-                key = uniqueKey(*into, KeyText(entryKey));
+                key = uniqueKey(*into, WrappedKeyText(entryKey));
                 inserted(key);
                 mRootDict->SetValue(into, key, entryValue(entryKey), rootKey);
             }

@@ -11,6 +11,7 @@
 #include "corefoundation/CFMutableDictionary.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
+#include "corefoundation/PlatformStrings.h"
 #include "framework/ShownLine.h"
 #include "framework/System.h"
 #include "framework/TextCase.h"
@@ -176,11 +177,16 @@ void DefaultsListBox::renameKey(std::int64_t row, const std::string& oldKey,
         return;
     }
     mRootDict->Rename(current, oldKey, newKey, info->RootKey());
-    SetCellTag(row, 0, newKey);
-    SetCell(row, 0, framework::ShownLine(newKey));
+    // The row is the entry under its new key from now on.
     const RowIdentity before = info->KeyTexts();
-    info->Rename(oldKey, newKey);
-    renameShownDespiteFilter(before, info->KeyTexts());
+    const framework::ListboxRow& renamed = Row(row);
+    framework::ListboxItem item;
+    item.item = CFRetain(renamed.item);
+    item.key = CoreFoundation::detail::CreatePlatformString(newKey, kCFStringEncodingUTF8);
+    item.number = -1;
+    item.flags = renamed.itemFlags;
+    SetRowItem(row, item);
+    renameShownDespiteFilter(before, RowID(row));
     raiseSave(true);
 }
 

@@ -5,9 +5,13 @@
 #include "framework/ui/Appearance.h"
 #include "framework/ui/Graphics.h"
 #include "framework/ui/TextWidths.h"
+#include "valuelist/ValueDisplay.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -26,8 +30,7 @@ constexpr double kWidestValueColumn = 10000;
 
 bool DefaultsListBox::Event_CellTextPaint(framework::Graphics& g, std::int64_t row,
                                           std::int64_t column, std::int64_t, std::int64_t) {
-    const RowInfo* const info = RowTag(row).ObjectPointer<RowInfo>();
-    if (info != nullptr && info->IsContainer && column == 2) {
+    if (column == 2 && RowIsFolder(row)) {
         g.SetForeColor(kItemCountColor);
     }
     if (column == 0 && ColumnCount() > 0) {
@@ -57,15 +60,101 @@ bool DefaultsListBox::Event_CellBackgroundPaint(framework::Graphics& g, std::int
     return false;
 }
 
-void DefaultsListBox::UpdateTotalWidth() {
-    std::vector<std::string_view> texts;
-    texts.reserve(static_cast<std::size_t>(ListCount()));
+framework::TextWidths& DefaultsListBox::valueTextWidths() {
+    if (!mTextWidths || font() != mTextWidthsFont) {
+        mTextWidthsFont = font();
+        mTextWidths = std::make_unique<framework::TextWidths>(mTextWidthsFont, this);
+        mWidestValueKnown = false;
+    }
+    return *mTextWidths;
+}
+
+std::optional<double> DefaultsListBox::valueTextWidth(std::int64_t row) {
+    framework::TextWidths& widths = valueTextWidths();
+    const std::string& text = CellText(row, 2);
+    bool simple = true;
+    const double estimate = widths.Estimate(text, simple);
+    if (simple) {
+        return estimate;
+    }
+    // Shaping narrows a text by less than the margin: one estimated below the widest by it is
+    // not the widest.
+    if (mWidestValueKnown && estimate * framework::TextWidths::kMargin < mWidestValue) {
+        return std::nullopt;
+    }
+    return widths.Exact(text);
+}
+
+void DefaultsListBox::countValueWidths(std::int64_t first, std::int64_t count, bool adding) {
+    if (!mWidestValueKnown) {
+        return;
+    }
+    const ValueTextBatch batch;
+    for (std::int64_t row = first; row < first + count && mWidestValueKnown; ++row) {
+        const std::optional<double> width = valueTextWidth(row);
+        if (!width) {
+            continue;
+        }
+        if (adding && *width > mWidestValue) {
+            mWidestValue = *width;
+            mWidestValueRows = 1;
+        } else if (*width == mWidestValue) {
+            mWidestValueRows += adding ? 1 : -1;
+            // The widest row went: which is the widest now takes a look at every row.
+            mWidestValueKnown = mWidestValueRows > 0;
+        }
+    }
+}
+
+void DefaultsListBox::RowsGoing(std::int64_t first, std::int64_t count) {
+    PersistentListBox::RowsGoing(first, count);
+    countValueWidths(first, count, false);
+}
+
+void DefaultsListBox::measureValueTexts() {
+    // Simple texts are as wide as their estimate; the others are measured where they could be
+    // the widest, widest estimate first.
+    framework::TextWidths& widths = valueTextWidths();
+    const ValueTextBatch batch;
+    mWidestValue = 0;
+    mWidestValueRows = 0;
+    std::vector<std::pair<double, std::int64_t>> others;
     for (std::int64_t row = 0; row < ListCount(); ++row) {
-        texts.push_back(CellText(row, 2));
+        bool simple = true;
+        const double estimate = widths.Estimate(CellText(row, 2), simple);
+        if (!simple) {
+            others.emplace_back(estimate, row);
+        } else if (estimate > mWidestValue) {
+            mWidestValue = estimate;
+            mWidestValueRows = 1;
+        } else if (estimate == mWidestValue) {
+            ++mWidestValueRows;
+        }
+    }
+    std::sort(others.begin(), others.end(), std::greater<>());
+    for (const auto& [estimate, row] : others) {
+        if (estimate * framework::TextWidths::kMargin < mWidestValue) {
+            break;
+        }
+        const double exact = widths.Exact(CellText(row, 2));
+        if (exact > mWidestValue) {
+            mWidestValue = exact;
+            mWidestValueRows = 1;
+        } else if (exact == mWidestValue) {
+            ++mWidestValueRows;
+        }
+    }
+    mWidestValueKnown = true;
+}
+
+void DefaultsListBox::UpdateTotalWidth() {
+    valueTextWidths();
+    if (!mWidestValueKnown) {
+        measureValueTexts();
     }
     double widest = 0;
-    if (!texts.empty()) {
-        widest = std::ceil(framework::TextWidths(font(), this).Widest(texts)) + 10;
+    if (ListCount() > 0) {
+        widest = std::ceil(mWidestValue) + 10;
     }
     widest = std::min(widest, kWidestValueColumn);
     const std::int64_t space =

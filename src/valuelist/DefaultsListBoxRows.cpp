@@ -1,5 +1,10 @@
 // The rows of the value list: one per entry of the domain's top level and of every dictionary and
 // array that is expanded, filtered by the filter text.
+//
+// A row keeps no copy of its entry: its item is the entry's value as the loaded domain held it when
+// the row was made, and its key the dictionary's own key object (both retained), or, for an array
+// element, its index. Everything a row shows or answers (texts, type, check box, tags, its RowInfo
+// and identity) is made from these when asked; the rows are made again when the domain changes.
 #include "valuelist/DefaultsListBox.h"
 
 #include "corefoundation/CFType.h"
@@ -13,6 +18,7 @@
 #include "valuelist/ValueDisplay.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -23,6 +29,8 @@
 
 namespace {
 
+using framework::ListboxRow;
+
 bool IsDictionary(CFTypeRef value) {
     return CFGetTypeID(value) == CFDictionaryGetTypeID();
 }
@@ -31,10 +39,15 @@ bool IsArray(CFTypeRef value) {
     return CFGetTypeID(value) == CFArrayGetTypeID();
 }
 
+bool IsContainer(CFTypeRef value) {
+    return value != nullptr && (IsDictionary(value) || IsArray(value));
+}
+
 struct Entry {
     std::string key;
     // The key ignoring case; empty when that is the key itself.
     std::string folded;
+    CFTypeRef keyRef;
     CFTypeRef value;
 
     const std::string& SortKey() const { return folded.empty() ? key : folded; }
@@ -58,14 +71,9 @@ std::vector<Entry> SortedEntries(CFTypeRef dict) {
     std::vector<Entry> entries;
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        std::string key =
-            CFGetTypeID(keys[i]) == CFStringGetTypeID()
-                ? CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(keys[i]))
-                : CoreFoundation::CFType::NewObject(keys[i], false, CoreFoundation::kImmutable)
-                      ->VariantValue()
-                      .StringValue();
+        std::string key = DefaultsListBox::KeyText(keys[i]);
         std::string folded = FoldsToItself(key) ? std::string() : framework::FoldCase(key);
-        entries.push_back({std::move(key), std::move(folded), values[i]});
+        entries.push_back({std::move(key), std::move(folded), keys[i], values[i]});
     }
     // The order is found over indexes: entries are large to move.
     std::vector<std::uint32_t> order(count);
@@ -90,119 +98,248 @@ bool IsImmutableContainer(CFTypeRef value) {
     return (IsDictionary(value) || IsArray(value)) && _CFIsMutable(value) == 0;
 }
 
+std::string IndexText(std::int64_t index) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), index).ptr;
+    return std::string(digits, end);
+}
+
 } // namespace
 
-void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const RowInfo& parent,
+// What the rows hold.
+
+std::string DefaultsListBox::KeyText(CFTypeRef key) {
+    if (CFGetTypeID(key) == CFStringGetTypeID()) {
+        return CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(key));
+    }
+    return CoreFoundation::CFType::NewObject(key, false, CoreFoundation::kImmutable)
+        ->VariantValue()
+        .StringValue();
+}
+
+bool DefaultsListBox::IsEntryOfDictionary(const ListboxRow& row) {
+    return row.itemKey != nullptr;
+}
+
+bool DefaultsListBox::IsRoot(const ListboxRow& row) {
+    return row.parent == nullptr;
+}
+
+CFTypeRef DefaultsListBox::ValueOf(const ListboxRow& row) const {
+    if (IsRoot(row)) {
+        return mRootDict ? mRootDict->Reference() : nullptr;
+    }
+    return row.item;
+}
+
+std::string DefaultsListBox::KeyTextOf(const ListboxRow& row) {
+    return IsEntryOfDictionary(row) ? KeyText(row.itemKey) : IndexText(row.itemNumber);
+}
+
+framework::Variant DefaultsListBox::KeyOf(const ListboxRow& row) {
+    return IsEntryOfDictionary(row) ? framework::Variant(KeyText(row.itemKey))
+                                    : framework::Variant(std::int64_t{row.itemNumber});
+}
+
+void DefaultsListBox::IdentityOf(const ListboxRow& row, RowIdentity& identity) {
+    if (IsRoot(row)) {
+        identity.clear();
+        return;
+    }
+    IdentityOf(*row.parent, identity);
+    identity.push_back(KeyTextOf(row));
+}
+
+std::shared_ptr<RowInfo> DefaultsListBox::RowInfoOf(const ListboxRow& row) const {
+    std::vector<framework::Variant> keys;
+    for (const ListboxRow* level = &row; !IsRoot(*level); level = level->parent) {
+        keys.push_back(KeyOf(*level));
+    }
+    std::reverse(keys.begin(), keys.end());
+    auto info = std::make_shared<RowInfo>(mRootDict, std::move(keys));
+    info->IsMatched = (row.itemFlags & kMatched) != 0;
+    info->IsContainer = row.folder;
+    return info;
+}
+
+std::shared_ptr<RowInfo> DefaultsListBox::RowInfoAt(std::int64_t row) const {
+    return RowInfoOf(Row(row));
+}
+
+const RowIdentity& DefaultsListBox::Event_RowID(std::int64_t row) {
+    IdentityOf(Row(row), mIdentity);
+    return mIdentity;
+}
+
+// The cells, as the rows' source.
+
+std::string DefaultsListBox::SourceCellText(const ListboxRow& row, std::size_t column) {
+    if (column == 0) {
+        if (IsEntryOfDictionary(row)) {
+            return framework::ShownLine(KeyText(row.itemKey));
+        }
+        const CFTypeRef array = ValueOf(*row.parent);
+        const std::int64_t count = array != nullptr && IsArray(array)
+                                       ? CFArrayGetCount(static_cast<CFArrayRef>(array))
+                                       : row.itemNumber + 1;
+        return ArrayLabel(row.itemNumber, count);
+    }
+    const CFTypeRef value = ValueOf(row);
+    if (value == nullptr || column > 2) {
+        return {};
+    }
+    if (column == 1) {
+        if (IsDictionary(value)) {
+            return "Dictionary";
+        }
+        return IsArray(value) ? "Array" : TypeName(value);
+    }
+    if (IsDictionary(value)) {
+        return ItemCountString(CFDictionaryGetCount(static_cast<CFDictionaryRef>(value)));
+    }
+    if (IsArray(value)) {
+        return ItemCountString(CFArrayGetCount(static_cast<CFArrayRef>(value)));
+    }
+    if (CFGetTypeID(value) == CFBooleanGetTypeID()) {
+        return CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "YES" : "NO";
+    }
+    return ShownValueText(value);
+}
+
+int DefaultsListBox::SourceCellType(const ListboxRow& row, std::size_t column) {
+    if (column == 0) {
+        return IsEntryOfDictionary(row) ? TypeEditable : TypeDefault;
+    }
+    if (column != 2) {
+        return TypeDefault;
+    }
+    const CFTypeRef value = ValueOf(row);
+    if (value == nullptr || IsContainer(value)) {
+        return TypeDefault;
+    }
+    return CFGetTypeID(value) == CFBooleanGetTypeID() ? TypeCheckbox : TypeEditable;
+}
+
+bool DefaultsListBox::SourceCellCheck(const ListboxRow& row, std::size_t column) {
+    if (column != 2) {
+        return false;
+    }
+    const CFTypeRef value = ValueOf(row);
+    return value != nullptr && CFGetTypeID(value) == CFBooleanGetTypeID() &&
+           CFBooleanGetValue(static_cast<CFBooleanRef>(value));
+}
+
+framework::Variant DefaultsListBox::SourceCellTag(const ListboxRow& row, std::size_t column) {
+    // The key column's tag is the whole key (or the index); the value column's the whole text,
+    // or the data value itself.
+    if (column == 0) {
+        return KeyOf(row);
+    }
+    if (column != 2) {
+        return {};
+    }
+    const CFTypeRef value = ValueOf(row);
+    if (value == nullptr) {
+        return {};
+    }
+    if (CFGetTypeID(value) == CFDataGetTypeID()) {
+        return framework::Variant(CoreFoundation::CFType::NewObject(
+            value, false, CoreFoundation::kMutableContainersAndLeaves));
+    }
+    if (IsContainer(value) || CFGetTypeID(value) == CFBooleanGetTypeID()) {
+        return framework::Variant(SourceCellText(row, 2));
+    }
+    return framework::Variant(GetDisplayValue(value, ValueFilter()).text);
+}
+
+framework::Variant DefaultsListBox::SourceRowTag(const ListboxRow& row) {
+    return framework::Variant(RowInfoOf(row));
+}
+
+// Building.
+
+void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const RowIdentity& parent,
                                            bool parentMatched) {
     for (const Entry& entry : SortedEntries(dict)) {
-        addElementToList(entry.key, -1, parent, entry.value, expand, parentMatched);
+        addElementToList(entry.key, entry.keyRef, -1, parent, entry.value, expand, parentMatched);
     }
 }
 
-void DefaultsListBox::addItemsOfArrayToList(CFTypeRef array, bool expand, const RowInfo& parent,
+void DefaultsListBox::addItemsOfArrayToList(CFTypeRef array, bool expand, const RowIdentity& parent,
                                             bool parentMatched) {
     const auto elements = static_cast<CFArrayRef>(array);
-    for (CFIndex i = 0; i < CFArrayGetCount(elements); ++i) {
-        addElementToList(ArrayLabel(i, CFArrayGetCount(elements)), i, parent,
-                         CFArrayGetValueAtIndex(elements, i), expand, parentMatched);
+    const CFIndex count = CFArrayGetCount(elements);
+    for (CFIndex i = 0; i < count; ++i) {
+        const CFTypeRef element = CFArrayGetValueAtIndex(elements, i);
+        // The label decides nothing without a filter: the row makes it when it is shown.
+        addElementToList(mFilter.Active() || IsContainer(element) ? ArrayLabel(i, count)
+                                                                  : std::string(),
+                         nullptr, i, parent, element, expand, parentMatched);
     }
 }
 
-void DefaultsListBox::addElementToList(const std::string& label, std::int64_t index,
-                                       const RowInfo& parent, CFTypeRef value, bool expand,
-                                       bool parentMatched) {
+bool DefaultsListBox::entryRow(const std::string& label, CFTypeRef key, std::int64_t index,
+                               const RowIdentity& parent, CFTypeRef value, bool& expand,
+                               bool parentMatched, framework::ListboxItem& item) {
     bool keyMatched = false;
-    bool isFolder = false;
-    bool valueEditable = true;
     const bool filtering = !parentMatched && mFilter.Active();
-    if (IsImmutableContainer(value)) {
+    const bool isFolder = IsContainer(value);
+    if (isFolder && IsImmutableContainer(value)) {
+        std::string path;
+        for (const std::string& part : parent) {
+            path += (path.empty() ? "" : RowInfo::keySeparator()) + part;
+        }
         framework::System::DebugLog("Oops - adding an immutable container with key " + label +
-                                    " to " + parent.KeyPath());
+                                    " to " + path);
     }
     const bool dictionaryEntry = index < 0;
-    const framework::Variant key =
-        dictionaryEntry ? framework::Variant(label) : framework::Variant(index);
-    const bool shownAnyway = filtering && shownDespiteFilter(parent, key);
-    // Cells show the first line of a key or a value, shortened; the whole text is the cell's tag.
-    std::string shortKey;
-    const std::string& shownKey = framework::ShownPrefix(label) == label.size()
-                                      ? label
-                                      : (shortKey = framework::ShownLine(label));
-    std::string typeName;
-    std::string text;
-    std::string shownText;
-    if (IsDictionary(value) || IsArray(value)) {
+    const bool shownAnyway =
+        filtering && shownDespiteFilter(parent, dictionaryEntry ? label : IndexText(index));
+    if (isFolder) {
         const bool holdsMatch = mFilter.ContainsMatch(value);
         if (filtering) {
             if (mFilter.Matches(label) || shownAnyway) {
                 keyMatched = true;
             } else if (!holdsMatch) {
-                return;
+                return false;
             }
         }
         // The path to a match opens by itself.
         expand = expand || holdsMatch;
-        AddFolder(shownKey);
-        isFolder = true;
-        valueEditable = false;
-        const bool dictionary = IsDictionary(value);
-        typeName = dictionary ? "Dictionary" : "Array";
-        text =
-            ItemCountString(dictionary ? CFDictionaryGetCount(static_cast<CFDictionaryRef>(value))
-                                       : CFArrayGetCount(static_cast<CFArrayRef>(value)));
-        shownText = text;
-    } else {
-        DisplayValue shown = GetDisplayValue(value, mFilter);
-        if (filtering && !mFilter.Matches(label) && !shown.matches && !shownAnyway) {
-            return;
-        }
-        AddRow(shownKey);
-        typeName = std::move(shown.typeName);
-        text = std::move(shown.text);
-        if (typeName == "Boolean") {
-            SetCellType(LastIndex(), 2, TypeCheckbox);
-            SetCellCheck(LastIndex(), 2, shown.boolValue);
-            valueEditable = false;
-            text = shown.boolValue ? "YES" : "NO";
-        }
-        if (framework::ShownPrefix(text) == text.size()) {
-            shownText = text;
-        } else {
-            // A string is read again only as far as its row shows it.
-            shownText = typeName == "String" ? ShownValueText(value) : framework::ShownLine(text);
-        }
+    } else if (filtering && !mFilter.Matches(label) && !shownAnyway &&
+               !mFilter.MatchesLeaf(value)) {
+        return false;
     }
-    const std::int64_t row = LastIndex();
-    SetCellTag(row, 0, key);
-    SetCellTag(row, 2,
-               typeName == "Data" ? framework::Variant(CoreFoundation::CFType::NewObject(
-                                        value, false, CoreFoundation::kMutableContainersAndLeaves))
-                                  : framework::Variant(std::move(text)));
-    SetCell(row, 1, std::move(typeName));
-    SetCell(row, 2, std::move(shownText));
-    auto info = std::make_shared<RowInfo>(parent, key);
-    info->IsMatched = keyMatched || parentMatched;
-    info->IsContainer = isFolder;
-    // The tag comes before the expansion below, which reads it.
-    SetRowTag(row, std::move(info));
-    if (dictionaryEntry) {
-        SetCellType(row, 0, TypeEditable);
+    item.item = value;
+    item.key = dictionaryEntry ? key : nullptr;
+    item.number = dictionaryEntry ? -1 : static_cast<std::int32_t>(index);
+    item.folder = isFolder;
+    item.flags = keyMatched || parentMatched ? kMatched : 0;
+    return true;
+}
+
+void DefaultsListBox::addElementToList(const std::string& label, CFTypeRef key, std::int64_t index,
+                                       const RowIdentity& parent, CFTypeRef value, bool expand,
+                                       bool parentMatched) {
+    framework::ListboxItem item;
+    if (!entryRow(label, key, index, parent, value, expand, parentMatched, item)) {
+        return;
     }
-    if (valueEditable) {
-        SetCellType(row, 2, TypeEditable);
-    }
-    if (expand && isFolder) {
-        SetExpanded(row, true);
+    item.item = CFRetain(item.item);
+    item.key = item.key != nullptr ? CFRetain(item.key) : nullptr;
+    AddItemRow(item);
+    countValueWidths(LastIndex(), 1, true);
+    if (expand && item.folder) {
+        SetExpanded(LastIndex(), true);
     }
 }
 
-bool DefaultsListBox::shownDespiteFilter(const RowInfo& parent,
-                                         const framework::Variant& key) const {
+bool DefaultsListBox::shownDespiteFilter(const RowIdentity& parent, const std::string& key) const {
     if (mShownDespiteFilter.empty()) {
         return false;
     }
-    RowIdentity identity = parent.KeyTexts();
-    identity.push_back(key.StringValue());
+    RowIdentity identity = parent;
+    identity.push_back(key);
     return mShownDespiteFilter.contains(identity);
 }
 
@@ -218,13 +355,18 @@ void DefaultsListBox::expandRow(std::int64_t row) {
     // Option held opens everything below the row: each child container is added expanded.
     const bool optionHeld = framework::Services::KeyboardModifiers().testFlag(Qt::AltModifier);
     const ValueTextBatch batch;
-    const std::shared_ptr<RowInfo> info = RowInfoAt(row);
-    const std::shared_ptr<CoreFoundation::CFType> value = info ? info->Value() : nullptr;
-    const CFTypeRef ref = value ? value->Reference() : nullptr;
-    if (ref != nullptr && IsDictionary(ref)) {
-        addItemsOfDictToList(ref, optionHeld, *info, info->IsMatched);
-    } else if (ref != nullptr && IsArray(ref)) {
-        addItemsOfArrayToList(ref, optionHeld, *info, info->IsMatched);
+    const ListboxRow& folder = Row(row);
+    // The walk down to the entry fails as a step of the domain does when a container on the way
+    // is gone.
+    const std::shared_ptr<CoreFoundation::CFType> entry = RowInfoOf(folder)->Value();
+    const CFTypeRef value = entry ? entry->Reference() : nullptr;
+    RowIdentity identity;
+    IdentityOf(folder, identity);
+    const bool matched = (folder.itemFlags & kMatched) != 0;
+    if (value != nullptr && IsDictionary(value)) {
+        addItemsOfDictToList(value, optionHeld, identity, matched);
+    } else if (value != nullptr && IsArray(value)) {
+        addItemsOfArrayToList(value, optionHeld, identity, matched);
     } else {
         framework::Services::Refuse(QString::fromStdString(
             framework::QuotedExcerpt(Cell(row, 0)) + " is no longer a dictionary or an array"));

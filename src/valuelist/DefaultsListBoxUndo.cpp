@@ -128,8 +128,7 @@ bool DefaultsListBox::EditSelectAll_Action() {
     const SelectionBatch batch(*this);
     SetListIndex(-1);
     for (std::int64_t row = 0; row < ListCount(); ++row) {
-        const std::shared_ptr<RowInfo> info = RowInfoAt(row);
-        if (info && info->IsRootItem()) {
+        if (IsRoot(*Row(row).parent)) {
             SetSelected(row, true);
         }
     }

@@ -1,5 +1,6 @@
 #include "valuelist/ListBoxState.h"
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -71,9 +72,10 @@ void ListBoxState::SaveState(bool hierarchical) {
         return;
     }
     mScrollPos = list->ScrollPosition();
-    // The previous row's identity, when it was asked for.
-    const RowIdentity* previous = nullptr;
     bool previousSelected = false;
+    // The previous row's identity, where the list lends identities for the whole walk (lists whose
+    // identities may repeat) and it was asked for.
+    const RowIdentity* previous = nullptr;
     for (std::int64_t row = 0; row < count; ++row) {
         const bool selected = list->Selected(row);
         const bool expanded = hierarchical && list->Expanded(row);
@@ -83,12 +85,18 @@ void ListBoxState::SaveState(bool hierarchical) {
             previous = nullptr;
             continue;
         }
+        // The row before the first selected one, asked for first: other lists lend each identity
+        // only until they are asked for the next.
+        RowIdentity before;
+        if (selected && mSelected.empty() && row > 0) {
+            before = previous != nullptr ? *previous : list->RowID(row - 1);
+        }
         const RowIdentity& identity = list->RowID(row);
         // A repeated identity adds nothing, and does not count as a selected row found.
         if ((selected || hierarchical) && (!repeatsPossible || seen.Insert(identity))) {
             if (selected) {
                 if (mSelected.empty() && row > 0) {
-                    mBeforeFirstSelected = previous != nullptr ? *previous : list->RowID(row - 1);
+                    mBeforeFirstSelected = std::move(before);
                 }
                 mSelected.insert(identity);
                 --selectedLeft;
@@ -104,9 +112,44 @@ void ListBoxState::SaveState(bool hierarchical) {
         if (!hierarchical && selectedLeft <= 0 && !mAfterLastSelected.empty()) {
             break;
         }
-        previous = &identity;
+        previous = repeatsPossible ? &identity : nullptr;
         previousSelected = selected;
     }
+}
+
+bool ListBoxState::RestoreByFinding(StatefulList& list, bool selectNeighbour) {
+    // Where every identity names one row, each saved row is found by itself: parents are expanded
+    // before their children, which the expansion makes.
+    const SelectionChanges changes(list);
+    list.SetListIndex(-1);
+    if (mWasHierarchical && !mExpanded.empty()) {
+        std::vector<const RowIdentity*> expanded;
+        expanded.reserve(mExpanded.size());
+        for (const RowIdentity& identity : mExpanded) {
+            expanded.push_back(&identity);
+        }
+        std::stable_sort(
+            expanded.begin(), expanded.end(),
+            [](const RowIdentity* a, const RowIdentity* b) { return a->size() < b->size(); });
+        for (const RowIdentity* identity : expanded) {
+            if (const std::int64_t row = list.FindRow(*identity); row >= 0) {
+                list.SetExpanded(row, true);
+            }
+        }
+    }
+    for (const RowIdentity& identity : mSelected) {
+        if (const std::int64_t row = list.FindRow(identity); row >= 0) {
+            list.SetSelected(row, true);
+        }
+    }
+    list.SetScrollPosition(mScrollPos);
+    if (selectNeighbour && !mAfterLastSelected.empty() && list.SelCount() == 0) {
+        if (const std::int64_t row = list.FindRow(mAfterLastSelected); row >= 0) {
+            list.SetListIndex(row);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ListBoxState::RestoreState(bool selectNeighbour) {
@@ -115,7 +158,9 @@ bool ListBoxState::RestoreState(bool selectNeighbour) {
         return false;
     }
     bool neighbourSelected = false;
-    {
+    if (list->UniqueIdentities() && list->FindsRows()) {
+        neighbourSelected = RestoreByFinding(*list, selectNeighbour);
+    } else {
         SelectionChanges changes(*list);
         auto selectedLeft = static_cast<std::int64_t>(mSelected.size());
         list->SetListIndex(-1);

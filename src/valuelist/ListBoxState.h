@@ -35,6 +35,8 @@ public:
     const RowIdentity& AfterLastSelected() const { return mAfterLastSelected; }
 
 private:
+    bool RestoreByFinding(StatefulList& list, bool selectNeighbour);
+
     RowIdentitySet mExpanded;
     std::int64_t mScrollPos = 0;
     RowIdentitySet mSelected;

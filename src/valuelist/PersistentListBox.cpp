@@ -9,6 +9,12 @@ public:
     std::int64_t SelCount() const override { return mList.SelCount(); }
     const RowIdentity& RowID(std::int64_t row) override { return mList.RowID(row); }
     bool UniqueIdentities() const override { return mList.Event_UniqueRowIDs(); }
+    bool FindsRows() const override {
+        return mList.Event_UniqueRowIDs() && mList.Event_FindsRows();
+    }
+    std::int64_t FindRow(const RowIdentity& identity) override {
+        return mList.Event_FindRow(identity);
+    }
     bool Selected(std::int64_t row) const override { return mList.Selected(row); }
     void SetSelected(std::int64_t row, bool selected) override { mList.SetSelected(row, selected); }
     bool Expanded(std::int64_t row) const override { return mList.Expanded(row); }

@@ -41,6 +41,10 @@ protected:
     virtual const RowIdentity& Event_RowID(std::int64_t row);
     // True when no two rows ever have the same identity (the default makes no such promise).
     virtual bool Event_UniqueRowIDs() const { return false; }
+    // A list of unique identities may find the row shown that has an identity (-1: none) without
+    // a walk over its rows: Event_FindsRows answers whether it does.
+    virtual bool Event_FindsRows() const { return false; }
+    virtual std::int64_t Event_FindRow(const RowIdentity& /*identity*/) { return -1; }
     virtual void Event_StateRestored() {}
     virtual void Event_SortFinished() {}
 

@@ -13,11 +13,16 @@ public:
 
     virtual std::int64_t ListCount() const = 0;
     virtual std::int64_t SelCount() const = 0;
-    // The row's identity; the reference stays valid until the list's rows change.
+    // The row's identity, lent until the next call (where identities may repeat, until the
+    // list's rows change).
     virtual const RowIdentity& RowID(std::int64_t row) = 0;
     // True when no two rows ever have the same identity: a save then asks only for the identities
     // of the rows it records, instead of looking for repeated ones among all rows.
     virtual bool UniqueIdentities() const { return false; }
+    // A list of unique identities may find a row by its identity without a walk over its rows:
+    // then FindRow answers the row shown that has it, or -1.
+    virtual bool FindsRows() const { return false; }
+    virtual std::int64_t FindRow(const RowIdentity& /*identity*/) { return -1; }
     virtual bool Selected(std::int64_t row) const = 0;
     virtual void SetSelected(std::int64_t row, bool selected) = 0;
     virtual bool Expanded(std::int64_t row) const = 0;

@@ -96,6 +96,23 @@ std::string ArrayLabel(std::int64_t index, std::int64_t count) {
     return std::string("Item ").append(digits);
 }
 
+std::string TypeName(CFTypeRef value) {
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID()) {
+        return "String";
+    }
+    if (type == CFBooleanGetTypeID()) {
+        return "Boolean";
+    }
+    if (type == CFNumberGetTypeID()) {
+        return "Number";
+    }
+    if (type == CFDateGetTypeID()) {
+        return "Date";
+    }
+    return type == CFDataGetTypeID() ? "Data" : "-unknown-";
+}
+
 DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter) {
     DisplayValue shown;
     const CFTypeID type = CFGetTypeID(value);

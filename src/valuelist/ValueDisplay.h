@@ -28,6 +28,9 @@ class ValueTextBatch {
     framework::LocalTimeZone::Batch mZone;
 };
 
+// A leaf value's type name: "String", "Boolean", "Number", "Date", "Data" or "-unknown-".
+std::string TypeName(CFTypeRef value);
+
 // A leaf value's type name and text (a Boolean's text is empty: its row shows YES or NO).
 DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter);
 

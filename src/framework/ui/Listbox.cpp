@@ -19,8 +19,30 @@
 
 namespace framework {
 
-Listbox::Listbox(QWidget* parent) : QWidget(parent) {
-    mModel = new ListboxModel(mRows, this);
+// The cells as the item model reads them.
+class Listbox::CellReader final : public ListboxModel::Cells {
+public:
+    explicit CellReader(Listbox& list) : mList(list) {}
+    std::string Text(const ListboxRow& row, std::size_t column) override {
+        return mList.TextOf(row, column);
+    }
+    int Type(const ListboxRow& row, std::size_t column) override {
+        return mList.TypeOf(row, column);
+    }
+    bool Check(const ListboxRow& row, std::size_t column) override {
+        return mList.CheckOf(row, column);
+    }
+    ListboxCell& Kept(ListboxRow& row, std::size_t column) override {
+        return mList.KeptCell(row, static_cast<std::int64_t>(column));
+    }
+
+private:
+    Listbox& mList;
+};
+
+Listbox::Listbox(QWidget* parent)
+    : QWidget(parent), mCellReader(std::make_unique<CellReader>(*this)) {
+    mModel = new ListboxModel(mRows, *mCellReader, this);
     mView = new ListboxView(*this);
     mDelegate = new ListboxDelegate(*this, *mView);
     auto* const layout = new QVBoxLayout(this);
@@ -227,15 +249,59 @@ ListboxRow& Listbox::RowAt(std::int64_t row) const {
     return *found;
 }
 
-ListboxCell& Listbox::CellAt(std::int64_t row, std::int64_t column) const {
-    return CellOf(RowAt(row), column);
-}
-
-ListboxCell& Listbox::CellOf(ListboxRow& row, std::int64_t column) {
-    if (column < 0 || column >= static_cast<std::int64_t>(row.cells.size())) {
+void Listbox::CheckColumn(std::int64_t column) const {
+    if (column < 0 || column >= ColumnCount()) {
         throw OutOfBoundsException();
     }
+}
+
+ListboxCell& Listbox::KeptCell(ListboxRow& row, std::int64_t column) const {
+    CheckColumn(column);
+    if (!row.Stored()) {
+        // From now on the row keeps its cells as they are told now.
+        const auto columns = static_cast<std::size_t>(ColumnCount());
+        std::vector<ListboxCell> cells(columns);
+        if (mSource != nullptr) {
+            for (std::size_t i = 0; i < columns; ++i) {
+                cells[i].text = mSource->SourceCellText(row, i);
+                cells[i].type =
+                    static_cast<std::uint8_t>(std::clamp(mSource->SourceCellType(row, i), 0, 255));
+                cells[i].checked = mSource->SourceCellCheck(row, i);
+                cells[i].tag = mSource->SourceCellTag(row, i);
+            }
+        }
+        row.cells.resize(columns);
+        for (std::size_t i = 0; i < columns; ++i) {
+            row.cells[i] = std::move(cells[i]);
+        }
+    }
     return row.cells[static_cast<std::size_t>(column)];
+}
+
+std::string Listbox::TextOf(const ListboxRow& row, std::size_t column) const {
+    if (row.Stored()) {
+        return column < row.cells.size() ? row.cells[column].text : std::string();
+    }
+    return mSource != nullptr ? mSource->SourceCellText(row, column) : std::string();
+}
+
+int Listbox::TypeOf(const ListboxRow& row, std::size_t column) const {
+    if (row.Stored()) {
+        return column < row.cells.size() ? row.cells[column].type : TypeDefault;
+    }
+    return mSource != nullptr ? mSource->SourceCellType(row, column) : TypeDefault;
+}
+
+bool Listbox::CheckOf(const ListboxRow& row, std::size_t column) const {
+    if (row.Stored()) {
+        return column < row.cells.size() && row.cells[column].checked;
+    }
+    return mSource != nullptr && mSource->SourceCellCheck(row, column);
+}
+
+template <class T> T& Listbox::Lent(std::array<T, 4>& places) const {
+    mNextLent = (mNextLent + 1) % places.size();
+    return places[mNextLent];
 }
 
 std::int64_t Listbox::FlatRowOf(const QModelIndex& index) const {
@@ -268,6 +334,33 @@ void Listbox::AddFolder(const std::string& text) {
     Append(text, true);
 }
 
+void Listbox::SetSource(ListboxSource* source, std::function<void(const void*)> release) {
+    mSource = source;
+    mRows.SetItemRelease(std::move(release));
+}
+
+void Listbox::AddItemRow(const ListboxItem& item) {
+    mModel->WillAppend(mRows.AppendParent());
+    mRows.AppendItem(item);
+    if (!mSyncTimer.isActive()) {
+        mSyncTimer.start();
+    }
+}
+
+std::int64_t Listbox::InsertItemRow(std::int64_t parent, std::int64_t position,
+                                    const ListboxItem& item) {
+    ListboxRow& owner = parent < 0 ? mRows.Root() : RowAt(parent);
+    if (mRows.Expanding() || !owner.folder || !owner.expanded) {
+        throw UnsupportedOperationException("a row goes among the children of an expanded folder");
+    }
+    const auto at = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(position, 0, static_cast<std::int64_t>(owner.children.size())));
+    ListboxRow* added = nullptr;
+    mModel->InsertRow(owner, static_cast<int>(at),
+                      [&] { added = &mRows.InsertItem(owner, at, item); });
+    return mRows.IndexOf(*added);
+}
+
 void Listbox::DeleteAllRows() {
     AbandonEdit();
     const bool hadSelection = SelCount() > 0;
@@ -281,6 +374,7 @@ void Listbox::DeleteAllRows() {
 
 void Listbox::RemoveRow(std::int64_t row) {
     ListboxRow& found = RowAt(row);
+    RowsGoing(row, 1 + ListboxRows::ShownBelow(found));
     const std::int64_t selected = SelCount();
     AbandonEdit();
     mCheckFocus.reset();
@@ -346,6 +440,9 @@ void Listbox::Collapse(ListboxRow& row, std::int64_t index) {
         }
     }
     mCheckFocus.reset();
+    if (const std::int64_t below = ListboxRows::ShownBelow(row); below > 0) {
+        RowsGoing(index + 1, below);
+    }
     mModel->RemoveChildren(row, [&] { mRows.RemoveChildren(row, index); });
     row.expanded = false;
     ShowExpanded(row, false);
@@ -386,49 +483,91 @@ std::string Listbox::Cell(std::int64_t row, std::int64_t column) const {
 }
 
 const std::string& Listbox::CellText(std::int64_t row, std::int64_t column) const {
-    return CellAt(row, column).text;
+    CheckColumn(column);
+    const ListboxRow& found = RowAt(row);
+    if (found.Stored()) {
+        return found.cells[static_cast<std::size_t>(column)].text;
+    }
+    return Lent(mLentTexts) = TextOf(found, static_cast<std::size_t>(column));
 }
 
 void Listbox::SetCell(std::int64_t row, std::int64_t column, std::string text) {
     ListboxRow& found = RowAt(row);
-    CellOf(found, column).text = std::move(text);
+    KeptCell(found, column).text = std::move(text);
     mModel->CellChanged(found, static_cast<int>(column));
 }
 
 int Listbox::CellType(std::int64_t row, std::int64_t column) const {
-    return CellAt(row, column).type;
+    CheckColumn(column);
+    return TypeOf(RowAt(row), static_cast<std::size_t>(column));
 }
 
 void Listbox::SetCellType(std::int64_t row, std::int64_t column, int type) {
     ListboxRow& found = RowAt(row);
-    CellOf(found, column).type = static_cast<std::uint8_t>(std::clamp(type, 0, 255));
+    KeptCell(found, column).type = static_cast<std::uint8_t>(std::clamp(type, 0, 255));
     mModel->CellChanged(found, static_cast<int>(column));
 }
 
 bool Listbox::CellCheck(std::int64_t row, std::int64_t column) const {
-    return CellAt(row, column).checked;
+    CheckColumn(column);
+    return CheckOf(RowAt(row), static_cast<std::size_t>(column));
 }
 
 void Listbox::SetCellCheck(std::int64_t row, std::int64_t column, bool checked) {
     ListboxRow& found = RowAt(row);
-    CellOf(found, column).checked = checked;
+    KeptCell(found, column).checked = checked;
     mModel->CellChanged(found, static_cast<int>(column));
 }
 
 const Variant& Listbox::CellTag(std::int64_t row, std::int64_t column) const {
-    return CellAt(row, column).tag;
+    CheckColumn(column);
+    const ListboxRow& found = RowAt(row);
+    if (found.Stored()) {
+        return found.cells[static_cast<std::size_t>(column)].tag;
+    }
+    Variant& lent = Lent(mLentTags);
+    lent = mSource != nullptr ? mSource->SourceCellTag(found, static_cast<std::size_t>(column))
+                              : Variant();
+    return lent;
 }
 
 void Listbox::SetCellTag(std::int64_t row, std::int64_t column, Variant tag) {
-    CellAt(row, column).tag = std::move(tag);
+    KeptCell(RowAt(row), column).tag = std::move(tag);
 }
 
 const Variant& Listbox::RowTag(std::int64_t row) const {
-    return RowAt(row).tag;
+    const ListboxRow& found = RowAt(row);
+    if (found.tag) {
+        return *found.tag;
+    }
+    Variant& lent = Lent(mLentTags);
+    lent = mSource != nullptr && found.ofItem ? mSource->SourceRowTag(found) : Variant();
+    return lent;
 }
 
 void Listbox::SetRowTag(std::int64_t row, Variant tag) {
-    RowAt(row).tag = std::move(tag);
+    RowAt(row).tag = std::make_unique<Variant>(std::move(tag));
+}
+
+void Listbox::RefreshRow(std::int64_t row) {
+    ListboxRow& found = RowAt(row);
+    if (found.ofItem) {
+        found.cells.clear();
+    }
+    mModel->RowChanged(found);
+}
+
+void Listbox::SetRowItem(std::int64_t row, const ListboxItem& item) {
+    ListboxRow& found = RowAt(row);
+    if (!found.ofItem) {
+        throw UnsupportedOperationException("a row that keeps its cells has no item");
+    }
+    mRows.ReplaceItem(found, item);
+    RefreshRow(row);
+}
+
+void Listbox::RefreshRows() {
+    mView->viewport()->update();
 }
 
 // Selection.
@@ -670,7 +809,7 @@ void Listbox::SortRows() {
         return descending ? result > 0 : result < 0;
     };
     const auto textsIgnoringCase = [&](const ListboxRow& a, const ListboxRow& b) -> std::int64_t {
-        return CompareIgnoringCase(a.cells[column].text, b.cells[column].text);
+        return CompareIgnoringCase(TextOf(a, column), TextOf(b, column));
     };
     // Lists are mostly built in order already: only the levels that are not are sorted, and the
     // view hears of a new order only when there is one.
@@ -708,7 +847,7 @@ void Listbox::SortRows() {
             for (ListboxRow* parent : unsorted) {
                 for (const auto& child : parent->children) {
                     folded[static_cast<std::size_t>(child->flatIndex)] =
-                        FoldCase(child->cells[column].text);
+                        FoldCase(TextOf(*child, column));
                 }
                 std::stable_sort(parent->children.begin(), parent->children.end(),
                                  [&](const std::unique_ptr<ListboxRow>& a,
@@ -731,8 +870,9 @@ void Listbox::SortRows() {
 // Editing.
 
 void Listbox::EditCell(std::int64_t row, std::int64_t column) {
-    ListboxCell& cell = CellAt(row, column);
+    CheckColumn(column);
     ListboxRow& target = RowAt(row);
+    const int type = TypeOf(target, static_cast<std::size_t>(column));
     // Another cell's open editor is committed and closed first, as a loss of focus would.
     if (mView->HasEditor()) {
         const QModelIndex open = mView->EditorIndex();
@@ -745,12 +885,12 @@ void Listbox::EditCell(std::int64_t row, std::int64_t column) {
         mCheckFocus.reset();
         Event_CellLostFocus(mRows.IndexOf(*focusRow), focusColumn);
     }
-    if (cell.type == TypeCheckbox) {
+    if (type == TypeCheckbox) {
         mCheckFocus = std::make_pair(&target, column);
         Event_CellGotFocus(row, column);
         return;
     }
-    if (cell.type != TypeEditable) {
+    if (type != TypeEditable) {
         return;
     }
     mModel->Publish();
@@ -788,7 +928,7 @@ void Listbox::OnUserCheck(ListboxRow& row, int column) {
 
 void Listbox::OnCommit(ListboxRow& row, int column, const std::string& text) {
     Guard([&] {
-        row.cells[static_cast<std::size_t>(column)].text = text;
+        KeptCell(row, column).text = text;
         mModel->CellChanged(row, column);
         Event_CellAction(mRows.IndexOf(row), column);
     });

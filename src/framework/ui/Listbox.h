@@ -23,11 +23,15 @@
 #include "framework/Variant.h"
 #include "framework/ui/ListboxOwner.h"
 #include "framework/ui/ListboxRows.h"
+#include "framework/ui/ListboxSource.h"
 
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -90,6 +94,28 @@ public:
     void AddRow(const std::string& text);
     void AddRow(const std::vector<std::string>& texts);
     void AddFolder(const std::string& text);
+    // Rows of items: rows that keep no cells of their own, their source tells them when asked
+    // (ListboxSource). The item and key are the owner's (see ListboxItem); release is called
+    // with each of them when its row goes (also when the list goes, when the source may be gone).
+    void SetSource(ListboxSource* source, std::function<void(const void*)> release);
+    // Adds a row of an item as AddRow and AddFolder add rows.
+    void AddItemRow(const ListboxItem& item);
+    // Inserts a row of an item as the position-th child of the row parent, an expanded folder (-1:
+    // among the top-level rows); answers the new row's index. Not while a folder is being
+    // expanded.
+    std::int64_t InsertItemRow(std::int64_t parent, std::int64_t position, const ListboxItem& item);
+    // The row as the list keeps it: its item, parent and children; the root holds the top-level
+    // rows.
+    const ListboxRow& Row(std::int64_t row) const { return RowAt(row); }
+    const ListboxRow& RootRow() const { return mRows.Root(); }
+    std::int64_t IndexOfRow(const ListboxRow& row) const { return mRows.IndexOf(row); }
+    // The row's cells as its source tells them now: cells it kept are let go.
+    void RefreshRow(std::int64_t row);
+    // Gives a row of an item another item, key, number and flags (the old item and key are
+    // released; the row stays a folder or not), and refreshes it.
+    void SetRowItem(std::int64_t row, const ListboxItem& item);
+    // Every row of an item may show other cells now: they are asked for again.
+    void RefreshRows();
     // The index of the row added last.
     std::int64_t LastIndex() const { return mRows.LastIndex(); }
     std::int64_t ListCount() const { return mRows.Count(); }
@@ -105,7 +131,8 @@ public:
 
     // Cells. A column outside the columns raises OutOfBoundsException.
     std::string Cell(std::int64_t row, std::int64_t column) const;
-    // The cell's text, lent: valid until the cell changes or its row goes.
+    // The cell's text, lent: valid until the cell changes or its row goes; for a row of an item,
+    // until a few more texts or tags were asked for.
     const std::string& CellText(std::int64_t row, std::int64_t column) const;
     void SetCell(std::int64_t row, std::int64_t column, std::string text);
     int CellType(std::int64_t row, std::int64_t column) const;
@@ -114,7 +141,8 @@ public:
     void SetCellCheck(std::int64_t row, std::int64_t column, bool checked);
     const Variant& CellTag(std::int64_t row, std::int64_t column) const;
     void SetCellTag(std::int64_t row, std::int64_t column, Variant tag);
-    // Tags are lent: valid while the row exists.
+    // Tags are lent: valid while the row exists; for a row of an item, until a few more texts or
+    // tags were asked for.
     const Variant& RowTag(std::int64_t row) const;
     void SetRowTag(std::int64_t row, Variant tag);
 
@@ -218,16 +246,26 @@ protected:
 
     // The list's own teardown before Event_Close; a subclass that extends it calls the base.
     virtual void PrepareClose() {}
+    // Rows first to first + count - 1 are about to go: a folder collapses, or RemoveRow removes
+    // a row with its children (not DeleteAllRows).
+    virtual void RowsGoing(std::int64_t /*first*/, std::int64_t /*count*/) {}
 
     void showEvent(QShowEvent* event) override;
 
 private:
     friend class ListboxDelegate;
     friend class ListboxView;
+    class CellReader;
 
     ListboxRow& RowAt(std::int64_t row) const;
-    ListboxCell& CellAt(std::int64_t row, std::int64_t column) const;
-    static ListboxCell& CellOf(ListboxRow& row, std::int64_t column);
+    // The cell as the row keeps it: a row of an item keeps all its cells from now on.
+    ListboxCell& KeptCell(ListboxRow& row, std::int64_t column) const;
+    void CheckColumn(std::int64_t column) const;
+    std::string TextOf(const ListboxRow& row, std::size_t column) const;
+    int TypeOf(const ListboxRow& row, std::size_t column) const;
+    bool CheckOf(const ListboxRow& row, std::size_t column) const;
+    // A place for a text or tag that is lent: the next of a few, taken in turn.
+    template <class T> T& Lent(std::array<T, 4>& places) const;
     std::int64_t FlatRowOf(const QModelIndex& index) const;
     void Append(const std::string& text, bool folder);
     void Expand(ListboxRow& row, std::int64_t index);
@@ -251,6 +289,11 @@ private:
     void OnEditorTextEdited(const QModelIndex& index);
 
     mutable ListboxRows mRows;
+    ListboxSource* mSource = nullptr;
+    std::unique_ptr<CellReader> mCellReader;
+    mutable std::array<std::string, 4> mLentTexts;
+    mutable std::array<Variant, 4> mLentTags;
+    mutable std::size_t mNextLent = 0;
     ListboxModel* mModel = nullptr;
     ListboxView* mView = nullptr;
     ListboxDelegate* mDelegate = nullptr;

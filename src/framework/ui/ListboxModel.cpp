@@ -4,8 +4,8 @@
 
 namespace framework {
 
-ListboxModel::ListboxModel(ListboxRows& rows, QObject* parent)
-    : QAbstractItemModel(parent), mRows(rows) {}
+ListboxModel::ListboxModel(ListboxRows& rows, Cells& cells, QObject* parent)
+    : QAbstractItemModel(parent), mRows(rows), mCells(cells) {}
 
 ListboxRow* ListboxModel::RowOf(const QModelIndex& index) {
     return static_cast<ListboxRow*>(index.internalPointer());
@@ -60,30 +60,27 @@ bool ListboxModel::hasChildren(const QModelIndex& parent) const {
 }
 
 QVariant ListboxModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid()) {
+    if (!index.isValid() || index.column() >= mColumns) {
         return {};
     }
     const ListboxRow& row = *RowOf(index);
     const auto column = static_cast<std::size_t>(index.column());
-    if (column >= row.cells.size()) {
-        return {};
-    }
-    const ListboxCell& cell = row.cells[column];
     switch (role) {
     case Qt::DisplayRole: {
         // Only what a row shows of the text reaches the view, which lays it out at every paint.
-        const std::size_t shown = ShownPrefix(cell.text);
-        QString text = QString::fromUtf8(cell.text.data(), static_cast<qsizetype>(shown));
-        if (shown < cell.text.size()) {
-            text += QChar(0x2026);
+        const std::string text = mCells.Text(row, column);
+        const std::size_t shown = ShownPrefix(text);
+        QString display = QString::fromUtf8(text.data(), static_cast<qsizetype>(shown));
+        if (shown < text.size()) {
+            display += QChar(0x2026);
         }
-        return text;
+        return display;
     }
     case Qt::EditRole:
-        return QString::fromStdString(cell.text);
+        return QString::fromStdString(mCells.Text(row, column));
     case Qt::CheckStateRole:
-        if (cell.type == kCheckBox) {
-            return cell.checked ? Qt::Checked : Qt::Unchecked;
+        if (mCells.Type(row, column) == kCheckBox) {
+            return mCells.Check(row, column) ? Qt::Checked : Qt::Unchecked;
         }
         return {};
     default:
@@ -100,11 +97,11 @@ Qt::ItemFlags ListboxModel::flags(const QModelIndex& index) const {
     if (!row.folder) {
         flags |= Qt::ItemNeverHasChildren;
     }
-    const auto column = static_cast<std::size_t>(index.column());
-    if (column < row.cells.size()) {
-        if (row.cells[column].type == kEditable) {
+    if (index.column() < mColumns) {
+        const int type = mCells.Type(row, static_cast<std::size_t>(index.column()));
+        if (type == kEditable) {
             flags |= Qt::ItemIsEditable;
-        } else if (row.cells[column].type == kCheckBox) {
+        } else if (type == kCheckBox) {
             flags |= Qt::ItemIsUserCheckable;
         }
     }
@@ -112,16 +109,14 @@ Qt::ItemFlags ListboxModel::flags(const QModelIndex& index) const {
 }
 
 bool ListboxModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid()) {
+    if (!index.isValid() || index.column() >= mColumns) {
         return false;
     }
     ListboxRow& row = *RowOf(index);
     const int column = index.column();
-    if (static_cast<std::size_t>(column) >= row.cells.size()) {
-        return false;
-    }
-    ListboxCell& cell = row.cells[static_cast<std::size_t>(column)];
-    if (role == Qt::CheckStateRole && cell.type == kCheckBox) {
+    const int type = mCells.Type(row, static_cast<std::size_t>(column));
+    if (role == Qt::CheckStateRole && type == kCheckBox) {
+        ListboxCell& cell = mCells.Kept(row, static_cast<std::size_t>(column));
         cell.checked = value.toInt() == Qt::Checked;
         emit dataChanged(index, index);
         if (onUserCheck) {
@@ -129,7 +124,7 @@ bool ListboxModel::setData(const QModelIndex& index, const QVariant& value, int 
         }
         return true;
     }
-    if (role == Qt::EditRole && cell.type == kEditable) {
+    if (role == Qt::EditRole && type == kEditable) {
         const std::string text = value.toString().toStdString();
         if (onCommit) {
             onCommit(row, column, text);
@@ -229,6 +224,18 @@ void ListboxModel::RemoveRow(ListboxRow& row, const std::function<void()>& fn) {
     endRemoveRows();
 }
 
+void ListboxModel::InsertRow(ListboxRow& parent, int position, const std::function<void()>& fn) {
+    Publish();
+    if (parent.parent != nullptr && !parent.IsPublished()) {
+        fn();
+        return;
+    }
+    beginInsertRows(parent.parent == nullptr ? QModelIndex() : IndexOf(parent), position, position);
+    fn();
+    ++parent.published;
+    endInsertRows();
+}
+
 void ListboxModel::Reset(const std::function<void()>& fn) {
     mPending = nullptr;
     beginResetModel();
@@ -249,6 +256,12 @@ void ListboxModel::Reorder(const std::function<void()>& fn) {
     }
     changePersistentIndexList(before, after);
     emit layoutChanged();
+}
+
+void ListboxModel::RowChanged(const ListboxRow& row) {
+    if (row.parent != nullptr && row.IsPublished()) {
+        emit dataChanged(IndexOf(row, 0), IndexOf(row, mColumns - 1));
+    }
 }
 
 void ListboxModel::CellChanged(const ListboxRow& row, int column) {

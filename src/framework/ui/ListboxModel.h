@@ -18,11 +18,22 @@ namespace framework {
 
 class ListboxModel : public QAbstractItemModel {
 public:
+    // The cells of the rows as the list tells them: kept by the row, or made by its source.
+    class Cells {
+    public:
+        virtual ~Cells() = default;
+        virtual std::string Text(const ListboxRow& row, std::size_t column) = 0;
+        virtual int Type(const ListboxRow& row, std::size_t column) = 0;
+        virtual bool Check(const ListboxRow& row, std::size_t column) = 0;
+        // The cell as the row keeps it from now on.
+        virtual ListboxCell& Kept(ListboxRow& row, std::size_t column) = 0;
+    };
+
     // Cell types: plain text (0 and 1), a check box (2) and editable text (3).
     static constexpr int kCheckBox = 2;
     static constexpr int kEditable = 3;
 
-    ListboxModel(ListboxRows& rows, QObject* parent = nullptr);
+    ListboxModel(ListboxRows& rows, Cells& cells, QObject* parent = nullptr);
 
     // What the user did to a cell, reported to the list.
     std::function<void(ListboxRow& row, int column, bool checked)> onUserCheck;
@@ -54,14 +65,20 @@ public:
     // Structural changes, done by fn between the begin and end calls.
     void RemoveChildren(ListboxRow& row, const std::function<void()>& fn);
     void RemoveRow(ListboxRow& row, const std::function<void()>& fn);
+    // fn inserts one row as the position-th child of parent, which is published and expanded
+    // (or the root).
+    void InsertRow(ListboxRow& parent, int position, const std::function<void()>& fn);
     void Reset(const std::function<void()>& fn);
     // fn reorders children; persistent indexes follow their rows.
     void Reorder(const std::function<void()>& fn);
     // The cell's text, type or check changed.
     void CellChanged(const ListboxRow& row, int column);
+    // Any cell of the row changed.
+    void RowChanged(const ListboxRow& row);
 
 private:
     ListboxRows& mRows;
+    Cells& mCells;
     const ListboxRow* mPending = nullptr;
     int mColumns = 1;
     QStringList mHeadings;

@@ -1,6 +1,7 @@
 #include "framework/ui/ListboxRows.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace framework {
 
@@ -15,6 +16,26 @@ int ListboxRow::Depth() const {
 ListboxRows::ListboxRows() {
     mRoot.folder = true;
     mRoot.expanded = true;
+}
+
+ListboxRows::~ListboxRows() {
+    ReleaseItems(mRoot, false);
+}
+
+void ListboxRows::ReleaseItems(const ListboxRow& row, bool self) {
+    if (!mReleaseItem) {
+        return;
+    }
+    if (self) {
+        for (const void* owned : {row.item, row.itemKey}) {
+            if (owned != nullptr) {
+                mReleaseItem(owned);
+            }
+        }
+    }
+    for (const auto& child : row.children) {
+        ReleaseItems(*child, true);
+    }
 }
 
 ListboxRow* ListboxRows::Next(ListboxRow* row) {
@@ -105,7 +126,7 @@ void ListboxRows::RebuildFlat() {
     mFlat.clear();
     mFlat.reserve(static_cast<std::size_t>(mCount));
     ForEach([this](ListboxRow& row) {
-        row.flatIndex = static_cast<std::int64_t>(mFlat.size());
+        row.flatIndex = static_cast<std::int32_t>(mFlat.size());
         mFlat.push_back(&row);
     });
     mFlatValid = true;
@@ -151,21 +172,77 @@ void ListboxRows::Removed(std::int64_t first, std::int64_t count) {
     mLastIndex = mAdded.row == nullptr ? -1 : mAdded.index;
 }
 
-ListboxRow& ListboxRows::Append(std::string text, bool folder) {
-    ListboxRow* const parent = mExpansions.empty() ? &mRoot : mExpansions.back().row;
+ListboxRow& ListboxRows::NewRow(ListboxRow& parent, bool folder) {
     const std::int64_t index = mExpansions.empty() ? mCount : mExpansions.back().next;
     auto row = std::make_unique<ListboxRow>();
-    row->parent = parent;
-    row->indexInParent = static_cast<int>(parent->children.size());
+    row->parent = &parent;
+    row->indexInParent = static_cast<int>(parent.children.size());
     row->folder = folder;
-    row->cells.resize(mColumns);
-    row->cells[0].text = std::move(text);
     ListboxRow& added = *row;
-    parent->children.push_back(std::move(row));
+    parent.children.push_back(std::move(row));
     Inserted(index);
     mAdded = {&added, index};
     mLastIndex = index;
     return added;
+}
+
+ListboxRow& ListboxRows::Append(std::string text, bool folder) {
+    ListboxRow& added = NewRow(AppendParent(), folder);
+    added.cells.resize(mColumns);
+    added.cells[0].text = std::move(text);
+    return added;
+}
+
+void ListboxRows::TakeItem(ListboxRow& row, const ListboxItem& item) {
+    row.ofItem = true;
+    row.item = item.item;
+    row.itemKey = item.key;
+    row.itemNumber = item.number;
+    row.itemFlags = item.flags;
+}
+
+ListboxRow& ListboxRows::AppendItem(const ListboxItem& item) {
+    ListboxRow& added = NewRow(AppendParent(), item.folder);
+    TakeItem(added, item);
+    return added;
+}
+
+ListboxRow& ListboxRows::InsertItem(ListboxRow& parent, std::size_t position,
+                                    const ListboxItem& item) {
+    position = std::min(position, parent.children.size());
+    // The flat index of the new row: after its parent and every row of the siblings before it.
+    std::int64_t index = IndexOf(parent) + 1;
+    for (std::size_t i = 0; i < position; ++i) {
+        std::int64_t ignored = 0;
+        index += 1 + CountBelow(*parent.children[i], ignored);
+    }
+    auto row = std::make_unique<ListboxRow>();
+    row->parent = &parent;
+    row->folder = item.folder;
+    TakeItem(*row, item);
+    ListboxRow& added = *row;
+    parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(position),
+                           std::move(row));
+    for (std::size_t i = position; i < parent.children.size(); ++i) {
+        parent.children[i]->indexInParent = static_cast<int>(i);
+    }
+    mRead = {};
+    mAdded = {};
+    Inserted(index);
+    mLastIndex = index;
+    mAdded = {&added, index};
+    return added;
+}
+
+void ListboxRows::ReplaceItem(ListboxRow& row, const ListboxItem& item) {
+    const void* const oldItem = row.item;
+    const void* const oldKey = row.itemKey;
+    TakeItem(row, item);
+    for (const void* old : {oldItem, oldKey}) {
+        if (old != nullptr && mReleaseItem) {
+            mReleaseItem(old);
+        }
+    }
 }
 
 void ListboxRows::BeginExpansion(ListboxRow& row, std::int64_t index) {
@@ -192,6 +269,7 @@ std::int64_t ListboxRows::RemoveChildren(ListboxRow& row, std::int64_t index) {
     if (mAdded.row != nullptr && mAdded.index > index && mAdded.index <= index + count) {
         mAdded = {};
     }
+    ReleaseItems(row, false);
     row.children.clear();
     row.published = 0;
     mSelectedCount -= selected;
@@ -212,6 +290,7 @@ void ListboxRows::Remove(std::int64_t index) {
         mAdded = {};
     }
     mRead = {};
+    ReleaseItems(*row, true);
     parent->children.erase(parent->children.begin() + static_cast<std::ptrdiff_t>(position));
     for (std::size_t i = position; i < parent->children.size(); ++i) {
         parent->children[i]->indexInParent = static_cast<int>(i);
@@ -224,6 +303,7 @@ void ListboxRows::Remove(std::int64_t index) {
 }
 
 void ListboxRows::Clear() {
+    ReleaseItems(mRoot, false);
     mRoot.children.clear();
     mRoot.published = 0;
     mCount = 0;
@@ -311,7 +391,11 @@ void ListboxRows::EndReorder(bool changed) {
 
 void ListboxRows::SetColumnCount(std::size_t columns) {
     mColumns = std::max<std::size_t>(columns, 1);
-    ForEach([this](ListboxRow& row) { row.cells.resize(mColumns); });
+    ForEach([this](ListboxRow& row) {
+        if (row.Stored()) {
+            row.cells.resize(mColumns);
+        }
+    });
 }
 
 } // namespace framework

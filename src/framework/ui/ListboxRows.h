@@ -5,13 +5,14 @@
 // A row is shown when every row above it is expanded; children exist only while their folder is
 // expanded, so every row in the tree is shown and the flat index counts all of them in pre-order.
 // Rows are added at the end of the list, or, while a folder is being expanded, as that folder's
-// last child. Looking rows up by flat index is O(1) for walks (a cursor follows the last look-up
-// and the last row added); any other look-up after a change of the tree rebuilds the flat table
-// once.
+// last child; a row of an item may also be inserted among the children of any row. Looking rows up
+// by flat index is O(1) for walks (a cursor follows the last look-up and the last row added); any
+// other look-up after a change of the tree rebuilds the flat table once.
 
 #include "framework/Variant.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,28 +26,96 @@ struct ListboxCell {
     bool checked = false;
 };
 
+// A vector that costs one pointer until it holds something: most rows have no children, and a
+// row whose cells its list's source tells keeps none. The subset of std::vector the rows use.
+template <class T> class LazyVector {
+public:
+    using iterator = typename std::vector<T>::iterator;
+    using const_iterator = typename std::vector<T>::const_iterator;
+
+    bool empty() const { return !mItems || mItems->empty(); }
+    std::size_t size() const { return mItems ? mItems->size() : 0; }
+    T& operator[](std::size_t i) { return (*mItems)[i]; }
+    const T& operator[](std::size_t i) const { return (*mItems)[i]; }
+    T& front() { return mItems->front(); }
+    T& back() { return mItems->back(); }
+    const T& front() const { return mItems->front(); }
+    const T& back() const { return mItems->back(); }
+    iterator begin() { return mItems ? mItems->begin() : iterator(); }
+    iterator end() { return mItems ? mItems->end() : iterator(); }
+    const_iterator begin() const { return mItems ? mItems->cbegin() : const_iterator(); }
+    const_iterator end() const { return mItems ? mItems->cend() : const_iterator(); }
+    void push_back(T&& item) { Items().push_back(std::move(item)); }
+    iterator insert(const_iterator at, T&& item) { return Items().insert(at, std::move(item)); }
+    iterator erase(const_iterator at) { return mItems->erase(at); }
+    void resize(std::size_t count) {
+        if (count == 0) {
+            mItems.reset();
+        } else {
+            Items().resize(count);
+        }
+    }
+    void clear() { mItems.reset(); }
+
+private:
+    std::vector<T>& Items() {
+        if (!mItems) {
+            mItems = std::make_unique<std::vector<T>>();
+        }
+        return *mItems;
+    }
+
+    std::unique_ptr<std::vector<T>> mItems;
+};
+
+// A row of an item: what its owner gives the list for it. item is what the row shows, key what
+// names it among its siblings (nullptr: its number does); both are the owner's, handed to the
+// list's release when the row goes.
+struct ListboxItem {
+    const void* item = nullptr;
+    const void* key = nullptr;
+    std::int32_t number = 0;
+    bool folder = false;
+    std::uint8_t flags = 0;
+};
+
 struct ListboxRow {
     ListboxRow* parent = nullptr;
-    std::vector<std::unique_ptr<ListboxRow>> children;
-    std::vector<ListboxCell> cells;
-    Variant tag;
-    int indexInParent = 0;
+    LazyVector<std::unique_ptr<ListboxRow>> children;
+    // The cells the row keeps; none for a row of an item, whose cells the list's source tells
+    // until something sets one of them (see ListboxSource).
+    LazyVector<ListboxCell> cells;
+    std::unique_ptr<Variant> tag;
+    // For a row of an item (Listbox::AddItemRow), the owner's: the item the row shows, what names
+    // it among its siblings (or else its number), and flags.
+    const void* item = nullptr;
+    const void* itemKey = nullptr;
     // The row's flat index when the flat table was last built.
-    std::int64_t flatIndex = -1;
+    std::int32_t flatIndex = -1;
+    std::int32_t indexInParent = 0;
     // How many of the children the item model has announced to its views.
-    int published = 0;
+    std::int32_t published = 0;
+    std::int32_t itemNumber = 0;
     bool folder = false;
     bool expanded = false;
     bool selected = false;
+    // A row of an item (its cells told by the list's source unless it keeps them).
+    bool ofItem = false;
+    std::uint8_t itemFlags = 0;
 
     // 0 for a top-level row.
     int Depth() const;
     bool IsPublished() const { return parent == nullptr || indexInParent < parent->published; }
+    // Whether the row keeps its cells (else its list's source tells them).
+    bool Stored() const { return !cells.empty(); }
 };
 
 class ListboxRows {
 public:
     ListboxRows();
+    ~ListboxRows();
+    ListboxRows(const ListboxRows&) = delete;
+    ListboxRows& operator=(const ListboxRows&) = delete;
 
     ListboxRow& Root() { return mRoot; }
     std::int64_t Count() const { return mCount; }
@@ -59,6 +128,19 @@ public:
     ListboxRow& AppendParent() { return mExpansions.empty() ? mRoot : *mExpansions.back().row; }
     // Adds a row at the end of the list, or as the last child of the folder being expanded.
     ListboxRow& Append(std::string text, bool folder);
+    // The same for a row of an item, which keeps no cells; the rows own its item and key from then
+    // on.
+    ListboxRow& AppendItem(const ListboxItem& item);
+    // Inserts such a row as the position-th child of parent (the root for a top-level row);
+    // answers it. Not while a folder is being expanded.
+    ListboxRow& InsertItem(ListboxRow& parent, std::size_t position, const ListboxItem& item);
+    // The row's item, key, number and flags become those of item (not its folder flag); the item
+    // and key it had are released.
+    void ReplaceItem(ListboxRow& row, const ListboxItem& item);
+    // Called with the item and the key of every row of an item that goes (each not null).
+    void SetItemRelease(std::function<void(const void*)> release) {
+        mReleaseItem = std::move(release);
+    }
     // The flat index of the row added last; -1 when none was added since the last Clear.
     std::int64_t LastIndex() const { return mLastIndex; }
 
@@ -67,6 +149,11 @@ public:
     void EndExpansion();
     bool Expanding() const { return !mExpansions.empty(); }
 
+    // How many rows are shown below row (its children, theirs, and so on).
+    static std::int64_t ShownBelow(const ListboxRow& row) {
+        std::int64_t selected = 0;
+        return CountBelow(row, selected);
+    }
     // Removes every child of row (at index); answers how many rows shown went away.
     std::int64_t RemoveChildren(ListboxRow& row, std::int64_t index);
     // Removes the row at index with its children.
@@ -112,6 +199,11 @@ private:
     void Removed(std::int64_t first, std::int64_t count);
     void RebuildFlat();
     static std::int64_t CountBelow(const ListboxRow& row, std::int64_t& selected);
+    // Hands the items and keys of the row's children (and of the row itself, with self) to
+    // mReleaseItem.
+    void ReleaseItems(const ListboxRow& row, bool self);
+    ListboxRow& NewRow(ListboxRow& parent, bool folder);
+    static void TakeItem(ListboxRow& row, const ListboxItem& item);
     template <class Fn> static void ForEachBelow(ListboxRow& row, Fn& fn) {
         for (const auto& child : row.children) {
             fn(*child);
@@ -132,6 +224,7 @@ private:
     bool mFlatValid = true;
     bool mReordering = false;
     std::size_t mColumns = 1;
+    std::function<void(const void*)> mReleaseItem;
 };
 
 } // namespace framework

@@ -11,10 +11,9 @@ namespace framework {
 
 namespace {
 
-// A text whose estimate is below the widest width by this factor is not measured: shaping narrows
-// texts (ligatures, joined forms, most kerning) far more often than it widens them, and never by
-// this much.
-constexpr double kMargin = 1.25;
+// kMargin: a text whose estimate is below the widest width by this factor is not measured:
+// shaping narrows texts (ligatures, joined forms, most kerning) far more often than it widens them,
+// and never by this much.
 
 // Characters that shaping leaves as they are, apart from kerning: Latin letters with their
 // accented forms and the common punctuation (dashes, quotes, the ellipsis).

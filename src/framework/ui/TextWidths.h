@@ -27,12 +27,16 @@ public:
     // The sum of the characters' own widths; a text with control characters (whose width depends
     // on where they stand) counts as wider than any other, so that it is measured exactly.
     double Estimate(std::string_view text);
+    // The same, and whether every character is one that shaping leaves alone: the estimate of
+    // such a simple text is its width.
+    double Estimate(std::string_view text, bool& simple);
+    // A text's estimate exceeds its width by less than this factor: a text whose estimate is
+    // below a width by it is narrower than that width.
+    static constexpr double kMargin = 1.25;
     // The width of the widest text (0 for none).
     double Widest(std::span<const std::string_view> texts);
 
 private:
-    // Also tells whether every character is one that shaping leaves alone.
-    double Estimate(std::string_view text, bool& simple);
     double CharacterWidth(char32_t character);
 
     QFontMetricsF mMetrics;

@@ -34,7 +34,9 @@ public:
     std::int64_t Pick(std::int64_t count) {
         return std::uniform_int_distribution<std::int64_t>(0, count - 1)(random);
     }
-    void AddTopLevel() { rows.Append("r" + std::to_string(names++), Pick(3) == 0); }
+    void AddTopLevel() {
+        rows.Append(std::string("r").append(std::to_string(names++)), Pick(3) == 0);
+    }
     // Expands a collapsed folder with a few children, some of which expand in turn.
     void ExpandSomething(int depth = 0) {
         std::vector<std::int64_t> folders;
@@ -56,7 +58,8 @@ public:
         rows.BeginExpansion(row, index);
         const std::int64_t children = Pick(4);
         for (std::int64_t i = 0; i < children; ++i) {
-            ListboxRow& child = rows.Append("c" + std::to_string(names++), Pick(2) == 0);
+            ListboxRow& child =
+                rows.Append(std::string("c").append(std::to_string(names++)), Pick(2) == 0);
             if (child.folder && depth < 3 && Pick(2) == 0) {
                 Expand(rows.LastIndex(), depth + 1);
             }

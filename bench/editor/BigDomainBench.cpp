@@ -1,0 +1,633 @@
+// The domain window on binary domains of 10, 20,000 and 200,000 entries of mixed values, driven
+// as a user drives it, each figure from the key (or click) to the file written, the event loop
+// idle and the list painted, beside the codec's own work on the same file:
+//   - the codec's read of the file's bytes, and its read+write: the file read from disk, parsed,
+//     written binary and put in place as the store puts a domain's file (the yardstick);
+//   - opening the window until it is shown, settled and painted, with the memory it holds;
+//   - a value typed (Return in the cell's editor), a Boolean toggled (Space), a key renamed, an
+//     entry added (the add button, its sheet answered at once), an entry deleted (Delete), an
+//     Undo (Ctrl+Z) and a Redo (Ctrl+Shift+Z);
+//   - a keystroke in the filter field (a letter of "window" or a Backspace, then Return).
+// Every figure is the median of five repetitions, each after an untimed run of its own. At the
+// end a table sets each figure beside its yardstick and its budget:
+//   - opening: what it costs more than a domain of 10 entries, within 3 x read+write + 0.1 s;
+//   - each change, undo and redo: within 1.5 x read+write + 50 ms;
+//   - a filter keystroke: within 150 ms;
+//   - memory: the window's domain held open within 8 x the file's size;
+//   - each figure at 200,000 entries within 11 x its figure at 20,000.
+
+#include "../support/StoreBench.h"
+#include "../support/WindowBench.h"
+#include "app/App.h"
+#include "bridge/Cocoa.h"
+#include "bridge/NSSearchField.h"
+#include "domains/PrefsID.h"
+#include "domains/RowInfo.h"
+#include "editor/DefaultsWin.h"
+#include "framework/ReplacingFile.h"
+#include "framework/StoreRoot.h"
+#include "framework/ui/MenuLayer.h"
+#include "framework/ui/WindowRegistry.h"
+#include "platform/appkit/AppKit.h"
+#include "platform/cf/CFOwned.h"
+#include "platform/cf/CoreFoundation.h"
+#include "platform/prefstore/CFPreferences.h"
+#include "valuelist/DefaultsListBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kSmall = 10;
+constexpr int kRepetitions = 5;
+
+std::string DomainName(std::int64_t entries) {
+    return "com.example.Big" + std::to_string(entries);
+}
+
+std::string KeyOf(std::int64_t i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "entry.%06lld", static_cast<long long>(i));
+    return key;
+}
+
+cf::Owned<CFStringRef> Text(const std::string& text) {
+    return cf::Owned<CFStringRef>(
+        CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8));
+}
+
+// Entry i: reals, integers, Booleans, dates, data, texts, and every 25th a small dictionary.
+cf::Owned<CFTypeRef> Entry(std::int64_t i) {
+    switch (i % 8) {
+    case 0: {
+        if (i % 25 == 0) {
+            const cf::Owned<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+                nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+            CFDictionarySetValue(dict.get(), CFSTR("name"),
+                                 Text("inner " + std::to_string(i)).get());
+            CFDictionarySetValue(dict.get(), CFSTR("on"), kCFBooleanTrue);
+            return cf::Owned<CFTypeRef>(CFRetain(dict.get()));
+        }
+        const double real = static_cast<double>(i) + 0.5;
+        return cf::Owned<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberDoubleType, &real));
+    }
+    case 1:
+    case 2: {
+        const long long number = i * 3;
+        return cf::Owned<CFTypeRef>(CFNumberCreate(nullptr, kCFNumberLongLongType, &number));
+    }
+    case 3:
+        return cf::Owned<CFTypeRef>(CFRetain(i % 2 == 0 ? kCFBooleanTrue : kCFBooleanFalse));
+    case 4:
+        return cf::Owned<CFTypeRef>(CFDateCreate(nullptr, 7.2e8 + static_cast<double>(i) * 61));
+    case 5: {
+        static const char kBytes[] = "Hello, window of the benchmark!";
+        return cf::Owned<CFTypeRef>(
+            CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(kBytes), sizeof kBytes - 1));
+    }
+    default:
+        return cf::Owned<CFTypeRef>(
+            Text("text " + std::to_string(i) + " of a domain window").release());
+    }
+}
+
+std::string BinaryDomain(std::int64_t entries) {
+    const cf::Owned<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (std::int64_t i = 0; i < entries; ++i) {
+        CFDictionarySetValue(dict.get(), Text(KeyOf(i)).get(), Entry(i).get());
+    }
+    return bench::BinaryBytes(dict.get());
+}
+
+using bench::ReadFile;
+
+// A temporary root with the domains, for the whole run.
+class BenchRoot {
+public:
+    BenchRoot() {
+        mRoot = bench::MakeStoreRoot("vm-bench-big");
+        for (const std::int64_t entries : {kSmall, std::int64_t{20000}, std::int64_t{200000}}) {
+            mBytes[entries] = BinaryDomain(entries);
+            Restore(entries);
+        }
+    }
+    ~BenchRoot() {
+        std::error_code error;
+        fs::remove_all(mRoot, error);
+    }
+    fs::path Folder() const { return bench::UserPreferences(mRoot); }
+    fs::path File(std::int64_t entries) const {
+        return Folder() / (DomainName(entries) + ".plist");
+    }
+    const std::string& Bytes(std::int64_t entries) { return mBytes[entries]; }
+    // Puts the domain's file back as it was made, so that every benchmark starts from it.
+    void Restore(std::int64_t entries) {
+        std::ofstream(File(entries), std::ios::binary | std::ios::trunc) << mBytes[entries];
+    }
+
+private:
+    fs::path mRoot;
+    std::map<std::int64_t, std::string> mBytes;
+};
+
+BenchRoot& Root() {
+    static BenchRoot root;
+    return root;
+}
+
+// Runs the work deferred to later passes of the event loop until none is left: each round
+// ends with a timer of 0 ms started after everything that was pending.
+void Idle() {
+    for (int round = 0; round < 8; ++round) {
+        bool reached = false;
+        QTimer::singleShot(0, [&reached] { reached = true; });
+        while (!reached) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+    }
+}
+
+using bench::CloseWindow;
+using bench::Paint;
+
+// Settled as a user sees it: activated, idle and painted.
+void Settle(DefaultsWin& window) {
+    bench::Settle(window);
+    Idle();
+    Paint(window);
+}
+
+DefaultsWin* OpenWindow(std::int64_t entries) {
+    return bench::OpenWindow(DomainName(entries));
+}
+
+// Memory in use by the process: resident pages, and the heap's bytes in use.
+struct Memory {
+    double resident = 0;
+    double heap = 0;
+};
+
+Memory MemoryNow() {
+    malloc_trim(0);
+    Memory memory;
+    const struct mallinfo2 heap = mallinfo2();
+    // Large blocks are mapped by themselves and counted apart.
+    memory.heap = static_cast<double>(heap.uordblks + heap.hblkhd);
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    memory.resident = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+    return memory;
+}
+
+// The row whose key path is path; -1 when none.
+std::int64_t RowAt(const DefaultsListBox& list, const std::string& path) {
+    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
+        if (list.RowInfoAt(row)->KeyPath() == path) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+QLineEdit* CellEditor(const DefaultsWin& window) {
+    for (QLineEdit* editor : window.lb()->View()->findChildren<QLineEdit*>()) {
+        if (editor->isVisible()) {
+            return editor;
+        }
+    }
+    return nullptr;
+}
+
+QLineEdit* FilterLine(const DefaultsWin& window) {
+    return qobject_cast<QLineEdit*>(appkit::WidgetOf(window.filterEdit()->id()));
+}
+
+bool Shortcut(DefaultsWin& window, const QKeySequence& keys) {
+    return framework::MenuLayer::Instance().HandleShortcut(keys, &window);
+}
+
+// The entries that the changes act on: near the middle of the domain, of the kind each needs.
+std::int64_t Middle(std::int64_t entries, int kind) {
+    std::int64_t i = entries / 2;
+    while (i % 8 != kind || i % 25 == 0) {
+        ++i;
+    }
+    return i;
+}
+
+// A settled window on a domain fresh from its file, closed at the end of the benchmark.
+class Session {
+public:
+    explicit Session(std::int64_t entries) : mEntries(entries) {
+        Root().Restore(entries);
+        _CFPreferencesResetForTests();
+        mWindow = OpenWindow(entries);
+        Settle(*mWindow);
+        mWindow->lb()->SetAddSheet([this](QWidget*, bool,
+                                          const std::shared_ptr<CoreFoundation::CFType>&,
+                                          std::string& key, std::string& type) {
+            key = "added." + std::to_string(++mAdded);
+            type = "String";
+            return true;
+        });
+    }
+    ~Session() {
+        CloseWindow(mWindow);
+        _CFPreferencesResetForTests();
+        Root().Restore(mEntries);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    DefaultsWin& Window() const { return *mWindow; }
+    DefaultsListBox& List() const { return *mWindow->lb(); }
+    std::int64_t Entries() const { return mEntries; }
+
+    // Selects the row and gives the list the focus, as a click on it would.
+    std::int64_t Select(const std::string& path) const {
+        const std::int64_t row = RowAt(List(), path);
+        List().SetListIndex(row);
+        List().setFocus();
+        Idle();
+        return row;
+    }
+    // Opens the cell's editor and types text over its content, without ending the edit.
+    void TypeInto(const std::string& path, std::int64_t column, const std::string& text) const {
+        const std::int64_t row = Select(path);
+        List().EditCell(row, column);
+        QLineEdit* const editor = CellEditor(*mWindow);
+        if (editor == nullptr) {
+            std::abort();
+        }
+        editor->selectAll();
+        editor->insert(QString::fromStdString(text));
+    }
+    // Ends the open edit with Return and waits until everything it caused is done.
+    void PressReturnInEditor() const {
+        QLineEdit* const editor = CellEditor(*mWindow);
+        if (editor == nullptr) {
+            std::abort();
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        Done();
+    }
+    void PressInList(Qt::Key key) const {
+        QTest::keyClick(List().View(), key);
+        Done();
+    }
+    void Done() const {
+        Idle();
+        Paint(*mWindow);
+    }
+
+private:
+    std::int64_t mEntries;
+    DefaultsWin* mWindow = nullptr;
+    std::int64_t mAdded = 0;
+};
+
+// The codec alone.
+
+void CodecRead(benchmark::State& state) {
+    const std::string& bytes = Root().Bytes(state.range(0));
+    bench::ParseEachIteration(state, bytes);
+    state.counters["fileMB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+void CodecReadWrite(benchmark::State& state) {
+    const fs::path file = Root().File(state.range(0));
+    const fs::path copy = fs::path(file).replace_extension(".copy.plist");
+    for (auto _ : state) {
+        const std::string bytes = ReadFile(file);
+        const cf::Owned<CFDataRef> data(CFDataCreate(nullptr,
+                                                     reinterpret_cast<const UInt8*>(bytes.data()),
+                                                     static_cast<CFIndex>(bytes.size())));
+        const cf::Owned<CFPropertyListRef> value(
+            CFPropertyListCreateWithData(nullptr, data.get(), 0, nullptr, nullptr));
+        const cf::Owned<CFDataRef> binary(CFPropertyListCreateData(
+            nullptr, value.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+        framework::ReplacingFile out(copy, ".bench-");
+        if (!out.Write(CFDataGetBytePtr(binary.get()),
+                       static_cast<std::size_t>(CFDataGetLength(binary.get())), 0600) ||
+            !out.Replace()) {
+            std::abort();
+        }
+    }
+    std::error_code error;
+    fs::remove(copy, error);
+}
+
+// The window.
+
+void Open(benchmark::State& state) {
+    const std::int64_t entries = state.range(0);
+    Root().Restore(entries);
+    Memory before;
+    Memory after;
+    const auto open = [&] {
+        DefaultsWin* const window = OpenWindow(entries);
+        Settle(*window);
+        return window;
+    };
+    _CFPreferencesResetForTests();
+    CloseWindow(open()); // warm-up
+    for (auto _ : state) {
+        state.PauseTiming();
+        _CFPreferencesResetForTests(); // the store reads the file again
+        before = MemoryNow();
+        state.ResumeTiming();
+        DefaultsWin* const window = open();
+        state.PauseTiming();
+        after = MemoryNow();
+        CloseWindow(window);
+        state.ResumeTiming();
+    }
+    const double file = static_cast<double>(Root().Bytes(entries).size());
+    state.counters["residentMB"] = (after.resident - before.resident) / 1e6;
+    state.counters["heapMB"] = (after.heap - before.heap) / 1e6;
+    state.counters["residentPerFile"] = (after.resident - before.resident) / file;
+    state.counters["heapPerFile"] = (after.heap - before.heap) / file;
+}
+
+// Runs change once untimed, then once per iteration timed; prepare runs untimed before each.
+template <class Prepare, class Change>
+void Changes(benchmark::State& state, Session& session, Prepare prepare, Change change) {
+    prepare();
+    change();
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        change();
+    }
+    state.counters["rows"] = static_cast<double>(session.List().ListCount());
+}
+
+void ValueTyped(benchmark::State& state) {
+    Session session(state.range(0));
+    const std::string path = KeyOf(Middle(session.Entries(), 6));
+    int n = 0;
+    Changes(
+        state, session, [&] { session.TypeInto(path, 2, "typed value " + std::to_string(++n)); },
+        [&] { session.PressReturnInEditor(); });
+}
+
+void BooleanToggled(benchmark::State& state) {
+    Session session(state.range(0));
+    const std::string path = KeyOf(Middle(session.Entries(), 3));
+    Changes(
+        state, session, [&] { session.Select(path); }, [&] { session.PressInList(Qt::Key_Space); });
+}
+
+void KeyRenamed(benchmark::State& state) {
+    Session session(state.range(0));
+    const std::string key = KeyOf(Middle(session.Entries(), 7));
+    const std::string renamed = key + ".renamed";
+    bool there = false;
+    Changes(
+        state, session,
+        [&] {
+            session.TypeInto(there ? renamed : key, 0, there ? key : renamed);
+            there = !there;
+        },
+        [&] { session.PressReturnInEditor(); });
+}
+
+void EntryAdded(benchmark::State& state) {
+    Session session(state.range(0));
+    const std::string path = KeyOf(Middle(session.Entries(), 6));
+    Changes(
+        state, session,
+        [&] {
+            // The added entry's value opens for editing: that edit ends unchanged.
+            if (session.List().CellEditorOpen()) {
+                session.List().ClearFocus();
+                Idle();
+            }
+            session.Select(path);
+        },
+        [&] {
+            QTest::mouseClick(session.Window().addBut(), Qt::LeftButton);
+            session.Done();
+        });
+}
+
+void EntryDeleted(benchmark::State& state) {
+    Session session(state.range(0));
+    std::int64_t next = Middle(session.Entries(), 6);
+    Changes(
+        state, session, [&] { session.Select(KeyOf(next++)); },
+        [&] { session.PressInList(Qt::Key_Delete); });
+}
+
+// One value changed before the loop, then undone or redone in turn; undo times the undo, redo
+// the redo.
+void UndoOrRedo(benchmark::State& state, bool timeUndo) {
+    Session session(state.range(0));
+    session.TypeInto(KeyOf(Middle(session.Entries(), 6)), 2, "undone and redone");
+    session.PressReturnInEditor();
+    const auto press = [&](bool undo) {
+        if (!Shortcut(session.Window(), undo ? QKeySequence(Qt::CTRL | Qt::Key_Z)
+                                             : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z))) {
+            std::abort();
+        }
+        session.Done();
+    };
+    Changes(
+        state, session, [&] { press(!timeUndo); }, [&] { press(timeUndo); });
+}
+
+void Undo(benchmark::State& state) {
+    UndoOrRedo(state, true);
+}
+
+void Redo(benchmark::State& state) {
+    UndoOrRedo(state, false);
+}
+
+// The keystrokes of typing "window" and taking it back, one per iteration: a letter or a
+// Backspace, then Return, which filters at once instead of after the field's pause.
+void FilterKeystroke(benchmark::State& state) {
+    Session session(state.range(0));
+    QLineEdit* const line = FilterLine(session.Window());
+    const std::string word = "window";
+    std::size_t step = 0;
+    const auto keystroke = [&] {
+        const std::size_t at = step++ % (2 * word.size());
+        if (at < word.size()) {
+            QTest::keyClick(line, word[at]);
+        } else {
+            QTest::keyClick(line, Qt::Key_Backspace);
+        }
+        QTest::keyClick(line, Qt::Key_Return);
+        session.Done();
+    };
+    keystroke();
+    for (auto _ : state) {
+        keystroke();
+    }
+    state.counters["rows"] = static_cast<double>(session.List().ListCount());
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(20000)->Arg(200000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+    b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(CodecRead)->Apply(Sizes);
+BENCHMARK(CodecReadWrite)->Apply(Sizes);
+BENCHMARK(Open)->Arg(kSmall)->Apply(Sizes);
+BENCHMARK(ValueTyped)->Apply(Sizes);
+BENCHMARK(BooleanToggled)->Apply(Sizes);
+BENCHMARK(KeyRenamed)->Apply(Sizes);
+BENCHMARK(EntryAdded)->Apply(Sizes);
+BENCHMARK(EntryDeleted)->Apply(Sizes);
+BENCHMARK(Undo)->Apply(Sizes);
+BENCHMARK(Redo)->Apply(Sizes);
+BENCHMARK(FilterKeystroke)->Apply(Sizes);
+
+// The medians of the run, by benchmark name and size.
+struct Median {
+    double seconds = 0;
+    std::map<std::string, double> counters;
+};
+std::map<std::string, std::map<std::int64_t, Median>> gMedians;
+
+class RecordingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.aggregate_name != "median") {
+                continue;
+            }
+            const std::string name = run.run_name.function_name;
+            const std::int64_t size = std::stoll(run.run_name.args);
+            Median& median = gMedians[name][size];
+            median.seconds =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [counter, value] : run.counters) {
+                median.counters[counter] = value.value;
+            }
+        }
+    }
+};
+
+const Median* Find(const std::string& name, std::int64_t size) {
+    const auto byName = gMedians.find(name);
+    if (byName == gMedians.end()) {
+        return nullptr;
+    }
+    const auto bySize = byName->second.find(size);
+    return bySize == byName->second.end() ? nullptr : &bySize->second;
+}
+
+// The figure at 20,000 entries in ms, beside which one at 200,000 is set; 0 for none.
+double At20000(const std::string& name, std::int64_t size) {
+    const Median* const small = Find(name, 20000);
+    return size == 20000 || small == nullptr ? 0 : small->seconds * 1e3;
+}
+
+void PrintTable() {
+    std::printf("\n%-16s %8s %11s %10s %8s %11s %10s %s\n", "figure", "entries", "median",
+                "read+write", "x r+w", "budget", "x budget", "x 20,000");
+    for (const std::int64_t size : {std::int64_t{20000}, std::int64_t{200000}}) {
+        const Median* const rw = Find("CodecReadWrite", size);
+        const Median* const read = Find("CodecRead", size);
+        if (rw == nullptr) {
+            continue;
+        }
+        const auto line = [&](const std::string& name, double value, double budget,
+                              const char* unit, double at20000) {
+            std::printf("%-16s %8lld %9.1f%-2s %8.1fms %8.2f %9.1f%-2s %9.2f %s\n", name.c_str(),
+                        static_cast<long long>(size), value, unit, rw->seconds * 1e3,
+                        value / (rw->seconds * 1e3), budget, unit, value / budget,
+                        at20000 > 0 ? std::to_string(value / at20000).substr(0, 5).c_str() : "");
+        };
+        if (read != nullptr) {
+            line("codec read", read->seconds * 1e3, rw->seconds * 1e3, "ms", 0);
+        }
+        const Median* const small = Find("Open", kSmall);
+        if (const Median* const open = Find("Open", size); open != nullptr && small != nullptr) {
+            const Median* const open20000 = Find("Open", 20000);
+            const double more = (open->seconds - small->seconds) * 1e3;
+            const double more20000 =
+                open20000 != nullptr ? (open20000->seconds - small->seconds) * 1e3 : 0;
+            line("open (+ vs 10)", more, (3 * rw->seconds + 0.1) * 1e3, "ms",
+                 size == 20000 ? 0 : more20000);
+            // What the domain costs: the window of this domain less that of a small one.
+            const double file = static_cast<double>(Root().Bytes(size).size()) / 1e6;
+            const auto held = [&](const char* counter) {
+                const auto found = open->counters.find(counter);
+                const auto base = small->counters.find(counter);
+                return found == open->counters.end() || base == small->counters.end()
+                           ? 0.0
+                           : found->second - base->second;
+            };
+            for (const auto& [label, counter] :
+                 {std::pair{"resident held", "residentMB"}, std::pair{"heap held", "heapMB"}}) {
+                std::printf("%-16s %8lld %9.1fMB %10s %8s %9.1fMB %9.2f  (%.1f x the file)\n",
+                            label, static_cast<long long>(size), held(counter), "", "", 8 * file,
+                            held(counter) / (8 * file), held(counter) / file);
+            }
+        }
+        for (const char* name : {"ValueTyped", "BooleanToggled", "KeyRenamed", "EntryAdded",
+                                 "EntryDeleted", "Undo", "Redo"}) {
+            if (const Median* const change = Find(name, size)) {
+                line(name, change->seconds * 1e3, (1.5 * rw->seconds + 0.05) * 1e3, "ms",
+                     At20000(name, size));
+            }
+        }
+        if (const Median* const filter = Find("FilterKeystroke", size)) {
+            line("FilterKeystroke", filter->seconds * 1e3, 150, "ms",
+                 At20000("FilterKeystroke", size));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication qt(argc, argv);
+    Root(); // the domains' files, before the application reads its settings
+    Cocoa::StartBridge();
+    DefaultsWin::Install();
+    App app;
+    benchmark::Initialize(&argc, argv);
+    RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintTable();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// What a list asks its source for the rows of items (Listbox::AddItemRow): such a row keeps no
+// cells, so its texts, types, check states and tags are made when they are asked for (to paint
+// the row, sort, or answer Cell, CellTag and the others) from the row's item. Setting a cell of
+// such a row makes the row keep all its cells from then on, as told at that moment, until
+// Listbox::RefreshRow lets the source tell them again.
+//
+// A source answers for rows of its own list only; the row is handed over as it stands in the list
+// (its item, number, flags, parent and position).
+
+#include "framework/Variant.h"
+#include "framework/ui/ListboxRows.h"
+
+#include <cstddef>
+#include <string>
+
+namespace framework {
+
+class ListboxSource {
+public:
+    virtual ~ListboxSource() = default;
+
+    // The cell's text, as a row that keeps its cells would hold it.
+    virtual std::string SourceCellText(const ListboxRow& row, std::size_t column) = 0;
+    virtual int SourceCellType(const ListboxRow& row, std::size_t column) = 0;
+    virtual bool SourceCellCheck(const ListboxRow& row, std::size_t column) = 0;
+    virtual Variant SourceCellTag(const ListboxRow& row, std::size_t column) = 0;
+    virtual Variant SourceRowTag(const ListboxRow& row) = 0;
+};
+
+} // namespace framework
