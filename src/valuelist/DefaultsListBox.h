@@ -242,15 +242,17 @@ private:
     // (nothing retained): key is the dictionary's key object (nullptr for an array element, whose
     // index is index; -1 for a dictionary entry); parent the identity of the row the entry is in.
     // expand becomes whether the row opens at once.
-    bool entryRow(const std::string& label, CFTypeRef key, std::int64_t index,
+    bool entryRow(std::string_view label, CFTypeRef key, std::int64_t index,
                   const RowIdentity& parent, CFTypeRef value, bool& expand, bool parentMatched,
                   framework::ListboxItem& item);
     // Adds the row of one entry: key is the dictionary's key object (nullptr for an array
     // element, whose index is index; -1 for a dictionary entry); parent the identity of the row
     // the entry is in.
-    void addElementToList(const std::string& label, CFTypeRef key, std::int64_t index,
+    void addElementToList(std::string_view label, CFTypeRef key, std::int64_t index,
                           const RowIdentity& parent, CFTypeRef value, bool expand,
                           bool parentMatched);
+    // Adds the row of an item (retaining its item and key), expanded when asked.
+    void addRow(framework::ListboxItem item, bool expand);
     // Whether the entry key of the row parent is one that ShowDespiteFilter keeps.
     bool shownDespiteFilter(const RowIdentity& parent, const std::string& key) const;
     // A renamed entry that ShowDespiteFilter keeps, or one inside it, stays kept.
@@ -265,6 +267,9 @@ private:
     // The widest value text: measured once over every row, then kept up to date as rows come and
     // go; measured again when the widest one went or the font changed.
     framework::TextWidths& valueTextWidths();
+    // The row's value text as its row shows it, lent from the value itself where it can be, else
+    // held in buffer.
+    std::string_view valueTextToMeasure(std::int64_t row, std::string& buffer);
     // The row's value text's width; nothing for a text that cannot be the widest.
     std::optional<double> valueTextWidth(std::int64_t row);
     void countValueWidths(std::int64_t first, std::int64_t count, bool adding);

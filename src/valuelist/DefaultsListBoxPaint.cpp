@@ -2,9 +2,11 @@
 #include "valuelist/DefaultsListBox.h"
 
 #include "framework/Color.h"
+#include "framework/ShownLine.h"
 #include "framework/ui/Appearance.h"
 #include "framework/ui/Graphics.h"
 #include "framework/ui/TextWidths.h"
+#include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueDisplay.h"
 
 #include <algorithm>
@@ -69,9 +71,27 @@ framework::TextWidths& DefaultsListBox::valueTextWidths() {
     return *mTextWidths;
 }
 
+std::string_view DefaultsListBox::valueTextToMeasure(std::int64_t row, std::string& buffer) {
+    // A string kept as ASCII that its row shows whole is measured where it lies.
+    const framework::ListboxRow& found = Row(row);
+    if (found.ofItem && !found.Stored() && found.item != nullptr &&
+        CFGetTypeID(found.item) == CFStringGetTypeID()) {
+        const auto string = static_cast<CFStringRef>(found.item);
+        if (const char* ascii = CFStringGetCStringPtr(string, kCFStringEncodingUTF8)) {
+            const std::string_view text(ascii, static_cast<std::size_t>(CFStringGetLength(string)));
+            if (framework::ShownPrefix(text) == text.size()) {
+                return text;
+            }
+        }
+    }
+    buffer = CellText(row, 2);
+    return buffer;
+}
+
 std::optional<double> DefaultsListBox::valueTextWidth(std::int64_t row) {
     framework::TextWidths& widths = valueTextWidths();
-    const std::string& text = CellText(row, 2);
+    std::string buffer;
+    const std::string_view text = valueTextToMeasure(row, buffer);
     bool simple = true;
     const double estimate = widths.Estimate(text, simple);
     if (simple) {
@@ -119,9 +139,10 @@ void DefaultsListBox::measureValueTexts() {
     mWidestValue = 0;
     mWidestValueRows = 0;
     std::vector<std::pair<double, std::int64_t>> others;
+    std::string buffer;
     for (std::int64_t row = 0; row < ListCount(); ++row) {
         bool simple = true;
-        const double estimate = widths.Estimate(CellText(row, 2), simple);
+        const double estimate = widths.Estimate(valueTextToMeasure(row, buffer), simple);
         if (!simple) {
             others.emplace_back(estimate, row);
         } else if (estimate > mWidestValue) {
@@ -136,7 +157,7 @@ void DefaultsListBox::measureValueTexts() {
         if (estimate * framework::TextWidths::kMargin < mWidestValue) {
             break;
         }
-        const double exact = widths.Exact(CellText(row, 2));
+        const double exact = widths.Exact(valueTextToMeasure(row, buffer));
         if (exact > mWidestValue) {
             mWidestValue = exact;
             mWidestValueRows = 1;

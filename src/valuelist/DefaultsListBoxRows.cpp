@@ -43,15 +43,35 @@ bool IsContainer(CFTypeRef value) {
     return value != nullptr && (IsDictionary(value) || IsArray(value));
 }
 
+// A dictionary entry on its way to a row: its key's text (without a copy where the key keeps
+// ASCII), and what its row will be.
 struct Entry {
-    std::string key;
-    // The key ignoring case; empty when that is the key itself.
-    std::string folded;
     CFTypeRef keyRef;
     CFTypeRef value;
+    std::string_view ascii;
+    std::string own;
+    // The key ignoring case; empty when that is the key itself.
+    std::string folded;
+    framework::ListboxItem item;
+    bool expand = false;
 
-    const std::string& SortKey() const { return folded.empty() ? key : folded; }
+    std::string_view Key() const { return ascii.data() != nullptr ? ascii : own; }
+    std::string_view SortKey() const { return folded.empty() ? Key() : folded; }
 };
+
+Entry EntryOf(CFTypeRef key, CFTypeRef value) {
+    Entry entry{key, value, {}, {}, {}, {}, false};
+    if (CFGetTypeID(key) == CFStringGetTypeID()) {
+        const auto string = static_cast<CFStringRef>(key);
+        if (const char* ascii = CFStringGetCStringPtr(string, kCFStringEncodingUTF8)) {
+            entry.ascii =
+                std::string_view(ascii, static_cast<std::size_t>(CFStringGetLength(string)));
+            return entry;
+        }
+    }
+    entry.own = DefaultsListBox::KeyText(key);
+    return entry;
+}
 
 // Whether folding leaves the text as it is (nothing but ASCII without capitals).
 bool FoldsToItself(std::string_view text) {
@@ -60,36 +80,24 @@ bool FoldsToItself(std::string_view text) {
     });
 }
 
-// The entries of a dictionary, keys sorted ignoring case; keys equal ignoring case keep their
-// exact order among themselves, so the rows never swap places from one rebuild to the next.
-std::vector<Entry> SortedEntries(CFTypeRef dict) {
-    const auto dictionary = static_cast<CFDictionaryRef>(dict);
-    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(dictionary));
-    std::vector<const void*> keys(count);
-    std::vector<const void*> values(count);
-    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
-    std::vector<Entry> entries;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string key = DefaultsListBox::KeyText(keys[i]);
-        std::string folded = FoldsToItself(key) ? std::string() : framework::FoldCase(key);
-        entries.push_back({std::move(key), std::move(folded), keys[i], values[i]});
+// Keys sorted ignoring case; keys equal ignoring case keep their exact order among themselves, so
+// the rows never swap places from one rebuild to the next. The order is found over indexes:
+// entries are large to move.
+std::vector<std::uint32_t> SortedOrder(std::vector<Entry>& entries) {
+    for (Entry& entry : entries) {
+        if (!FoldsToItself(entry.Key())) {
+            entry.folded = framework::FoldCase(entry.Key());
+        }
     }
-    // The order is found over indexes: entries are large to move.
-    std::vector<std::uint32_t> order(count);
+    std::vector<std::uint32_t> order(entries.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Entry& x = entries[a];
         const Entry& y = entries[b];
         const int byCase = x.SortKey().compare(y.SortKey());
-        return byCase != 0 ? byCase < 0 : x.key < y.key;
+        return byCase != 0 ? byCase < 0 : x.Key() < y.Key();
     });
-    std::vector<Entry> sorted;
-    sorted.reserve(count);
-    for (const std::uint32_t i : order) {
-        sorted.push_back(std::move(entries[i]));
-    }
-    return sorted;
+    return order;
 }
 
 // A dictionary or array that nothing may change: the domain holds mutable copies of everything,
@@ -260,8 +268,34 @@ framework::Variant DefaultsListBox::SourceRowTag(const ListboxRow& row) {
 
 void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const RowIdentity& parent,
                                            bool parentMatched) {
-    for (const Entry& entry : SortedEntries(dict)) {
-        addElementToList(entry.key, entry.keyRef, -1, parent, entry.value, expand, parentMatched);
+    const auto dictionary = static_cast<CFDictionaryRef>(dict);
+    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(dictionary));
+    std::vector<const void*> keys(count);
+    std::vector<const void*> values(count);
+    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+    // The entries that get rows are found first, and only they are put in order.
+    std::vector<Entry> entries;
+    entries.reserve(mFilter.Active() && !parentMatched ? 0 : count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Entry entry = EntryOf(keys[i], values[i]);
+        entry.expand = expand;
+        if (entryRow(entry.Key(), keys[i], -1, parent, values[i], entry.expand, parentMatched,
+                     entry.item)) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    for (const std::uint32_t i : SortedOrder(entries)) {
+        addRow(entries[i].item, entries[i].expand);
+    }
+}
+
+void DefaultsListBox::addRow(framework::ListboxItem item, bool expand) {
+    item.item = CFRetain(item.item);
+    item.key = item.key != nullptr ? CFRetain(item.key) : nullptr;
+    AddItemRow(item);
+    countValueWidths(LastIndex(), 1, true);
+    if (expand && item.folder) {
+        SetExpanded(LastIndex(), true);
     }
 }
 
@@ -278,7 +312,7 @@ void DefaultsListBox::addItemsOfArrayToList(CFTypeRef array, bool expand, const 
     }
 }
 
-bool DefaultsListBox::entryRow(const std::string& label, CFTypeRef key, std::int64_t index,
+bool DefaultsListBox::entryRow(std::string_view label, CFTypeRef key, std::int64_t index,
                                const RowIdentity& parent, CFTypeRef value, bool& expand,
                                bool parentMatched, framework::ListboxItem& item) {
     bool keyMatched = false;
@@ -289,12 +323,13 @@ bool DefaultsListBox::entryRow(const std::string& label, CFTypeRef key, std::int
         for (const std::string& part : parent) {
             path += (path.empty() ? "" : RowInfo::keySeparator()) + part;
         }
-        framework::System::DebugLog("Oops - adding an immutable container with key " + label +
-                                    " to " + path);
+        framework::System::DebugLog("Oops - adding an immutable container with key " +
+                                    std::string(label) + " to " + path);
     }
     const bool dictionaryEntry = index < 0;
     const bool shownAnyway =
-        filtering && shownDespiteFilter(parent, dictionaryEntry ? label : IndexText(index));
+        filtering &&
+        shownDespiteFilter(parent, dictionaryEntry ? std::string(label) : IndexText(index));
     if (isFolder) {
         const bool holdsMatch = mFilter.ContainsMatch(value);
         if (filtering) {
@@ -318,19 +353,12 @@ bool DefaultsListBox::entryRow(const std::string& label, CFTypeRef key, std::int
     return true;
 }
 
-void DefaultsListBox::addElementToList(const std::string& label, CFTypeRef key, std::int64_t index,
+void DefaultsListBox::addElementToList(std::string_view label, CFTypeRef key, std::int64_t index,
                                        const RowIdentity& parent, CFTypeRef value, bool expand,
                                        bool parentMatched) {
     framework::ListboxItem item;
-    if (!entryRow(label, key, index, parent, value, expand, parentMatched, item)) {
-        return;
-    }
-    item.item = CFRetain(item.item);
-    item.key = item.key != nullptr ? CFRetain(item.key) : nullptr;
-    AddItemRow(item);
-    countValueWidths(LastIndex(), 1, true);
-    if (expand && item.folder) {
-        SetExpanded(LastIndex(), true);
+    if (entryRow(label, key, index, parent, value, expand, parentMatched, item)) {
+        addRow(item, expand);
     }
 }
 

@@ -123,18 +123,27 @@ bool ListBoxState::RestoreByFinding(StatefulList& list, bool selectNeighbour) {
     const SelectionChanges changes(list);
     list.SetListIndex(-1);
     if (mWasHierarchical && !mExpanded.empty()) {
-        std::vector<const RowIdentity*> expanded;
-        expanded.reserve(mExpanded.size());
+        // Shorter identities first (a key path names a row's parent before the row); a row that
+        // is not shown yet is looked for again after the others.
+        std::vector<const RowIdentity*> pending;
+        pending.reserve(mExpanded.size());
         for (const RowIdentity& identity : mExpanded) {
-            expanded.push_back(&identity);
+            pending.push_back(&identity);
         }
         std::stable_sort(
-            expanded.begin(), expanded.end(),
+            pending.begin(), pending.end(),
             [](const RowIdentity* a, const RowIdentity* b) { return a->size() < b->size(); });
-        for (const RowIdentity* identity : expanded) {
-            if (const std::int64_t row = list.FindRow(*identity); row >= 0) {
+        for (bool found = true; found && !pending.empty();) {
+            found = false;
+            std::erase_if(pending, [&](const RowIdentity* identity) {
+                const std::int64_t row = list.FindRow(*identity);
+                if (row < 0) {
+                    return false;
+                }
                 list.SetExpanded(row, true);
-            }
+                found = true;
+                return true;
+            });
         }
     }
     for (const RowIdentity& identity : mSelected) {

@@ -10,7 +10,9 @@
 #include "valuelist/ValueFilter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -60,24 +62,65 @@ std::string DataText(std::string_view bytes) {
     return text.append(HexString(bytes)).append(">");
 }
 
+namespace {
+
+std::string Digits(std::int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    return std::string(digits, end);
+}
+
+// Whether the number's type is one of the signed integer types, which a 64-bit integer holds.
+bool SignedIntegerType(CFNumberRef number) {
+    switch (CFNumberGetType(number)) {
+    case kCFNumberSInt8Type:
+    case kCFNumberSInt16Type:
+    case kCFNumberSInt32Type:
+    case kCFNumberSInt64Type:
+    case kCFNumberCharType:
+    case kCFNumberShortType:
+    case kCFNumberIntType:
+    case kCFNumberLongType:
+    case kCFNumberLongLongType:
+    case kCFNumberCFIndexType:
+    case kCFNumberNSIntegerType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 std::string NumberText(CFTypeRef number) {
+    const auto ref = static_cast<CFNumberRef>(number);
+    if (SignedIntegerType(ref)) {
+        std::int64_t integer = 0;
+        if (CFNumberGetValue(ref, kCFNumberSInt64Type, &integer) != 0) {
+            return Digits(integer);
+        }
+    }
     const CoreFoundation::CFNumber value(number, false);
     if (!value.IsFloat()) {
         // An integer that the 64-bit signed range holds; beyond it (the unsigned 64-bit values
         // above it) there is no such integer.
         const framework::Variant integer = value.Value();
         if (!integer.IsNil()) {
-            return std::to_string(integer.Int64Value());
+            return Digits(integer.Int64Value());
         }
     } else {
         const double real = value.DoubleValue();
         // Whole reals show as digits only where a 64-bit integer holds them exactly: 2^63 itself
         // does not fit.
         if (std::isfinite(real) && real == std::trunc(real) && real >= -0x1p63 && real < 0x1p63) {
-            return std::to_string(static_cast<std::int64_t>(real));
+            return Digits(static_cast<std::int64_t>(real));
         }
     }
     return value.AsCurrentLocaleString()->StringValue();
+}
+
+std::string DateText(CFTypeRef date) {
+    return framework::Variant(CoreFoundation::CFDate(date, false).DateValue()).StringValue();
 }
 
 std::string ItemCountString(std::int64_t count) {
@@ -130,8 +173,7 @@ DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter) {
         shown.matches = filter.Matches(shown.text);
     } else if (type == CFDateGetTypeID()) {
         shown.typeName = "Date";
-        shown.text =
-            framework::Variant(CoreFoundation::CFDate(value, false).DateValue()).StringValue();
+        shown.text = DateText(value);
         shown.matches = filter.Matches(shown.text);
     } else if (type == CFDataGetTypeID()) {
         shown.typeName = "Data";

@@ -48,6 +48,8 @@ std::string HexString(std::string_view bytes);
 std::string DataText(std::string_view bytes);
 // Whole numbers within the 64-bit range as digits; every other number in the locale's form.
 std::string NumberText(CFTypeRef number);
+// The text of a date value: the framework's text of a date.
+std::string DateText(CFTypeRef date);
 // "(1 item)", "(n items)".
 std::string ItemCountString(std::int64_t count);
 // "Item " and the index, zero-padded to the digits of the last index (1 to 5 digits).

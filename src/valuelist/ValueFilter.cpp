@@ -7,6 +7,9 @@
 #include "valuelist/ValueDisplay.h"
 
 #include <algorithm>
+#include <cctype>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -28,8 +31,37 @@ bool IsContainer(CFTypeRef value) {
 
 } // namespace
 
+namespace {
+
+// Whether every character of the folded filter text may occur in the text of some number: digits
+// and the signs and separators of any locale (ASCII punctuation, other characters), the exponent
+// "e", and the letters of "NaN" and "inf".
+bool MayOccurInANumber(std::string_view folded) {
+    return std::all_of(folded.begin(), folded.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 || !std::isalpha(byte) ||
+               std::string_view("eaninfty").find(c) != std::string_view::npos;
+    });
+}
+
+// Whether every character may occur in the text of a date: "YYYY-MM-DD HH:MM:SS".
+bool MayOccurInADate(std::string_view folded) {
+    return folded.find_first_not_of("0123456789-: ") == std::string_view::npos;
+}
+
+// A string's characters without a copy where it keeps them as ASCII.
+std::optional<std::string_view> AsciiText(CFStringRef string) {
+    if (const char* ascii = CFStringGetCStringPtr(string, kCFStringEncodingUTF8)) {
+        return std::string_view(ascii, static_cast<std::size_t>(CFStringGetLength(string)));
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 ValueFilter::ValueFilter(std::string text)
-    : mText(std::move(text)), mFolded(framework::FoldCase(mText)) {}
+    : mText(std::move(text)), mFolded(framework::FoldCase(mText)),
+      mNumbersMayMatch(MayOccurInANumber(mFolded)), mDatesMayMatch(MayOccurInADate(mFolded)) {}
 
 bool ValueFilter::Matches(std::string_view text) const {
     return Active() && framework::ContainsFolded(text, mFolded);
@@ -76,6 +108,27 @@ bool ValueFilter::MatchesLeaf(CFTypeRef value) const {
     if (const auto found = mSearched.find(value); found != mSearched.end()) {
         return found->second.matches;
     }
+    // As the value's display text matches (GetDisplayValue), without making texts that cannot.
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFStringGetTypeID()) {
+        const auto string = static_cast<CFStringRef>(value);
+        if (const std::optional<std::string_view> ascii = AsciiText(string)) {
+            return MatchesValueText(value, *ascii);
+        }
+        return MatchesValueText(value, CoreFoundation::detail::ReadPlatformString(string));
+    }
+    if (type == CFBooleanGetTypeID()) {
+        return MatchesBoolean(CFBooleanGetValue(static_cast<CFBooleanRef>(value)) != 0);
+    }
+    if (type == CFNumberGetTypeID()) {
+        return mNumbersMayMatch && Matches(NumberText(value));
+    }
+    if (type == CFDateGetTypeID()) {
+        return mDatesMayMatch && Matches(DateText(value));
+    }
+    if (type == CFDataGetTypeID()) {
+        return MatchesData(value);
+    }
     return GetDisplayValue(value, *this).matches;
 }
 
@@ -93,7 +146,7 @@ bool ValueFilter::ContainsMatch(CFTypeRef container) const {
         std::vector<const void*> values(count);
         CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
         for (std::size_t i = 0; i < count; ++i) {
-            if (Matches(KeyText(keys[i])) || childMatches(values[i])) {
+            if (MatchesKey(keys[i]) || childMatches(values[i])) {
                 return true;
             }
         }
@@ -106,6 +159,16 @@ bool ValueFilter::ContainsMatch(CFTypeRef container) const {
         }
     }
     return false;
+}
+
+bool ValueFilter::MatchesKey(CFTypeRef key) const {
+    if (CFGetTypeID(key) == CFStringGetTypeID()) {
+        if (const std::optional<std::string_view> ascii =
+                AsciiText(static_cast<CFStringRef>(key))) {
+            return Matches(*ascii);
+        }
+    }
+    return Matches(KeyText(key));
 }
 
 bool ValueFilter::HexContains(std::string_view bytes) const {

@@ -35,6 +35,8 @@ public:
     bool MatchesData(CFTypeRef data) const;
     // A string, number, date, Boolean, data or other leaf value.
     bool MatchesLeaf(CFTypeRef value) const;
+    // A dictionary key's text.
+    bool MatchesKey(CFTypeRef key) const;
     // container must be a dictionary or an array.
     bool ContainsMatch(CFTypeRef container) const;
 
@@ -51,6 +53,9 @@ private:
 
     std::string mText;
     std::string mFolded;
+    // Whether the filter text could be found in the text of any number, of any date.
+    bool mNumbersMayMatch = false;
+    bool mDatesMayMatch = false;
     // Large values searched so far, kept alive so that their addresses stay theirs.
     struct Search {
         std::shared_ptr<CoreFoundation::CFType> value;

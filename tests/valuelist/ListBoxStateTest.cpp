@@ -27,6 +27,8 @@ public:
     int rowIdCalls = 0;
     int batches = 0;
     bool unique = false;
+    // Finds rows by their identity instead of being walked.
+    bool finds = false;
     std::int64_t lastRowAsked = -1;
 
     explicit FakeList(std::initializer_list<std::string> names) {
@@ -59,6 +61,15 @@ public:
         return rows[static_cast<std::size_t>(row)].identity;
     }
     bool UniqueIdentities() const override { return unique; }
+    bool FindsRows() const override { return finds; }
+    std::int64_t FindRow(const RowIdentity& identity) override {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].identity == identity) {
+                return static_cast<std::int64_t>(i);
+            }
+        }
+        return -1;
+    }
     bool Selected(std::int64_t row) const override {
         return rows[static_cast<std::size_t>(row)].selected;
     }
@@ -189,6 +200,56 @@ TEST(ListBoxStateTest, ARestoreExpandsSavedContainersAndFindsTheirChildrenInTheS
     state.RestoreState(false);
     EXPECT_EQ(list->ListCount(), 5);
     EXPECT_EQ(list->SelectedNames(), (std::vector<std::string>{"A2x"}));
+}
+
+TEST(ListBoxStateTest, AListThatFindsRowsIsRestoredAsAWalkRestoresIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> rowsAfter; // the top-level rows after the rebuild
+        bool selectNeighbour;
+    };
+    // Saved: A (expanded, its A2 expanded and A2x selected), B selected, C; children come back
+    // only through expansions, whatever the order of the saved identities.
+    const Case cases[] = {
+        {"everything back", {"A", "B", "C"}, true},
+        {"the selected rows gone", {"A", "C"}, true},
+        {"the selected rows and their neighbour gone", {"A"}, true},
+        {"no neighbour asked for", {"C"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> outcomes;
+        for (const bool finds : {false, true}) {
+            auto list =
+                std::make_shared<FakeList>(std::initializer_list<std::string>{"A", "B", "C"});
+            list->children = {{"A", {"A1", "A2"}}, {"A2", {"A2x"}}};
+            list->unique = true;
+            list->finds = finds;
+            list->SetExpanded(0, true);
+            list->SetExpanded(2, true);
+            list->Select({3, 4});
+            list->scroll = 1;
+            ListBoxState state(list, false);
+            state.SaveState(true);
+            list->rows.clear();
+            for (const std::string& name : c.rowsAfter) {
+                list->rows.push_back({name});
+            }
+            list->scroll = 0;
+            list->rowIdCalls = 0;
+            const bool neighbour = state.RestoreState(c.selectNeighbour);
+            std::vector<std::string> outcome{neighbour ? "neighbour" : "-",
+                                             std::to_string(list->scroll)};
+            for (const auto& row : list->rows) {
+                outcome.push_back(row.name() + (row.expanded ? "+" : "") +
+                                  (row.selected ? "*" : ""));
+            }
+            outcomes.push_back(outcome);
+            if (finds) {
+                EXPECT_EQ(list->rowIdCalls, 0) << c.name << ": no walk over the rows";
+            }
+        }
+        EXPECT_EQ(outcomes[0], outcomes[1]) << c.name;
+    }
 }
 
 TEST(ListBoxStateTest, RepeatedIdentitiesAddNothingAndEmptyListsSaveOnlyTheFlag) {

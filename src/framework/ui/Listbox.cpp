@@ -808,17 +808,27 @@ void Listbox::SortRows() {
         }
         return descending ? result > 0 : result < 0;
     };
-    const auto textsIgnoringCase = [&](const ListboxRow& a, const ListboxRow& b) -> std::int64_t {
-        return CompareIgnoringCase(TextOf(a, column), TextOf(b, column));
-    };
     // Lists are mostly built in order already: only the levels that are not are sorted, and the
     // view hears of a new order only when there is one.
     std::vector<ListboxRow*> unsorted;
     try {
         const auto findUnsorted = [&](auto& self, ListboxRow& parent) -> void {
             const auto& children = parent.children;
+            // Each text is asked for once: the one of the row before is kept.
+            const ListboxRow* keptRow = nullptr;
+            std::string kept;
+            const auto keptTexts = [&](const ListboxRow& a, const ListboxRow& b) -> std::int64_t {
+                if (keptRow != &b) {
+                    kept = TextOf(b, column);
+                }
+                std::string text = TextOf(a, column);
+                const int result = CompareIgnoringCase(text, kept);
+                kept = std::move(text);
+                keptRow = &a;
+                return result;
+            };
             for (std::size_t i = 1; i < children.size(); ++i) {
-                if (ordered(*children[i], *children[i - 1], textsIgnoringCase)) {
+                if (ordered(*children[i], *children[i - 1], keptTexts)) {
                     unsorted.push_back(&parent);
                     break;
                 }

@@ -692,6 +692,110 @@ TEST_F(ListboxTest, TextsLongerThanAnEditorTakesAreRefusedWithAReasonNeverCut) {
     EXPECT_TRUE(SameText(list.Cell(1, 0), std::string(limit, 'p')));
 }
 
+// Things shown by rows of items: a name, a flag as a check box, and children (by index into the
+// table). The source tells the rows' cells from them and counts every item handed back.
+struct Thing {
+    std::string name;
+    bool on = false;
+    std::vector<std::size_t> children;
+};
+
+class ThingSource : public framework::ListboxSource {
+public:
+    std::vector<Thing> things;
+    std::map<const void*, int> released;
+    int asked = 0;
+
+    framework::ListboxItem Item(std::size_t index) const {
+        framework::ListboxItem item;
+        item.item = &things[index];
+        item.number = static_cast<std::int32_t>(index);
+        item.folder = !things[index].children.empty();
+        return item;
+    }
+    static const Thing& Of(const framework::ListboxRow& row) {
+        return *static_cast<const Thing*>(row.item);
+    }
+    std::string SourceCellText(const framework::ListboxRow& row, std::size_t column) override {
+        ++asked;
+        return column == 0 ? Of(row).name : (Of(row).on ? "on" : "off");
+    }
+    int SourceCellType(const framework::ListboxRow&, std::size_t column) override {
+        return column == 1 ? Listbox::TypeCheckbox : Listbox::TypeEditable;
+    }
+    bool SourceCellCheck(const framework::ListboxRow& row, std::size_t column) override {
+        return column == 1 && Of(row).on;
+    }
+    framework::Variant SourceCellTag(const framework::ListboxRow& row,
+                                     std::size_t column) override {
+        return column == 0 ? framework::Variant(Of(row).name)
+                           : framework::Variant(std::int64_t{row.itemNumber});
+    }
+    framework::Variant SourceRowTag(const framework::ListboxRow& row) override {
+        return framework::Variant("tag of " + Of(row).name);
+    }
+};
+
+TEST_F(ListboxTest, RowsOfItemsShowWhatTheirSourceTellsAndKeepOnlyWhatIsSetOnThem) {
+    ThingSource source;
+    source.things = {{"b", true, {}}, {"a", false, {2, 3}}, {"a2", false, {}}, {"a1", true, {}}};
+    int released = 0;
+    list.SetSource(&source, [&](const void* item) {
+        ++source.released[item];
+        ++released;
+    });
+    owner.children.clear();
+    list.AddItemRow(source.Item(0));
+    list.AddItemRow(source.Item(1));
+    list.AddRow(std::vector<std::string>{"kept", "row"});
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"b", "a", "kept"}));
+    EXPECT_EQ(Texts(1), (std::vector<std::string>{"on", "off", "row"}));
+    EXPECT_EQ(list.CellType(0, 1), Listbox::TypeCheckbox);
+    EXPECT_TRUE(list.CellCheck(0, 1));
+    EXPECT_EQ(list.CellTag(1, 0).StringValue(), "a");
+    EXPECT_EQ(list.CellTag(1, 1).Int64Value(), 1);
+    EXPECT_EQ(list.RowTag(0).StringValue(), "tag of b");
+    EXPECT_TRUE(list.RowIsFolder(1));
+    EXPECT_EQ(ViewTexts(), (std::vector<std::string>{"b", "a", "kept"}));
+
+    // The source's item changes: the row shows it when asked; a cell set is kept.
+    source.things[0].name = "B";
+    EXPECT_EQ(list.Cell(0, 0), "B");
+    list.SetCell(0, 0, "typed");
+    source.things[0].name = "later";
+    EXPECT_EQ(list.Cell(0, 0), "typed");
+    EXPECT_EQ(list.Cell(0, 1), "on") << "the other cells as told when the first was set";
+    list.RefreshRow(0);
+    EXPECT_EQ(list.Cell(0, 0), "later");
+
+    // Children inserted where asked, in the flat order; a sort reads the source's texts.
+    list.SetExpanded(1, true); // the owner adds nothing
+    EXPECT_EQ(list.InsertItemRow(1, 0, source.Item(2)), 2);
+    EXPECT_EQ(list.InsertItemRow(1, 0, source.Item(3)), 2);
+    EXPECT_EQ(list.InsertItemRow(-1, 0, source.Item(2)), 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"a2", "later", "a", "a1", "a2", "kept"}));
+    EXPECT_EQ(list.RowDepth(3), 1);
+    EXPECT_EQ(ViewTexts(), Texts());
+    list.SetSortedColumn(0);
+    list.Sort();
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"a", "a1", "a2", "a2", "kept", "later"}));
+
+    // Every item goes back once: a row removed, a collapsed folder, the rest with the list.
+    const auto* const first = &source.things[2];
+    list.RemoveRow(2);
+    EXPECT_EQ(source.released[first], 1);
+    list.SetExpanded(0, false);
+    EXPECT_EQ(released, 2);
+    list.DeleteAllRows();
+    EXPECT_EQ(released, 5);
+    for (std::size_t i = 0; i < source.things.size(); ++i) {
+        EXPECT_EQ(source.released[&source.things[i]], i == 2 ? 2 : 1) << "one per row of it";
+    }
+    list.AddItemRow(source.Item(0));
+    list.SetSource(nullptr, [&](const void*) { ++released; });
+    EXPECT_EQ(list.Cell(0, 0), "") << "without its source a row of an item shows nothing";
+}
+
 TEST_F(ListboxTest, ColumnWidthsFollowTheirExpressionsAndTheUsersDrag) {
     list.SetColumnWidths("150,*");
     ASSERT_NO_FATAL_FAILURE(Show());
