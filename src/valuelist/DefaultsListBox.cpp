@@ -118,6 +118,7 @@ void DefaultsListBox::SetBundleID(const PrefsID& id, std::shared_ptr<DomainStore
     mUndoer->Reset();
     mSnapshots.Forget();
     mShownDespiteFilter.clear();
+    mTopLevel.Clear();
 }
 
 void DefaultsListBox::Rebuild(const std::string& filter) {
@@ -130,11 +131,26 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
     mFilter = ValueFilter(filter);
     const ValueTextBatch batch;
     SaveState();
+    // Rows that go need no counting: the widest is counted again as the rows are added.
+    mWidestValueKnown = false;
     DeleteAllRows();
     // The rows made now show every change made so far.
-    mRootDict->TakeShownChanges();
-    mWidestValueKnown = false;
-    addItemsOfDictToList(mRootDict->Reference(), false, RowIdentity(), false);
+    if (!mRootDict->TakeShownChanges().Empty()) {
+        mTopLevel.Clear();
+    }
+    valueTextWidths();
+    mWidestValue = 0;
+    mWidestValueRows = 0;
+    mWidestValueKnown = true;
+    // What the build knows of the top level's order holds until the sort that follows has used it.
+    const struct Forget {
+        bool& known;
+        ~Forget() { known = false; }
+    } forgetOrder{mRootRowsInKeyOrder};
+    {
+        const Raised counting(mCountingRebuild);
+        addTopLevelRows(false);
+    }
     {
         // This restoration is not the one the list acts on: the one after the sort is.
         const Raised ignore(mIgnoreStateRestoredEvent);

@@ -237,6 +237,7 @@ private:
     bool SourceCellCheck(const framework::ListboxRow& row, std::size_t column) override;
     framework::Variant SourceCellTag(const framework::ListboxRow& row, std::size_t column) override;
     framework::Variant SourceRowTag(const framework::ListboxRow& row) override;
+    bool SourceChildrenInOrder(const framework::ListboxRow& parent, std::size_t column) override;
 
     // Whether an entry gets a row (its filter and ShowDespiteFilter), and if so the row's item
     // (nothing retained): key is the dictionary's key object (nullptr for an array element, whose
@@ -251,8 +252,12 @@ private:
     void addElementToList(std::string_view label, CFTypeRef key, std::int64_t index,
                           const RowIdentity& parent, CFTypeRef value, bool expand,
                           bool parentMatched);
-    // Adds the row of an item (retaining its item and key), expanded when asked.
-    void addRow(framework::ListboxItem item, bool expand);
+    // Adds the row of an item (retaining its item and key), expanded when asked; rootIndex is
+    // the entry's place in the top level's order for a top-level row.
+    void addRow(framework::ListboxItem item, bool expand,
+                std::optional<std::size_t> rootIndex = {});
+    // The rows of the top level, in the order of its keys.
+    void addTopLevelRows(bool expand);
     // Whether the entry key of the row parent is one that ShowDespiteFilter keeps.
     bool shownDespiteFilter(const RowIdentity& parent, const std::string& key) const;
     // A renamed entry that ShowDespiteFilter keeps, or one inside it, stays kept.
@@ -273,6 +278,7 @@ private:
     // The row's value text's width; nothing for a text that cannot be the widest.
     std::optional<double> valueTextWidth(std::int64_t row);
     void countValueWidths(std::int64_t first, std::int64_t count, bool adding);
+    void countValueWidth(std::optional<double> width, bool adding);
     void measureValueTexts();
     bool isEditableCell(std::int64_t row, std::int64_t column) const;
     bool findNextEditableCell(std::int64_t& row, std::int64_t& column, bool forward) const;
@@ -314,12 +320,33 @@ private:
     std::int64_t mIgnoreStateRestoredEvent = 0;
     std::shared_ptr<ListBoxState> mStateToRestore;
     ValueFilter mFilter;
+    // The top level's order by key, as places in the order CFDictionaryGetKeysAndValues lists
+    // its entries, and the widths of their value texts once measured: kept while the domain does
+    // not change, so that a filter keystroke on a big domain neither sorts nor measures again.
+    struct TopLevelOrder {
+        std::vector<std::uint32_t> order;
+        // By place in order; not a number where not measured yet.
+        std::vector<float> widths;
+        // The measures the widths were taken in.
+        std::uint64_t widthsGeneration = 0;
+
+        void Clear();
+        std::optional<double> Width(std::size_t i, std::uint64_t generation) const;
+        void SetWidth(std::size_t i, std::uint64_t generation, double width);
+    };
+    TopLevelOrder mTopLevel;
+    // While a rebuild sorts: its top-level rows stand in key order, each key shown whole.
+    bool mRootRowsInKeyOrder = false;
     std::unique_ptr<framework::Timer> mCollapseTimer;
     std::unique_ptr<framework::TextWidths> mTextWidths;
     QFont mTextWidthsFont;
+    // Counts the measures made anew (a new font): widths kept from older ones are measured again.
+    std::uint64_t mTextWidthsGeneration = 0;
     double mWidestValue = 0;
     std::int64_t mWidestValueRows = 0;
     bool mWidestValueKnown = false;
+    // Above zero while a rebuild counts the widest value as its rows are added.
+    std::int64_t mCountingRebuild = 0;
     std::vector<std::int64_t> mRowIndent;
     std::int64_t mLastRow = -1;
     std::int64_t mLastCol = -1;

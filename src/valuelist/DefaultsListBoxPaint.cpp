@@ -66,6 +66,7 @@ framework::TextWidths& DefaultsListBox::valueTextWidths() {
     if (!mTextWidths || font() != mTextWidthsFont) {
         mTextWidthsFont = font();
         mTextWidths = std::make_unique<framework::TextWidths>(mTextWidthsFont, this);
+        ++mTextWidthsGeneration;
         mWidestValueKnown = false;
     }
     return *mTextWidths;
@@ -97,6 +98,12 @@ std::optional<double> DefaultsListBox::valueTextWidth(std::int64_t row) {
     if (simple) {
         return estimate;
     }
+    if (mCountingRebuild > 0) {
+        // Shaping text after text as rows come would cost more than measuring the whole list,
+        // widest estimate first, once it is built.
+        mWidestValueKnown = false;
+        return std::nullopt;
+    }
     // Shaping narrows a text by less than the margin: one estimated below the widest by it is
     // not the widest.
     if (mWidestValueKnown && estimate * framework::TextWidths::kMargin < mWidestValue) {
@@ -111,18 +118,21 @@ void DefaultsListBox::countValueWidths(std::int64_t first, std::int64_t count, b
     }
     const ValueTextBatch batch;
     for (std::int64_t row = first; row < first + count && mWidestValueKnown; ++row) {
-        const std::optional<double> width = valueTextWidth(row);
-        if (!width) {
-            continue;
-        }
-        if (adding && *width > mWidestValue) {
-            mWidestValue = *width;
-            mWidestValueRows = 1;
-        } else if (*width == mWidestValue) {
-            mWidestValueRows += adding ? 1 : -1;
-            // The widest row went: which is the widest now takes a look at every row.
-            mWidestValueKnown = mWidestValueRows > 0;
-        }
+        countValueWidth(valueTextWidth(row), adding);
+    }
+}
+
+void DefaultsListBox::countValueWidth(std::optional<double> width, bool adding) {
+    if (!width || !mWidestValueKnown) {
+        return;
+    }
+    if (adding && *width > mWidestValue) {
+        mWidestValue = *width;
+        mWidestValueRows = 1;
+    } else if (*width == mWidestValue) {
+        mWidestValueRows += adding ? 1 : -1;
+        // The widest row went: which is the widest now takes a look at every row.
+        mWidestValueKnown = mWidestValueRows > 0;
     }
 }
 

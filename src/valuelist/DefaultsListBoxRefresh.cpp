@@ -169,6 +169,9 @@ bool DefaultsListBox::Refresh(const std::string& filter) {
         throw framework::NilObjectException("no domain loaded");
     }
     const PrefsRoot::Changes changes = mRootDict->TakeShownChanges();
+    if (!changes.Empty()) {
+        mTopLevel.Clear();
+    }
     // A new filter text, or a domain read again: every row may change.
     if (filter != mFilter.Text() || changes.all || ListCount() == 0) {
         Rebuild(filter);

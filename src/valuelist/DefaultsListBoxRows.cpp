@@ -19,6 +19,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <cstdint>
 #include <numeric>
 #include <string>
@@ -81,22 +84,54 @@ bool FoldsToItself(std::string_view text) {
 }
 
 // Keys sorted ignoring case; keys equal ignoring case keep their exact order among themselves, so
-// the rows never swap places from one rebuild to the next. The order is found over indexes:
-// entries are large to move.
+// the rows never swap places from one rebuild to the next. Answers the entries' indexes in order.
 std::vector<std::uint32_t> SortedOrder(std::vector<Entry>& entries) {
     for (Entry& entry : entries) {
         if (!FoldsToItself(entry.Key())) {
             entry.folded = framework::FoldCase(entry.Key());
         }
     }
-    std::vector<std::uint32_t> order(entries.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const Entry& x = entries[a];
-        const Entry& y = entries[b];
-        const int byCase = x.SortKey().compare(y.SortKey());
-        return byCase != 0 ? byCase < 0 : x.Key() < y.Key();
+    // The keys side by side in one array: a sort walks it far faster than the entries. Most keys
+    // differ in their first 16 bytes, compared as two numbers (big-endian, padded with zeros,
+    // which orders as the bytes do wherever the numbers differ).
+    struct Keyed {
+        std::uint64_t head[2];
+        std::string_view sortKey;
+        std::string_view key;
+        std::uint32_t index;
+    };
+    const auto headOf = [](std::string_view text, std::size_t from) {
+        std::uint64_t head = 0;
+        for (std::size_t i = 0; i < 8; ++i) {
+            const std::size_t at = from + i;
+            head = (head << 8) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0U);
+        }
+        return head;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view sortKey = entries[i].SortKey();
+        keyed.push_back({{headOf(sortKey, 0), headOf(sortKey, 8)},
+                         sortKey,
+                         entries[i].Key(),
+                         static_cast<std::uint32_t>(i)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+        if (x.head[0] != y.head[0]) {
+            return x.head[0] < y.head[0];
+        }
+        if (x.head[1] != y.head[1]) {
+            return x.head[1] < y.head[1];
+        }
+        const int byCase = x.sortKey.compare(y.sortKey);
+        return byCase != 0 ? byCase < 0 : x.key < y.key;
     });
+    std::vector<std::uint32_t> order;
+    order.reserve(keyed.size());
+    for (const Keyed& each : keyed) {
+        order.push_back(each.index);
+    }
     return order;
 }
 
@@ -264,7 +299,66 @@ framework::Variant DefaultsListBox::SourceRowTag(const ListboxRow& row) {
     return framework::Variant(RowInfoOf(row));
 }
 
+bool DefaultsListBox::SourceChildrenInOrder(const ListboxRow& parent, std::size_t column) {
+    // The top level is built in the order of its keys ignoring case, which is the key column's.
+    return column == 0 && mRootRowsInKeyOrder && IsRoot(parent);
+}
+
 // Building.
+
+void DefaultsListBox::TopLevelOrder::Clear() {
+    order.clear();
+    widths.clear();
+}
+
+std::optional<double> DefaultsListBox::TopLevelOrder::Width(std::size_t i,
+                                                            std::uint64_t generation) const {
+    if (generation != widthsGeneration || i >= widths.size() || std::isnan(widths[i])) {
+        return std::nullopt;
+    }
+    return widths[i];
+}
+
+void DefaultsListBox::TopLevelOrder::SetWidth(std::size_t i, std::uint64_t generation,
+                                              double width) {
+    if (generation != widthsGeneration || widths.size() != order.size()) {
+        widths.assign(order.size(), std::numeric_limits<float>::quiet_NaN());
+        widthsGeneration = generation;
+    }
+    widths[i] = static_cast<float>(width);
+}
+
+void DefaultsListBox::addTopLevelRows(bool expand) {
+    const auto root = static_cast<CFDictionaryRef>(mRootDict->Reference());
+    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(root));
+    std::vector<const void*> keys(count);
+    std::vector<const void*> values(count);
+    CFDictionaryGetKeysAndValues(root, keys.data(), values.data());
+    if (mTopLevel.order.size() != count) {
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            entries.push_back(EntryOf(keys[i], values[i]));
+        }
+        mTopLevel.Clear();
+        mTopLevel.order = SortedOrder(entries);
+    }
+    // Only which entries get rows is found: their order is kept from one rebuild to the next.
+    const RowIdentity parent;
+    mRootRowsInKeyOrder = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t at = mTopLevel.order[i];
+        const Entry entry = EntryOf(keys[at], values[at]);
+        framework::ListboxItem item;
+        bool expandRow = expand;
+        if (entryRow(entry.Key(), keys[at], -1, parent, values[at], expandRow, false, item)) {
+            addRow(item, expandRow, i);
+            // A key cut short in its row sorts by what it shows.
+            mRootRowsInKeyOrder =
+                mRootRowsInKeyOrder && framework::ShownPrefix(entry.Key()) == entry.Key().size();
+        }
+    }
+}
 
 void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const RowIdentity& parent,
                                            bool parentMatched) {
@@ -289,11 +383,24 @@ void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const Ro
     }
 }
 
-void DefaultsListBox::addRow(framework::ListboxItem item, bool expand) {
+void DefaultsListBox::addRow(framework::ListboxItem item, bool expand,
+                             std::optional<std::size_t> rootIndex) {
     item.item = CFRetain(item.item);
     item.key = item.key != nullptr ? CFRetain(item.key) : nullptr;
     AddItemRow(item);
-    countValueWidths(LastIndex(), 1, true);
+    if (!rootIndex) {
+        countValueWidths(LastIndex(), 1, true);
+    } else if (mWidestValueKnown) {
+        // A top-level value's width is kept from one rebuild to the next.
+        std::optional<double> width = mTopLevel.Width(*rootIndex, mTextWidthsGeneration);
+        if (!width) {
+            width = valueTextWidth(LastIndex());
+            if (width) {
+                mTopLevel.SetWidth(*rootIndex, mTextWidthsGeneration, *width);
+            }
+        }
+        countValueWidth(width, true);
+    }
     if (expand && item.folder) {
         SetExpanded(LastIndex(), true);
     }
@@ -328,7 +435,7 @@ bool DefaultsListBox::entryRow(std::string_view label, CFTypeRef key, std::int64
     }
     const bool dictionaryEntry = index < 0;
     const bool shownAnyway =
-        filtering &&
+        filtering && !mShownDespiteFilter.empty() &&
         shownDespiteFilter(parent, dictionaryEntry ? std::string(label) : IndexText(index));
     if (isFolder) {
         const bool holdsMatch = mFilter.ContainsMatch(value);

@@ -105,7 +105,8 @@ bool ValueFilter::MatchesLeaf(CFTypeRef value) const {
     if (!Active()) {
         return false;
     }
-    if (const auto found = mSearched.find(value); found != mSearched.end()) {
+    if (const auto found = mSearched.empty() ? mSearched.end() : mSearched.find(value);
+        found != mSearched.end()) {
         return found->second.matches;
     }
     // As the value's display text matches (GetDisplayValue), without making texts that cannot.

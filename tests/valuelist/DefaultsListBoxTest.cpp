@@ -1,9 +1,12 @@
 #include "CheckedItemModel.h"
 #include "ValueListTestSupport.h"
+
+#include "framework/ShownLine.h"
 #include "../framework/ScopedTimeZone.h"
 
 #include "corefoundation/CoreFoundation.h"
 #include "framework/DebugLogCapture.h"
+#include "framework/ShownLine.h"
 #include "framework/ui/Services.h"
 #include "valuelist/ValueDisplay.h"
 
@@ -110,6 +113,23 @@ TEST_F(DefaultsListBoxTest, KeysSortIgnoringCaseWithTheExactOrderBetweenCaseVari
     Open({{"b", Num(1)}, {"B", Num(2)}, {"a", Num(3)}, {"A", Num(4)}, {"c", Num(5)}});
     EXPECT_EQ(Rows(),
               (Lines{"A Number 4", "a Number 3", "B Number 2", "b Number 1", "c Number 5"}));
+}
+
+// Sorted by the key column, a key its row shows cut short sorts by what the row shows: "a\nz"
+// shows as "a…", after "a b".
+TEST_F(DefaultsListBoxTest, KeysSortedByTheirColumnSortByWhatTheirRowsShow) {
+    Open({{"a\nz", Num(1)}, {"a b", Num(2)}, {"A", Num(3)}});
+    list->SetSortedColumn(0);
+    list->SetColumnSortDirection(0, 1);
+    for (const char* filter : {"", "a", ""}) {
+        SCOPED_TRACE(filter);
+        list->Rebuild(filter);
+        Settle();
+        ASSERT_EQ(list->ListCount(), 3);
+        EXPECT_EQ(list->Cell(0, 0), "A");
+        EXPECT_EQ(list->Cell(1, 0), "a b");
+        EXPECT_EQ(list->Cell(2, 0), framework::ShownLine("a\nz"));
+    }
 }
 
 TEST_F(DefaultsListBoxTest, ElevenElementsAreLabelledItem00ToItem10) {

@@ -202,4 +202,52 @@ TEST_F(RefreshTest, AChangeTouchesTheRowsOfItsEntryOnly) {
     EXPECT_GE(resets, 2);
 }
 
+// A filter keystroke keeps the top level's order and its values' widths from the rebuild before:
+// after changes made in the window and outside, every rebuild shows and sizes what a list opened
+// afresh on the domain would.
+TEST_F(RefreshTest, RebuildsAfterChangesShowAndSizeWhatAFreshListWould) {
+    const std::string wide(60, 'W');
+    Open({{"alpha", Str("one")}, {"beta", Str(wide)}, {"gamma", Num(3)}, {"delta", Str("d")}});
+    const auto fresh = [this](const std::string& filter) {
+        DefaultsListBox twin;
+        twin.resize(list->size());
+        twin.SetBundleID(id);
+        twin.Rebuild(filter);
+        Settle();
+        return std::make_pair(Look(twin), twin.WidthExpression(2));
+    };
+    const auto shown = [this](const std::string& filter) {
+        list->Rebuild(filter);
+        Settle();
+        return std::make_pair(Look(*list), list->WidthExpression(2));
+    };
+    for (const char* filter : {"a", "", "a"}) {
+        SCOPED_TRACE(filter);
+        EXPECT_EQ(shown(filter), fresh(filter));
+    }
+    // Changed in the window, each change shown by a refresh.
+    Root().SetCFValue(Str("beta"), Str("b"));
+    Root().SetCFValue(Str("aa"), Str(std::string(80, 'M')));
+    Root().Remove(Str("gamma"));
+    EXPECT_TRUE(list->Refresh("a"));
+    for (const char* filter : {"", "a", "m"}) {
+        SCOPED_TRACE(std::string("after the window's changes: ") + filter);
+        EXPECT_EQ(shown(filter), fresh(filter));
+    }
+    // Changed outside, then read again.
+    const auto system = DomainStore::System();
+    const auto write = [&](const char* key, const CFTypePtr& value) {
+        system->SetValueForApp(key, id.FullID(), id.IsHost(),
+                               std::dynamic_pointer_cast<CFPropertyList>(value));
+    };
+    write("aa", Str("short"));
+    write("Zulu", Str(wide + wide));
+    ASSERT_TRUE(system->SyncForApp(id.FullID(), id.IsHost()));
+    Root().Reload();
+    for (const char* filter : {"", "u", ""}) {
+        SCOPED_TRACE(std::string("after outside changes: ") + filter);
+        EXPECT_EQ(shown(filter), fresh(filter));
+    }
+}
+
 } // namespace

@@ -827,7 +827,9 @@ void Listbox::SortRows() {
                 keptRow = &a;
                 return result;
             };
-            for (std::size_t i = 1; i < children.size(); ++i) {
+            const bool inOrder =
+                !descending && mSource != nullptr && mSource->SourceChildrenInOrder(parent, column);
+            for (std::size_t i = 1; !inOrder && i < children.size(); ++i) {
                 if (ordered(*children[i], *children[i - 1], keptTexts)) {
                     unsorted.push_back(&parent);
                     break;

@@ -26,6 +26,14 @@ public:
     virtual bool SourceCellCheck(const ListboxRow& row, std::size_t column) = 0;
     virtual Variant SourceCellTag(const ListboxRow& row, std::size_t column) = 0;
     virtual Variant SourceRowTag(const ListboxRow& row) = 0;
+    // Whether the children of parent are known to stand in ascending order of their texts in
+    // column, ignoring case, so that a sort need not look at them: a source that has just put them
+    // in that order knows.
+    virtual bool SourceChildrenInOrder(const ListboxRow& parent, std::size_t column) {
+        (void)parent;
+        (void)column;
+        return false;
+    }
 };
 
 } // namespace framework
