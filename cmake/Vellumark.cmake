@@ -7,6 +7,12 @@ if(VM_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra)
+# GCC 12 optimising reports overlapping copies inside std::string's own inlined code (GCC bug
+# 105329): false alarms that would bury real warnings in Release builds.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    add_compile_options(-Wno-restrict)
+endif()
 
 if(VELLUMARK_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
