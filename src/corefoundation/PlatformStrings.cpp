@@ -98,6 +98,13 @@ CFStringRef CreatePlatformString(const std::string& bytes, CFStringEncoding enco
                  : nullptr;
 }
 
+std::optional<std::string_view> AsciiView(CFStringRef str) {
+    if (const char* ascii = CFStringGetCStringPtr(str, kCFStringEncodingUTF8)) {
+        return std::string_view(ascii, static_cast<std::size_t>(CFStringGetLength(str)));
+    }
+    return std::nullopt;
+}
+
 std::string ReadPlatformString(CFStringRef str) {
     return ReadPlatformStringPrefix(str, CFStringGetLength(str));
 }
@@ -108,8 +115,8 @@ std::string ReadPlatformStringPrefix(CFStringRef str, CFIndex units) {
         return {};
     }
     // Text kept as ASCII is its own UTF-8.
-    if (const char* ascii = CFStringGetCStringPtr(str, kCFStringEncodingUTF8)) {
-        return std::string(ascii, static_cast<std::size_t>(length));
+    if (const std::optional<std::string_view> ascii = AsciiView(str)) {
+        return std::string(ascii->substr(0, static_cast<std::size_t>(length)));
     }
     if (length < CFStringGetLength(str)) {
         const UniChar last = CFStringGetCharacterAtIndex(str, length - 1);

@@ -8,7 +8,9 @@
 #include "platform/cf/CFString.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace CoreFoundation {
 
@@ -30,6 +32,9 @@ std::string ReadPlatformString(CFStringRef str);
 // The string's first units UTF-16 units (all of a shorter one) the same way, without the first
 // half of a pair that the end would split. Reads only those units.
 std::string ReadPlatformStringPrefix(CFStringRef str, CFIndex units);
+// The string's text lent without a copy where the string keeps it as ASCII (its own UTF-8);
+// nothing otherwise. Valid while the string lives unchanged.
+std::optional<std::string_view> AsciiView(CFStringRef str);
 // Reads an owned string (from a Copy or Create call) and gives its retain back; "" for nil.
 std::string TakePlatformString(CFStringRef owned);
 } // namespace detail

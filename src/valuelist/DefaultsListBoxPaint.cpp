@@ -1,6 +1,7 @@
 // How the value list paints its cells and sizes its value column.
 #include "valuelist/DefaultsListBox.h"
 
+#include "corefoundation/PlatformStrings.h"
 #include "framework/Color.h"
 #include "framework/ShownLine.h"
 #include "framework/ui/Appearance.h"
@@ -77,12 +78,10 @@ std::string_view DefaultsListBox::valueTextToMeasure(std::int64_t row, std::stri
     const framework::ListboxRow& found = Row(row);
     if (found.ofItem && !found.Stored() && found.item != nullptr &&
         CFGetTypeID(found.item) == CFStringGetTypeID()) {
-        const auto string = static_cast<CFStringRef>(found.item);
-        if (const char* ascii = CFStringGetCStringPtr(string, kCFStringEncodingUTF8)) {
-            const std::string_view text(ascii, static_cast<std::size_t>(CFStringGetLength(string)));
-            if (framework::ShownPrefix(text) == text.size()) {
-                return text;
-            }
+        const std::optional<std::string_view> text =
+            CoreFoundation::detail::AsciiView(static_cast<CFStringRef>(found.item));
+        if (text && framework::ShownPrefix(*text) == text->size()) {
+            return *text;
         }
     }
     buffer = CellText(row, 2);

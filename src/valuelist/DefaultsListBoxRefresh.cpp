@@ -17,28 +17,6 @@ namespace {
 
 using framework::ListboxRow;
 
-// The key's text without a copy where the string keeps ASCII; else its text.
-class KeyView {
-public:
-    explicit KeyView(CFTypeRef key) {
-        if (CFGetTypeID(key) == CFStringGetTypeID()) {
-            const auto string = static_cast<CFStringRef>(key);
-            if (const char* ascii = CFStringGetCStringPtr(string, kCFStringEncodingUTF8)) {
-                mView =
-                    std::string_view(ascii, static_cast<std::size_t>(CFStringGetLength(string)));
-                return;
-            }
-        }
-        mText = DefaultsListBox::KeyText(key);
-        mView = mText;
-    }
-    std::string_view View() const { return mView; }
-
-private:
-    std::string mText;
-    std::string_view mView;
-};
-
 // Whether a decimal text names this index as the list writes indexes.
 bool NamesIndex(std::string_view text, std::int64_t index) {
     char digits[24];

@@ -46,34 +46,22 @@ bool IsContainer(CFTypeRef value) {
     return value != nullptr && (IsDictionary(value) || IsArray(value));
 }
 
-// A dictionary entry on its way to a row: its key's text (without a copy where the key keeps
-// ASCII), and what its row will be.
+// A dictionary entry on its way to a row: its key's text, and what its row will be.
 struct Entry {
     CFTypeRef keyRef;
     CFTypeRef value;
-    std::string_view ascii;
-    std::string own;
+    KeyView key;
     // The key ignoring case; empty when that is the key itself.
     std::string folded;
     framework::ListboxItem item;
     bool expand = false;
 
-    std::string_view Key() const { return ascii.data() != nullptr ? ascii : own; }
+    std::string_view Key() const { return key.View(); }
     std::string_view SortKey() const { return folded.empty() ? Key() : folded; }
 };
 
 Entry EntryOf(CFTypeRef key, CFTypeRef value) {
-    Entry entry{key, value, {}, {}, {}, {}, false};
-    if (CFGetTypeID(key) == CFStringGetTypeID()) {
-        const auto string = static_cast<CFStringRef>(key);
-        if (const char* ascii = CFStringGetCStringPtr(string, kCFStringEncodingUTF8)) {
-            entry.ascii =
-                std::string_view(ascii, static_cast<std::size_t>(CFStringGetLength(string)));
-            return entry;
-        }
-    }
-    entry.own = DefaultsListBox::KeyText(key);
-    return entry;
+    return Entry{key, value, KeyView(key), {}, {}, false};
 }
 
 // Whether folding leaves the text as it is (nothing but ASCII without capitals).
@@ -152,12 +140,7 @@ std::string IndexText(std::int64_t index) {
 // What the rows hold.
 
 std::string DefaultsListBox::KeyText(CFTypeRef key) {
-    if (CFGetTypeID(key) == CFStringGetTypeID()) {
-        return CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(key));
-    }
-    return CoreFoundation::CFType::NewObject(key, false, CoreFoundation::kImmutable)
-        ->VariantValue()
-        .StringValue();
+    return ::KeyText(key);
 }
 
 bool DefaultsListBox::IsEntryOfDictionary(const ListboxRow& row) {

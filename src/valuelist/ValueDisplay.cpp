@@ -3,6 +3,7 @@
 #include "corefoundation/CFDate.h"
 #include "corefoundation/CFNumber.h"
 #include "corefoundation/CFString.h"
+#include "corefoundation/CFType.h"
 #include "corefoundation/PlatformStrings.h"
 #include "framework/ShownLine.h"
 #include "framework/Variant.h"
@@ -20,6 +21,24 @@ constexpr std::size_t kShownWhole = 32;
 constexpr std::size_t kShownStart = 24;
 
 } // namespace
+
+std::string KeyText(CFTypeRef key) {
+    if (CFGetTypeID(key) == CFStringGetTypeID()) {
+        return CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(key));
+    }
+    return CoreFoundation::CFType::NewObject(key, false, CoreFoundation::kImmutable)
+        ->VariantValue()
+        .StringValue();
+}
+
+KeyView::KeyView(CFTypeRef key) {
+    if (CFGetTypeID(key) == CFStringGetTypeID()) {
+        mAscii = CoreFoundation::detail::AsciiView(static_cast<CFStringRef>(key));
+    }
+    if (!mAscii) {
+        mText = KeyText(key);
+    }
+}
 
 std::string_view DataBytes(CFTypeRef data) {
     const auto ref = static_cast<CFDataRef>(data);

@@ -7,6 +7,7 @@
 #include "platform/cf/CFBase.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,20 @@ std::string DateText(CFTypeRef date);
 std::string ItemCountString(std::int64_t count);
 // "Item " and the index, zero-padded to the digits of the last index (1 to 5 digits).
 std::string ArrayLabel(std::int64_t index, std::int64_t count);
+
+// A dictionary key as text: a string's own text, any other key as its value converts to text.
+std::string KeyText(CFTypeRef key);
+// A dictionary key's text, lent without a copy where the key is a string kept as ASCII (valid
+// while the key lives); moving it keeps its text.
+class KeyView {
+public:
+    explicit KeyView(CFTypeRef key);
+    std::string_view View() const { return mAscii ? *mAscii : std::string_view(mText); }
+
+private:
+    std::optional<std::string_view> mAscii;
+    std::string mText;
+};
 
 // The bytes of a data value, lent (valid while the value lives).
 std::string_view DataBytes(CFTypeRef data);

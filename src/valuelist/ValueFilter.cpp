@@ -14,16 +14,6 @@
 
 namespace {
 
-// A dictionary key as text: a string's own text, any other key as its value converts to text.
-std::string KeyText(CFTypeRef key) {
-    if (CFGetTypeID(key) == CFStringGetTypeID()) {
-        return CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(key));
-    }
-    return CoreFoundation::CFType::NewObject(key, false, CoreFoundation::kImmutable)
-        ->VariantValue()
-        .StringValue();
-}
-
 bool IsContainer(CFTypeRef value) {
     const CFTypeID type = CFGetTypeID(value);
     return type == CFDictionaryGetTypeID() || type == CFArrayGetTypeID();
@@ -47,14 +37,6 @@ bool MayOccurInANumber(std::string_view folded) {
 // Whether every character may occur in the text of a date: "YYYY-MM-DD HH:MM:SS".
 bool MayOccurInADate(std::string_view folded) {
     return folded.find_first_not_of("0123456789-: ") == std::string_view::npos;
-}
-
-// A string's characters without a copy where it keeps them as ASCII.
-std::optional<std::string_view> AsciiText(CFStringRef string) {
-    if (const char* ascii = CFStringGetCStringPtr(string, kCFStringEncodingUTF8)) {
-        return std::string_view(ascii, static_cast<std::size_t>(CFStringGetLength(string)));
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -113,7 +95,8 @@ bool ValueFilter::MatchesLeaf(CFTypeRef value) const {
     const CFTypeID type = CFGetTypeID(value);
     if (type == CFStringGetTypeID()) {
         const auto string = static_cast<CFStringRef>(value);
-        if (const std::optional<std::string_view> ascii = AsciiText(string)) {
+        if (const std::optional<std::string_view> ascii =
+                CoreFoundation::detail::AsciiView(string)) {
             return MatchesValueText(value, *ascii);
         }
         return MatchesValueText(value, CoreFoundation::detail::ReadPlatformString(string));
@@ -163,13 +146,7 @@ bool ValueFilter::ContainsMatch(CFTypeRef container) const {
 }
 
 bool ValueFilter::MatchesKey(CFTypeRef key) const {
-    if (CFGetTypeID(key) == CFStringGetTypeID()) {
-        if (const std::optional<std::string_view> ascii =
-                AsciiText(static_cast<CFStringRef>(key))) {
-            return Matches(*ascii);
-        }
-    }
-    return Matches(KeyText(key));
+    return Matches(KeyView(key).View());
 }
 
 bool ValueFilter::HexContains(std::string_view bytes) const {

@@ -1,6 +1,7 @@
 // The domain window after a copied entry was pasted beside itself, with its Edit menu open: the
 // copy items enabled for the one selected entry and Undo offering the paste.
 #include "Scene.h"
+#include "WindowScenes.h"
 
 #include "app/App.h"
 #include "domains/PrefsID.h"
@@ -16,19 +17,12 @@
 
 namespace {
 
+using screenshots::RowOf;
+
 void Settle() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::processEvents();
     }
-}
-
-std::int64_t RowOf(const DefaultsListBox& list, const std::string& keyPath) {
-    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
-        if (const auto info = list.RowInfoAt(row); info && info->KeyPath() == keyPath) {
-            return row;
-        }
-    }
-    return -1;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // expanded, filtered, and in the dark appearance; and on a domain whose file was damaged, with
 // the questions that quitting and closing ask about a change that file cannot take.
 #include "Scene.h"
+#include "WindowScenes.h"
 
 #include "app/App.h"
 #include "bridge/NSSearchField.h"
@@ -26,6 +27,9 @@
 
 namespace {
 
+using screenshots::OpenSample;
+using screenshots::RowOf;
+
 QPalette DarkPalette() {
     QPalette dark(QColor(52, 52, 54), QColor(40, 40, 42));
     dark.setColor(QPalette::WindowText, QColor(232, 232, 232));
@@ -37,25 +41,6 @@ QPalette DarkPalette() {
     dark.setColor(QPalette::HighlightedText, Qt::white);
     dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
     return dark;
-}
-
-// The sample domain's window, opened as the program opens it and settled.
-DefaultsWin* OpenSample(const char* domain = "com.vellumark.Sample") {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App::Instance().HandleOpenID(std::make_shared<PrefsID>(domain, PrefsID::Location::User, ""));
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
-    return dynamic_cast<DefaultsWin*>(framework::WindowRegistry::Instance().FrontVisibleWindow());
-}
-
-std::int64_t RowOf(const DefaultsListBox& list, const std::string& keyPath) {
-    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
-        if (const auto info = list.RowInfoAt(row); info && info->KeyPath() == keyPath) {
-            return row;
-        }
-    }
-    return -1;
 }
 
 // Opens the "Window" dictionary and its "Splits" array and selects "Frame".

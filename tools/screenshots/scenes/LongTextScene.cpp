@@ -2,6 +2,7 @@
 // of 40,000 characters, shown shortened; the reason why the huge text is not edited in its cell;
 // and the editor of a long text, which holds it whole.
 #include "Scene.h"
+#include "WindowScenes.h"
 
 #include "app/App.h"
 #include "domains/PrefsID.h"
@@ -20,6 +21,9 @@
 #include <string>
 
 namespace {
+
+using screenshots::RowOf;
+using screenshots::Settle;
 
 constexpr const char* kDomain = "com.example.LongTexts";
 
@@ -57,19 +61,9 @@ void WriteDomain(const PrefsID& id) {
                CFDataGetLength(bytes.get()));
 }
 
-void Settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
-
 // Selects the row of key and presses Space in the list, which asks for its value's editor.
 void PressSpaceOn(DefaultsListBox& list, const std::string& key) {
-    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
-        if (list.RowInfoAt(row)->KeyPath() == key) {
-            list.SetListIndex(row);
-        }
-    }
+    list.SetListIndex(RowOf(list, key));
     list.SyncView();
     QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
     QCoreApplication::sendEvent(list.View(), &space);

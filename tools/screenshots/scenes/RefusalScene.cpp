@@ -2,6 +2,7 @@
 // number that does not read, the Add Element sheet saying why Add is disabled, and an entry added
 // while the filter would hide it.
 #include "Scene.h"
+#include "WindowScenes.h"
 
 #include "app/App.h"
 #include "bridge/NSSearchField.h"
@@ -22,30 +23,9 @@
 
 namespace {
 
-DefaultsWin* OpenSample() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    App::Instance().HandleOpenID(
-        std::make_shared<PrefsID>("com.vellumark.Sample", PrefsID::Location::User, ""));
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::processEvents();
-    }
-    return dynamic_cast<DefaultsWin*>(framework::WindowRegistry::Instance().FrontVisibleWindow());
-}
-
-std::int64_t RowOf(const DefaultsListBox& list, const std::string& keyPath) {
-    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
-        if (const auto info = list.RowInfoAt(row); info && info->KeyPath() == keyPath) {
-            return row;
-        }
-    }
-    return -1;
-}
-
-void Settle() {
-    for (int i = 0; i < 4; ++i) {
-        QCoreApplication::processEvents();
-    }
-}
+using screenshots::OpenSample;
+using screenshots::RowOf;
+using screenshots::Settle;
 
 // Types text into the cell's editor and ends the edit as Return does.
 void TypeInto(DefaultsListBox& list, std::int64_t row, std::int64_t column, const QString& text) {
