@@ -196,9 +196,25 @@ struct Words {
     }
 };
 
-// One argument, as one shell word.
+// Whether the text holds half of a surrogate pair, which the value layer's text keeps in the
+// three-byte form of its value (ED A0..BF ..): no other UTF-8 sequence starts so.
+bool HoldsHalfSurrogatePair(std::string_view text) {
+    for (std::size_t at = text.find('\xED'); at != std::string_view::npos;
+         at = text.find('\xED', at + 1)) {
+        if (at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0xA0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// One argument, as one shell word. Half of a surrogate pair has no UTF-8 form that the tool
+// would take, so no word carries it.
 bool AppendShellWord(Words& out, std::string_view text) {
     out.Argument(text.size());
+    if (HoldsHalfSurrogatePair(text)) {
+        return out.Fail(CommandProblem::HalfSurrogatePair);
+    }
     return AppendShellWordText(out.text, text) || out.Fail(CommandProblem::NulCharacter);
 }
 
@@ -315,9 +331,14 @@ bool AppendArgument(Words& out, CFTypeRef value) {
     }
     const CFTypeID type = CFGetTypeID(value);
     if (type == CFStringGetTypeID()) {
+        std::string text =
+            CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(value));
+        if (HoldsHalfSurrogatePair(text)) {
+            // The XML argument carries it as a character reference, which the tool reads back.
+            return AppendPropertyListArgument(out, value);
+        }
         out.text += "-string ";
-        return AppendShellWord(
-            out, CoreFoundation::detail::ReadPlatformString(static_cast<CFStringRef>(value)));
+        return AppendShellWord(out, text);
     }
     if (type == CFBooleanGetTypeID()) {
         out.text += CFBooleanGetValue(static_cast<CFBooleanRef>(value)) ? "-bool YES" : "-bool NO";
@@ -385,6 +406,9 @@ std::string WriteCommandText::Refusal() const {
         return {};
     case CommandProblem::NulCharacter:
         return "No command: " + part + " holds a null character, which no shell word can carry";
+    case CommandProblem::HalfSurrogatePair:
+        return "No command: " + part +
+               " holds half of a surrogate pair, which no shell word can carry";
     case CommandProblem::NonFiniteReal:
         return "No command: a number that is not finite (NaN or infinity) cannot be written";
     case CommandProblem::NoPropertyList:

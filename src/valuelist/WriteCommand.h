@@ -13,9 +13,11 @@
 // property-list argument on one line for arrays, dictionaries and what the typed options cannot
 // carry (integers above the signed 64-bit range, dates outside the years 1 to 9999).
 //
-// There is no command (the caller refuses, saying why) when the entry cannot travel: text holding
-// U+0000, a real that is NaN or infinite, anything that is no property list, or an argument longer
-// than a program may receive (kMaxArgumentBytes).
+// A string holding half of a surrogate pair travels as an XML argument, which carries it as a
+// character reference. There is no command (the caller refuses, saying why) when the entry cannot
+// travel: text holding U+0000, a key holding half of a surrogate pair, a real that is NaN or
+// infinite, anything that is no property list, or an argument longer than a program may receive
+// (kMaxArgumentBytes).
 
 #include "domains/PrefsID.h"
 #include "framework/Date.h"
@@ -30,7 +32,8 @@
 // digits and . _ - / : , +; otherwise double-quoted (\ and " escaped) when it holds none of $, `
 // and !, else single-quoted. Text with a control character (C0, DEL, C1) is written in ANSI-C
 // quoting ($'...') so that nothing in it can end, erase or take over the terminal's line. The
-// empty text is "". Nothing for text holding U+0000, which no shell word can carry.
+// empty text is "". Nothing for text holding U+0000 or half of a surrogate pair (kept in the value
+// layer's three-byte form), which no shell word can carry.
 std::optional<std::string> shellQuote(std::string_view text);
 
 // The date in UTC as the tool reads it: "YYYY-MM-DD HH:MM:SS +0000", the second cut toward the
@@ -52,7 +55,14 @@ std::optional<std::string> commandDomain(const PrefsID& id);
 // the text of a string, two hex digits per byte of data, the XML of a container.
 constexpr std::size_t kMaxArgumentBytes = 128 * 1024 - 1;
 
-enum class CommandProblem { None, NulCharacter, NonFiniteReal, NoPropertyList, ArgumentTooLong };
+enum class CommandProblem {
+    None,
+    NulCharacter,
+    HalfSurrogatePair,
+    NonFiniteReal,
+    NoPropertyList,
+    ArgumentTooLong,
+};
 enum class CommandPart { Domain, Key, Value };
 
 struct WriteCommandText {

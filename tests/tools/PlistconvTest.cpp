@@ -15,6 +15,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 constexpr char kXml[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "<plist version=\"1.0\"><dict><key>a</key><array><integer>1</integer>"
@@ -124,6 +125,30 @@ TEST_F(Plistconv, XmlOutputOfWhatXmlCannotCarryFailsNamingTheKeyPath) {
     ASSERT_EQ(run({path("in.bin"), path("out.bin"), "--format", "binary"}).exit_code, 0);
     CFPropertyListFormat format = 0;
     EXPECT_TRUE(CFEqual(parse("out.bin", &format).get(), value.get()));
+}
+
+TEST_F(Plistconv, HalfASurrogatePairIsKeptInBinaryAndRefusedInXml) {
+    // A string of the one UTF-16 unit 0xD800, as another writer made it: header, the string,
+    // a one-entry offset table and the trailer.
+    const std::string lone = "bplist00"s + "\x61\xD8\x00"s + "\x08"s + std::string(6, '\0') +
+                             "\x01\x01"s + std::string(7, '\0') + "\x01"s + std::string(8, '\0') +
+                             std::string(7, '\0') + "\x0B"s;
+    write("lone.bin", lone);
+    const ToolResult xml = run({path("lone.bin"), path("lone.xml"), "--format", "xml"});
+    EXPECT_EQ(xml.exit_code, 1);
+    EXPECT_NE(xml.error_output.find("lone.xml: The string at the top level holds U+D800"),
+              std::string::npos)
+        << xml.error_output;
+    EXPECT_EQ(std::count(xml.error_output.begin(), xml.error_output.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(path("lone.xml")));
+
+    ASSERT_EQ(run({path("lone.bin"), path("again.bin"), "--format", "binary"}).exit_code, 0);
+    EXPECT_EQ(read("again.bin"), lone);
+    // The other way: this program's clipboard text, which carries the unit as a reference.
+    write("reference.xml", "<plist><string>&#55296;</string></plist>");
+    ASSERT_EQ(run({path("reference.xml"), path("from-xml.bin"), "--format", "binary"}).exit_code,
+              0);
+    EXPECT_EQ(read("from-xml.bin"), lone);
 }
 
 TEST_F(Plistconv, ReadsOldStyleTextAndTheStandardStreams) {

@@ -209,10 +209,12 @@ TEST_F(ClipboardPasteTest, AnEmptyDictionaryWithoutItsKeyIsPastedAsOneEntry) {
 }
 
 TEST_F(ClipboardPasteTest, TextWithControlCharactersComesBackExactly) {
-    const std::string text = "line\nbreak\r\ttab \x1B[201~ & <x> \x01\x7F\xC2\x85 \xF0\x9F\x98\x80";
-    const std::string key = "key\x01\n<&>";
+    // Half of a surrogate pair is in the three-byte form the value layer's texts give it.
+    const std::string text = "line\nbreak\r\ttab \x1B[201~ & <x> \x01\x7F\xC2\x85 \xF0\x9F\x98\x80"
+                             " half \xED\xA0\x80 pair";
+    const std::string key = "key\x01\n<&>\xED\xB0\x80";
     OpenShown({{key, Str(text)}, {"box", Dict({})}});
-    CopyRows({("key\x01\n<&>")});
+    CopyRows({key.c_str()});
     EXPECT_EQ(Clipboard::Raw(DefaultsListBox::kKeyFlavour), key);
     Expand({"box"});
     PasteInto({"box"});

@@ -146,6 +146,10 @@ TEST_F(WriteCommandTest, EachStoredTypeKeepsItsTypeInTheArgument) {
         {"NulKeyInside", dict("a\0b"s, num(1)),
          "\"<dict><key>a&#0;b</key><integer>1</integer></dict>\""},
         {"NulString", str("a\0b"s), std::nullopt},
+        // Half a surrogate pair has no UTF-8 form the tool takes, but a reference carries it.
+        {"HalfAPair", str16(u"a\xD800"), "\"<string>a&#55296;</string>\""},
+        {"NestedHalfAPair", array(str16(u"\xDC00")),
+         "\"<array><string>&#56320;</string></array>\""},
     };
     for (const ArgumentCase& c : cases) {
         EXPECT_EQ(cmdArgument(c.value.get()), c.argument) << c.name;
@@ -267,6 +271,8 @@ std::vector<RunCase> hostileCases() {
     }
     const std::vector<std::pair<std::string, std::function<OwnedCF()>>> values = {
         {"NestedNul", [] { return dict("a\0b"s, array(str("c\0d\x01"s))); }},
+        {"HalfAPair", [] { return str16(u"lone \xD800, reversed \xDC00\xD800"); }},
+        {"NestedHalfAPair", [] { return dict("k", array(str16(u"\xDBFF"), str16(u"\xDC00"))); }},
         {"Int64Min", [] { return num(std::numeric_limits<SInt64>::min()); }},
         {"Int64Max", [] { return num(std::numeric_limits<SInt64>::max()); }},
         {"AboveInt64", [] { return unum(std::numeric_limits<UInt64>::max()); }},
@@ -456,6 +462,11 @@ TEST_F(WriteCommandTest, ValuesThatCannotTravelGiveNoCommand) {
     EXPECT_FALSE(defaultsWriteCommand(id, "k", nulText.get()));
     const OwnedCF notANumber = dict("x", real(std::numeric_limits<double>::quiet_NaN()));
     EXPECT_FALSE(defaultsWriteCommand(id, "k", notANumber.get()));
+    // A key holding half of a surrogate pair, as the value layer's text keeps it.
+    const WriteCommandText halfAPairKey = writeCommandText(id, "a\xED\xA0\x80", fine.get());
+    EXPECT_EQ(halfAPairKey.problem, CommandProblem::HalfSurrogatePair);
+    EXPECT_EQ(halfAPairKey.Refusal(),
+              "No command: the key holds half of a surrogate pair, which no shell word can carry");
     EXPECT_TRUE(defaultsWriteCommand(id, "k", fine.get()));
 }
 

@@ -50,8 +50,8 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist
                                    CFPropertyListFormat format, CFOptionFlags options,
                                    CFErrorRef* error);
 // An XML document for this program's own readers (the clipboard): characters that XML 1.0 cannot
-// carry are written as character references ("&#1;"), which the reader takes back, half of a
-// surrogate pair as U+FFFD. NULL for what XML cannot hold at all (a null, no property list).
+// carry are written as character references ("&#1;", "&#55296;" for half of a surrogate pair),
+// which the reader takes back. NULL for what XML cannot hold at all (a null, no property list).
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist);
 // The value's XML element alone, on one line: no declaration, DOCTYPE or <plist>, no indentation
 // or line breaks between elements, data in one base64 run. The readers take it as a whole

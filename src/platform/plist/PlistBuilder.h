@@ -20,7 +20,7 @@ public:
     bool mutableContainers() const { return mutable_containers_; }
     bool mutableLeaves() const { return mutable_leaves_; }
 
-    // text must be well-formed UTF-8.
+    // text must be UTF-8, where a surrogate may stand in the three-byte form of its value.
     OwnedCF string(std::string_view text);
     OwnedCF string(const UniChar* units, std::size_t count) const;
     OwnedCF key(std::string_view text);
@@ -54,7 +54,7 @@ private:
     OwnedCF leafString(OwnedCF immutable) const;
     // Whether a data value at bytes lies in the document and is large enough to share its bytes.
     bool sharesDocument(const UInt8* bytes, std::size_t length) const;
-    // text must be well-formed UTF-8.
+    // text must be UTF-8, where a surrogate may stand in the three-byte form of its value.
     OwnedCF immutableString(std::string_view text);
 
     bool mutable_containers_;

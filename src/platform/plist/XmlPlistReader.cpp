@@ -164,10 +164,11 @@ std::optional<char32_t> parseCharacterReference(std::string_view body) {
         return std::nullopt;
     }
     const auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value, base);
-    if (error != std::errc() || end != body.data() + body.size() || value > 0x10FFFF ||
-        (value >= 0xD800 && value <= 0xDFFF)) {
+    if (error != std::errc() || end != body.data() + body.size() || value > 0x10FFFF) {
         return std::nullopt;
     }
+    // A surrogate goes into the text in the three-byte form of its value, which the conversion
+    // to UTF-16 turns back into that unit.
     return static_cast<char32_t>(value);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Reads an XML property list. The text is taken exactly as written: line ends are not normalised
 // and white space inside <string> is kept. Entities are decoded here rather than by the XML
-// parser, so a character reference to U+0000, or a raw U+0000, is kept as a character.
+// parser, so a character reference to U+0000, or a raw U+0000, is kept as a character, and a
+// reference to a UTF-16 surrogate (which this program's clipboard writes for half of a pair) is
+// kept as that unit; two references that make a pair give its character.
 
 #include "platform/cf/CFBase.h"
 #include "platform/cf/CFOwned.h"

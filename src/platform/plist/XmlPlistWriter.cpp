@@ -445,10 +445,6 @@ void XmlPlistWriter::appendUncarried(char32_t code) {
     if (uncarried_ == XmlUncarried::Refuse) {
         throw Uncarried::character(code);
     }
-    if (isSurrogate(code)) {
-        appendUtf8(0xFFFD); // no reference stands for half a pair
-        return;
-    }
     out_.append("&#");
     out_.append(std::to_string(static_cast<unsigned>(code)));
     out_.append(';');

@@ -28,8 +28,8 @@ enum class XmlLayout { Document, Fragment };
 enum class XmlUncarried {
     // The write fails, and says at which key path: for files, which every XML parser must read.
     Refuse,
-    // Written as a character reference ("&#1;"), which this program's reader takes back (half of
-    // a surrogate pair becomes U+FFFD): for texts meant for this program, such as the clipboard.
+    // Written as a character reference ("&#1;", "&#55296;" for half of a surrogate pair), which
+    // this program's reader takes back: for texts meant for this program, such as the clipboard.
     Reference,
 };
 

@@ -265,9 +265,6 @@ TEST_F(XmlWriter, TheClipboardsTextWritesWhatXmlCannotCarryAsReferences) {
     const OwnedCF value =
         dict("k\x01", array(str(std::string_view("nul\0 esc\x1B cr\r fffe\xEF\xBF\xBE", 21)),
                             str16(u"half \xD800 pair")));
-    const OwnedCF expected =
-        dict("k\x01", array(str(std::string_view("nul\0 esc\x1B cr\r fffe\xEF\xBF\xBE", 21)),
-                            str("half \xEF\xBF\xBD pair")));
     const OwnedCF document_data(CFPropertyListCreateXMLData(nullptr, value.get()));
     ASSERT_TRUE(document_data);
     const auto bytes = static_cast<CFDataRef>(document_data.get());
@@ -278,9 +275,10 @@ TEST_F(XmlWriter, TheClipboardsTextWritesWhatXmlCannotCarryAsReferences) {
         EXPECT_NE(text.find("<string>nul&#0; esc&#27; cr&#13; fffe&#65534;</string>"),
                   std::string::npos)
             << text;
+        EXPECT_NE(text.find("<string>half &#55296; pair</string>"), std::string::npos) << text;
         const ReadResult read = readPlist(text);
         ASSERT_TRUE(read.value) << read.description();
-        EXPECT_EQ(difference(expected.get(), read.value.get()), "");
+        EXPECT_EQ(difference(value.get(), read.value.get()), "");
     }
 }
 
@@ -349,6 +347,24 @@ TEST_F(XmlReader, KeepsStringTextExactly) {
     const OwnedCF expected =
         array(str("a\r\nb\rc"), str(" \t\r\n"), str(std::string_view("raw\0nul", 7)));
     EXPECT_EQ(difference(expected.get(), read.value.get()), "");
+}
+
+TEST_F(XmlReader, ReferencesToSurrogatesGiveTheirUnits) {
+    // The clipboard's text carries half of a pair so; two halves that make a pair are its
+    // character.
+    const ReadResult read = readPlist("<plist><dict><key>&#xDBFF;k</key><array>"
+                                      "<string>a&#55296;</string><string>&#xDC00;&#xD800;</string>"
+                                      "<string>&#xD83D;&#xDE00;</string></array></dict></plist>");
+    ASSERT_TRUE(read.value) << read.description();
+    const auto dictionary = static_cast<CFDictionaryRef>(read.value.get());
+    ASSERT_EQ(CFDictionaryGetCount(dictionary), 1);
+    CFTypeRef key = nullptr;
+    CFTypeRef value = nullptr;
+    CFDictionaryGetKeysAndValues(dictionary, &key, &value);
+    EXPECT_EQ(difference(str16(u"\xDBFFk").get(), key), "");
+    const OwnedCF expected =
+        array(str16(u"a\xD800"), str16(u"\xDC00\xD800"), str("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(difference(expected.get(), value), "");
 }
 
 TEST_F(XmlReader, AcceptsARootWithoutPlistElementAndAByteOrderMark) {
@@ -442,7 +458,6 @@ const BadXml kBadXml[] = {
     {"NotADate", "<plist><date>yesterday</date></plist>", "<date>"},
     {"TextInBoolean", "<plist><true>yes</true></plist>", "inside <true>"},
     {"UnknownEntity", "<plist><string>&nbsp;</string></plist>", "entity"},
-    {"SurrogateReference", "<plist><string>&#xD800;</string></plist>", "character reference"},
     {"ReferenceTooLarge", "<plist><string>&#x110000;</string></plist>", "character reference"},
     {"UnterminatedEntity", "<plist><string>&amp</string></plist>", "entity"},
     {"MismatchedTags", "<plist><dict></plist>", "line 1"},
