@@ -1,21 +1,21 @@
 #include "domains/PrefsFolders.h"
 
 #include "corefoundation/FileManager.h"
-#include "framework/SpecialFolder.h"
+#include "framework/WellKnownFolder.h"
 
 #include <algorithm>
 #include <optional>
 
 std::string PrefsFolders::SharedPath() {
-    return FileManager::POSIXPath(framework::SpecialFolder::SharedPreferences());
+    return FileManager::POSIXPath(framework::WellKnownFolder::SharedPreferences());
 }
 
 std::string PrefsFolders::UserPath() {
-    return FileManager::POSIXPath(framework::SpecialFolder::Preferences());
+    return FileManager::POSIXPath(framework::WellKnownFolder::Preferences());
 }
 
 std::string PrefsFolders::SandboxPath(const std::string& bundleID) {
-    std::optional<framework::FolderItem> folder = framework::SpecialFolder::UserLibrary();
+    std::optional<framework::FolderItem> folder = framework::WellKnownFolder::UserLibrary();
     for (const std::string& step : {std::string("Containers"), bundleID, std::string("Data"),
                                     std::string("Library"), std::string("Preferences")}) {
         folder = folder->Child(step);

@@ -1,7 +1,7 @@
 #include "framework/FolderItem.h"
 
 #include "framework/FileLookup.h"
-#include "framework/SpecialFolder.h"
+#include "framework/WellKnownFolder.h"
 #include "framework/StoreRoot.h"
 
 #include "ScopedEnvironment.h"
@@ -16,8 +16,8 @@
 namespace {
 
 using framework::FolderItem;
-using framework::SpecialFolder;
 using framework::StoreRoot;
+using framework::WellKnownFolder;
 namespace fs = std::filesystem;
 
 // A fresh machine root for each test, removed afterwards.
@@ -47,18 +47,18 @@ protected:
     ScopedEnvironment mEnvironment;
 };
 
-TEST_F(FolderItemTest, SpecialFoldersFollowTheRoot) {
+TEST_F(FolderItemTest, WellKnownFoldersFollowTheRoot) {
     const fs::path home = mRoot / "Users" / StoreRoot::LoginName();
     EXPECT_EQ(StoreRoot::MachineRoot(), mRoot);
-    EXPECT_EQ(SpecialFolder::SharedPreferences().NativePath(), mRoot / "Library/Preferences");
-    EXPECT_EQ(SpecialFolder::UserHome().NativePath(), home);
-    EXPECT_EQ(SpecialFolder::UserLibrary().NativePath(), home / "Library");
-    EXPECT_EQ(SpecialFolder::Preferences().NativePath(), home / "Library/Preferences");
-    EXPECT_FALSE(SpecialFolder::Preferences().Exists());
+    EXPECT_EQ(WellKnownFolder::SharedPreferences().NativePath(), mRoot / "Library/Preferences");
+    EXPECT_EQ(WellKnownFolder::UserHome().NativePath(), home);
+    EXPECT_EQ(WellKnownFolder::UserLibrary().NativePath(), home / "Library");
+    EXPECT_EQ(WellKnownFolder::Preferences().NativePath(), home / "Library/Preferences");
+    EXPECT_FALSE(WellKnownFolder::Preferences().Exists());
 
     // A root given with a trailing separator or relative steps names the same folder.
     const ScopedEnvironment untidy("VELLUMARK_ROOT", (mRoot.string() + "/x/../").c_str());
-    EXPECT_EQ(SpecialFolder::SharedPreferences().NativePath(), mRoot / "Library/Preferences");
+    EXPECT_EQ(WellKnownFolder::SharedPreferences().NativePath(), mRoot / "Library/Preferences");
 }
 
 TEST(StoreRoot, WithoutARootTheMachineIsTheRootAndHomeIsHOME) {
@@ -66,14 +66,14 @@ TEST(StoreRoot, WithoutARootTheMachineIsTheRootAndHomeIsHOME) {
     const ScopedEnvironment home("HOME", "/home/someone/");
     EXPECT_EQ(StoreRoot::MachineRoot(), fs::path("/"));
     EXPECT_EQ(StoreRoot::UserHome(), fs::path("/home/someone"));
-    EXPECT_EQ(SpecialFolder::SharedPreferences().NativePath(), "/Library/Preferences");
-    EXPECT_EQ(SpecialFolder::Preferences().NativePath(), "/home/someone/Library/Preferences");
+    EXPECT_EQ(WellKnownFolder::SharedPreferences().NativePath(), "/Library/Preferences");
+    EXPECT_EQ(WellKnownFolder::Preferences().NativePath(), "/home/someone/Library/Preferences");
     const ScopedEnvironment empty("VELLUMARK_ROOT", "");
     EXPECT_EQ(StoreRoot::MachineRoot(), fs::path("/"));
 }
 
 TEST_F(FolderItemTest, NamesPathsAndParents) {
-    const FolderItem prefs = SpecialFolder::Preferences();
+    const FolderItem prefs = WellKnownFolder::Preferences();
     const FolderItem file = *prefs.Child("com.example.app.plist");
     EXPECT_EQ(file.Name(), "com.example.app.plist");
     EXPECT_EQ(file.NativePath(), prefs.NativePath() + "/com.example.app.plist");
@@ -89,7 +89,7 @@ TEST_F(FolderItemTest, NamesPathsAndParents) {
 
 TEST_F(FolderItemTest, AColonOnDiskIsASlashInTheDisplayName) {
     const fs::path onDisk = Write("Library/Preferences/com.example:tool.plist", "x");
-    const FolderItem folder = SpecialFolder::SharedPreferences();
+    const FolderItem folder = WellKnownFolder::SharedPreferences();
     const FolderItem file = *folder.Child("com.example/tool.plist");
     EXPECT_EQ(file.NativePath(), onDisk);
     EXPECT_TRUE(file.Exists());
@@ -100,7 +100,7 @@ TEST_F(FolderItemTest, AColonOnDiskIsASlashInTheDisplayName) {
 
 TEST_F(FolderItemTest, FindChildPrefersTheExactNameThenIgnoresCase) {
     Write("Library/Preferences/Com.Example.App.plist", "upper");
-    const FolderItem folder = SpecialFolder::SharedPreferences();
+    const FolderItem folder = WellKnownFolder::SharedPreferences();
     const auto found = folder.FindChild("com.example.app.plist");
     ASSERT_TRUE(found);
     EXPECT_EQ(found->Name(), "Com.Example.App.plist");
@@ -118,7 +118,7 @@ TEST_F(FolderItemTest, FilesFoldersAndTheirProperties) {
     const fs::path path = Write("Library/Preferences/a.plist", "12345");
     Write("Library/Preferences/b.plist", "");
     fs::create_directories(mRoot / "Library/Preferences/Sub");
-    const FolderItem folder = SpecialFolder::SharedPreferences();
+    const FolderItem folder = WellKnownFolder::SharedPreferences();
     const FolderItem file(path);
     EXPECT_TRUE(folder.IsFolder());
     EXPECT_FALSE(file.IsFolder());

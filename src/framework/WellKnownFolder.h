@@ -6,7 +6,7 @@
 
 namespace framework {
 
-class SpecialFolder {
+class WellKnownFolder {
 public:
     // <root>/Library/Preferences: preferences of all users of this host.
     static FolderItem SharedPreferences();

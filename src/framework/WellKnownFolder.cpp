@@ -1,22 +1,22 @@
-#include "framework/SpecialFolder.h"
+#include "framework/WellKnownFolder.h"
 
 #include "framework/StoreRoot.h"
 
 namespace framework {
 
-FolderItem SpecialFolder::SharedPreferences() {
+FolderItem WellKnownFolder::SharedPreferences() {
     return FolderItem(StoreRoot::MachineRoot() / "Library" / "Preferences");
 }
 
-FolderItem SpecialFolder::Preferences() {
+FolderItem WellKnownFolder::Preferences() {
     return FolderItem(StoreRoot::UserHome() / "Library" / "Preferences");
 }
 
-FolderItem SpecialFolder::UserLibrary() {
+FolderItem WellKnownFolder::UserLibrary() {
     return FolderItem(StoreRoot::UserHome() / "Library");
 }
 
-FolderItem SpecialFolder::UserHome() {
+FolderItem WellKnownFolder::UserHome() {
     return FolderItem(StoreRoot::UserHome());
 }
 
