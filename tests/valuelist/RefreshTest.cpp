@@ -17,41 +17,25 @@ namespace {
 using namespace CoreFoundation;
 using Lines = std::vector<std::string>;
 
-// What a user sees: every row with "+" for an expanded folder, and the selected key paths.
+// What a user sees: every row with "+" for an expanded folder, and the selected rows.
 Lines Look(const DefaultsListBox& list) {
-    Lines seen;
-    for (std::int64_t i = 0; i < list.ListCount(); ++i) {
-        seen.push_back(std::string(2 * static_cast<std::size_t>(list.RowDepth(i)), ' ') +
-                       list.Cell(i, 0) + " " + list.Cell(i, 1) + " " + list.Cell(i, 2) +
-                       (list.RowIsFolder(i) && list.Expanded(i) ? " +" : "") +
-                       (list.Selected(i) ? " selected" : ""));
-    }
-    return seen;
-}
-
-std::int64_t RowAt(const DefaultsListBox& list, const std::string& keyPath) {
-    for (std::int64_t i = 0; i < list.ListCount(); ++i) {
-        if (list.RowInfoAt(i)->KeyPath() == keyPath) {
-            return i;
-        }
-    }
-    return -1;
+    return ShownRows(list, true);
 }
 
 void Expand(DefaultsListBox& list, const std::string& keyPath) {
-    list.SetExpanded(RowAt(list, keyPath), true);
+    list.SetExpanded(RowOfKeyPath(list, keyPath), true);
 }
 
 void Select(DefaultsListBox& list, std::initializer_list<const char*> keyPaths) {
     list.SetListIndex(-1);
     for (const char* keyPath : keyPaths) {
-        list.SetSelected(RowAt(list, keyPath), true);
+        list.SetSelected(RowOfKeyPath(list, keyPath), true);
     }
 }
 
 template <class Container>
 std::shared_ptr<Container> Value(const DefaultsListBox& list, const std::string& keyPath) {
-    return framework::Cast<Container>(list.RowInfoAt(RowAt(list, keyPath))->Value());
+    return framework::Cast<Container>(list.RowInfoAt(RowOfKeyPath(list, keyPath))->Value());
 }
 
 class RefreshTest : public ValueListTest {

@@ -17,6 +17,30 @@
 #include <string>
 #include <vector>
 
+// One line per row: two blanks per level, the key, type and value, "+" for an expanded folder
+// and, when asked, "selected" for a selected row.
+inline std::vector<std::string> ShownRows(const DefaultsListBox& list,
+                                          bool marksSelection = false) {
+    std::vector<std::string> rows;
+    for (std::int64_t i = 0; i < list.ListCount(); ++i) {
+        rows.push_back(std::string(2 * static_cast<std::size_t>(list.RowDepth(i)), ' ') +
+                       list.Cell(i, 0) + " " + list.Cell(i, 1) + " " + list.Cell(i, 2) +
+                       (list.RowIsFolder(i) && list.Expanded(i) ? " +" : "") +
+                       (marksSelection && list.Selected(i) ? " selected" : ""));
+    }
+    return rows;
+}
+
+// The row whose key path is keyPath; -1 when none.
+inline std::int64_t RowOfKeyPath(const DefaultsListBox& list, const std::string& keyPath) {
+    for (std::int64_t i = 0; i < list.ListCount(); ++i) {
+        if (list.RowInfoAt(i)->KeyPath() == keyPath) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The list with its event handlers open to the tests.
 class ExposedList : public DefaultsListBox {
 public:
@@ -102,17 +126,7 @@ protected:
     WindowLikeOwner& Owner() { return *owner_; }
     ExposedList& Exposed() { return static_cast<ExposedList&>(*list); }
 
-    // One line per row: two blanks per level, the key, type and value, and "+" for an expanded
-    // folder.
-    std::vector<std::string> Rows() const {
-        std::vector<std::string> rows;
-        for (std::int64_t i = 0; i < list->ListCount(); ++i) {
-            rows.push_back(std::string(2 * static_cast<std::size_t>(list->RowDepth(i)), ' ') +
-                           list->Cell(i, 0) + " " + list->Cell(i, 1) + " " + list->Cell(i, 2) +
-                           (list->RowIsFolder(i) && list->Expanded(i) ? " +" : ""));
-        }
-        return rows;
-    }
+    std::vector<std::string> Rows() const { return ShownRows(*list); }
     std::vector<std::string> SelectedKeys() const {
         std::vector<std::string> keys;
         for (std::int64_t i = 0; i < list->ListCount(); ++i) {
@@ -122,14 +136,7 @@ protected:
         }
         return keys;
     }
-    std::int64_t RowOf(const std::string& keyPath) const {
-        for (std::int64_t i = 0; i < list->ListCount(); ++i) {
-            if (list->RowInfoAt(i)->KeyPath() == keyPath) {
-                return i;
-            }
-        }
-        return -1;
-    }
+    std::int64_t RowOf(const std::string& keyPath) const { return RowOfKeyPath(*list, keyPath); }
     // Lets the deferred work of the list (restore after the sort, width, rebuilds) run.
     static void Settle() {
         for (int i = 0; i < 3; ++i) {
