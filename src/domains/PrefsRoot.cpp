@@ -4,6 +4,8 @@
 #include "domains/PrefsOwner.h"
 #include "domains/SmartPreferences.h"
 #include "framework/System.h"
+#include "platform/cf/CFArray.h"
+#include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 
@@ -164,25 +166,83 @@ void PrefsRoot::ReplaceAllValues(
 
 void PrefsRoot::PutBack(const std::set<std::string>& keys,
                         const std::shared_ptr<const CoreFoundation::CFDictionary>& values) {
-    const CoreFoundation::CFDictionary& entries = Required(values);
-    std::vector<std::string> removed;
+    const auto entries = static_cast<CFDictionaryRef>(Required(values).Reference());
+    std::vector<PlacedValue> placed;
+    placed.reserve(keys.size());
     for (const std::string& key : keys) {
-        if (!entries.HasKey(CoreFoundation::MakeCFString(key))) {
-            removed.push_back(key);
+        placed.push_back(
+            {KeyChain{key},
+             CFDictionaryGetValue(entries, CoreFoundation::MakeCFString(key)->Reference())});
+    }
+    PutBack(placed);
+}
+
+void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
+    // Every container first, so that a place that leads nowhere writes nothing at all.
+    std::vector<CFTypeRef> containers;
+    containers.reserve(values.size());
+    for (const PlacedValue& each : values) {
+        const CFTypeRef container = ValueAtChain(Reference(), each.place, each.place.size() - 1);
+        const bool byIndex = std::holds_alternative<std::int64_t>(each.place.back());
+        const CFTypeID kind = byIndex ? CFArrayGetTypeID() : CFDictionaryGetTypeID();
+        if (container == nullptr || CFGetTypeID(container) != kind || !_CFIsMutable(container) ||
+            (byIndex && std::get<std::int64_t>(each.place.back()) >=
+                            CFArrayGetCount(static_cast<CFArrayRef>(container)))) {
+            throw framework::NilObjectException("\"" + ChainText(each.place) +
+                                                "\" is no longer in the domain");
+        }
+        containers.push_back(container);
+    }
+    const auto topLevel = std::make_shared<CoreFoundation::CFMutableDictionary>();
+    std::vector<std::string> removed;
+    std::set<std::string> rewritten;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const KeyChain& place = values[i].place;
+        const CFTypeRef value = values[i].value;
+        const std::string& rootKey = std::get<std::string>(place.front());
+        const OwnedReference copy(
+            value == nullptr ? nullptr
+                             : CFPropertyListCreateDeepCopy(
+                                   nullptr, value,
+                                   static_cast<CFOptionFlags>(CoreFoundation::kMutableContainers)));
+        if (const auto* index = std::get_if<std::int64_t>(&place.back())) {
+            // An element is set, never removed: its array's length is the step's own place.
+            if (copy) {
+                CFArraySetValueAtIndex(
+                    static_cast<CFMutableArrayRef>(const_cast<void*>(containers[i])),
+                    static_cast<CFIndex>(*index), copy.get());
+            }
+        } else {
+            const auto container =
+                static_cast<CFMutableDictionaryRef>(const_cast<void*>(containers[i]));
+            const auto key = CoreFoundation::MakeCFString(std::get<std::string>(place.back()));
+            if (copy) {
+                CFDictionarySetValue(container, key->Reference(), copy.get());
+            } else {
+                CFDictionaryRemoveValue(container, key->Reference());
+            }
+        }
+        if (place.size() > 1) {
+            ChangedAt(rootKey, place);
+            rewritten.insert(rootKey);
+        } else if (value != nullptr) {
+            Changed(rootKey);
+            topLevel->SetCFValue(
+                CoreFoundation::MakeCFString(rootKey),
+                CoreFoundation::CFType::NewObject(value, false, CoreFoundation::kImmutable));
+        } else {
+            Changed(rootKey);
+            removed.push_back(rootKey);
         }
     }
-    if (entries.Count() > 0) {
-        mStore->SetMultiple(mBundleID, mIsHost, values);
+    if (topLevel->Count() > 0) {
+        mStore->SetMultiple(mBundleID, mIsHost, topLevel);
     }
     for (const std::string& key : removed) {
         mStore->SetValueForApp(key, mBundleID, mIsHost, nullptr);
     }
-    AddCopies(static_cast<CFDictionaryRef>(values->Reference()), MutableRef());
-    for (const std::string& key : removed) {
-        CFMutableDictionary::Remove(CoreFoundation::MakeCFString(key));
-    }
-    for (const std::string& key : keys) {
-        Changed(key);
+    for (const std::string& key : rewritten) {
+        RootUpdate(key);
     }
     mDirty = true;
 }
@@ -194,7 +254,9 @@ void PrefsRoot::RemoveDictItem(const std::shared_ptr<CFMutableDictionary>& dicti
         Remove(name);
         return;
     }
+    KeyChain place = PlaceIn(*dictionary, rootKey, key);
     dictionary->Remove(name);
+    ChangedAt(rootKey, std::move(place));
     RootUpdate(rootKey);
 }
 
@@ -202,6 +264,7 @@ void PrefsRoot::RemoveArrayItem(const std::shared_ptr<CoreFoundation::CFMutableA
                                 std::int64_t index, const std::string& rootKey) {
     Required(array);
     array->Remove(index);
+    ChangedAt(rootKey, PlaceIn(*array, rootKey, std::nullopt));
     RootUpdate(rootKey);
 }
 
@@ -223,6 +286,8 @@ void PrefsRoot::Rename(const std::shared_ptr<CFMutableDictionary>& dictionary,
     }
     dictionary->SetCFValue(newName, value);
     dictionary->Remove(oldName);
+    ChangedAt(rootKey, PlaceIn(*dictionary, rootKey, oldKey));
+    ChangedAt(rootKey, PlaceIn(*dictionary, rootKey, newKey));
     RootUpdate(rootKey);
 }
 
@@ -235,6 +300,7 @@ void PrefsRoot::SetValue(const std::shared_ptr<CFMutableDictionary>& dictionary,
         return;
     }
     dictionary->SetCFValue(name, value);
+    ChangedAt(rootKey, PlaceIn(*dictionary, rootKey, key));
     RootUpdate(rootKey);
 }
 
@@ -243,6 +309,7 @@ void PrefsRoot::SetValue(const std::shared_ptr<CoreFoundation::CFMutableArray>& 
                          const std::string& rootKey) {
     Required(array);
     array->SetValue(index, value);
+    ChangedAt(rootKey, PlaceIn(*array, rootKey, index));
     RootUpdate(rootKey);
 }
 
@@ -251,11 +318,14 @@ void PrefsRoot::InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArr
                               const std::string& rootKey) {
     Required(array);
     array->Insert(value, index);
+    ChangedAt(rootKey, PlaceIn(*array, rootKey, std::nullopt));
     RootUpdate(rootKey);
 }
 
 void PrefsRoot::RootUpdate(const std::string& rootKey) {
-    Changed(rootKey);
+    // The place written is in the journal already.
+    mChanges.keys.insert(rootKey);
+    mShownChanges.keys.insert(rootKey);
     const auto value = CFValue(CoreFoundation::MakeCFString(rootKey), CoreFoundation::kImmutable);
     mStore->SetValueForApp(rootKey, mBundleID, mIsHost, nullptr);
     mStore->SetValueForApp(rootKey, mBundleID, mIsHost,
@@ -264,8 +334,33 @@ void PrefsRoot::RootUpdate(const std::string& rootKey) {
 }
 
 void PrefsRoot::Changed(const std::string& key) {
-    mChanges.keys.insert(key);
-    mShownChanges.keys.insert(key);
+    ChangedAt(key, KeyChain{key});
+}
+
+void PrefsRoot::ChangedAt(const std::string& rootKey, KeyChain place) {
+    mChanges.keys.insert(rootKey);
+    mChanges.places.push_back(std::move(place));
+    mShownChanges.keys.insert(rootKey);
+}
+
+KeyChain PrefsRoot::PlaceIn(const CFType& container, const std::string& rootKey,
+                            std::optional<PathKey> key) {
+    const CFTypeRef ref = container.Reference();
+    const bool known = mLastContainer.get() == ref && !mLastContainerChain.empty() &&
+                       ValueAtChain(Reference(), mLastContainerChain) == ref;
+    if (!known) {
+        mLastContainerChain = ChainOfContainer(Reference(), rootKey, ref);
+        mLastContainer = cf::Owned<CFTypeRef>::retain(ref);
+    }
+    if (mLastContainerChain.empty()) {
+        // Not found: the whole entry holds every place below it.
+        return KeyChain{rootKey};
+    }
+    KeyChain place = mLastContainerChain;
+    if (key) {
+        place.push_back(std::move(*key));
+    }
+    return place;
 }
 
 void PrefsRoot::ChangedAll() {

@@ -18,10 +18,13 @@
 #include "corefoundation/CFMutableArray.h"
 #include "corefoundation/CFMutableDictionary.h"
 #include "domains/DomainStore.h"
+#include "domains/KeyChain.h"
 #include "domains/PrefsID.h"
+#include "platform/cf/CFOwned.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -65,18 +68,31 @@ public:
     // (the domain never passes through empty); then reloads. The next Sync writes exactly these
     // entries, also over keys that other processes wrote meanwhile.
     void ReplaceAllValues(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
-    // Puts these top-level entries back as the dictionary holds them (undo and redo): each key
-    // that it holds is written with its value, each one it lacks is removed; it holds no other
-    // keys. Every other entry stays as it is, in the loaded domain and in the store, whoever
-    // wrote it.
+    // A place to put back (undo and redo) and the value it gets there, lent; nullptr removes it.
+    struct PlacedValue {
+        KeyChain place;
+        CFTypeRef value;
+    };
+    // Puts these values back at their places (top-level keys, and places below them whose
+    // containers the domain holds), each top-level entry written once. Every other entry and
+    // place stays as it is, in the loaded domain and in the store, whoever wrote it. A place
+    // whose container is not there, or of another kind, raises framework::NilObjectException
+    // before anything is written.
+    void PutBack(const std::vector<PlacedValue>& values);
+    // The same for top-level entries as the dictionary holds them: each key that it holds gets
+    // its value, each one it lacks is removed; it holds no other keys.
     void PutBack(const std::set<std::string>& keys,
                  const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
 
     // What changed in the loaded domain since the journal was last taken: the top-level keys that
-    // a change wrote (set, removed or rewritten), or everything after a reload or close.
+    // a change wrote (set, removed or rewritten), or everything after a reload or close; and the
+    // places the changes wrote, in the order written: the entry a change set, removed or renamed
+    // (under each of its keys), or the array whose elements it inserted or removed, since their
+    // indexes move. A reload or close writes no place.
     struct Changes {
         bool all = false;
         std::set<std::string> keys;
+        std::vector<KeyChain> places;
         bool Empty() const { return !all && keys.empty(); }
     };
     Changes TakeChanges() { return std::exchange(mChanges, {}); }
@@ -111,9 +127,15 @@ public:
     bool Dirty() const { return mDirty; }
 
 private:
-    // Both journals take a changed top-level key, or note that everything may have changed.
+    // Both journals take a changed top-level key, or note that everything may have changed; the
+    // first also the place written.
     void Changed(const std::string& key);
+    void ChangedAt(const std::string& rootKey, KeyChain place);
     void ChangedAll();
+    // The place of key in a container of the domain inside the entry rootKey (the container's
+    // own without a key); the entry's own place when the container is not found there.
+    KeyChain PlaceIn(const CoreFoundation::CFType& container, const std::string& rootKey,
+                     std::optional<PathKey> key);
     // Writes the whole top-level value under rootKey again.
     void RootUpdate(const std::string& rootKey);
     bool IsThisDictionary(const CoreFoundation::CFType& dictionary) const;
@@ -130,4 +152,8 @@ private:
     Changes mShownChanges;
     // The store's count of outside changes when the domain was last read.
     std::int64_t mOutsideChanges = -1;
+    // The container whose chain was found last, held so that its address names no other one:
+    // a paste writes into the same container many times.
+    cf::Owned<CFTypeRef> mLastContainer;
+    KeyChain mLastContainerChain;
 };

@@ -22,6 +22,11 @@ framework::Variant KeyFor(const std::shared_ptr<CFType>& current, const std::str
     return part;
 }
 
+bool IsIndex(const framework::Variant& key) {
+    return key.GetKind() == framework::Variant::Kind::Int32 ||
+           key.GetKind() == framework::Variant::Kind::Int64;
+}
+
 } // namespace
 
 RowInfo::RowInfo(const std::shared_ptr<PrefsRoot>& root) : mRoot(root) {}
@@ -128,13 +133,15 @@ std::shared_ptr<CFType> RowInfo::valueFromKeys(std::int64_t offset) const {
     const auto steps = static_cast<std::int64_t>(mKeys.size()) + offset;
     for (std::int64_t i = 0; i < steps; ++i) {
         const framework::Variant& key = mKeys[static_cast<std::size_t>(i)];
-        if (const auto array = std::dynamic_pointer_cast<CFArray>(current)) {
-            current =
-                CoreFoundation::CFValue(*array, key.Int64Value(), kMutableContainersAndLeaves);
-            continue;
-        }
         if (!current) {
             throw framework::NilObjectException();
+        }
+        // An index leads only through an array and a key only through a dictionary: another
+        // program may have given a container on the way the other kind.
+        if (IsIndex(key)) {
+            current = CoreFoundation::CFValue(*framework::Cast<CFArray>(current), key.Int64Value(),
+                                              kMutableContainersAndLeaves);
+            continue;
         }
         current = framework::Cast<CFDictionary>(current)->CFValue(
             CoreFoundation::MakeCFString(key.StringValue()), kMutableContainersAndLeaves);

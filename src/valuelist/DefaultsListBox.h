@@ -14,9 +14,11 @@
 // Every change records one undo step before it writes through the domain's PrefsRoot, then raises
 // the owner's Save, Booleans included. A change goes to the domain as the store holds it now:
 // when another program changed the entry that holds the edited row, the change is made to the
-// entry as changed, or, when the edited row is gone, nothing is written and the user is told.
-// Undo and redo put back the top-level entries that the step wrote, as they were on the other side
-// of the step, and the list's selection, expansion and scroll position; all other entries stay.
+// entry as changed; when the edited row's entry is gone, or an array element on its way no longer
+// holds what the row showed (another program moved the elements), nothing is written and the user
+// is told. Undo and redo put back the places that the step wrote (see DomainSnapshot.h), as they
+// were on the other side of the step, and the list's selection, expansion and scroll position;
+// everything else stays, and a place that no longer leads anywhere is refused with the reason.
 
 #include "domains/DomainStore.h"
 #include "domains/PrefsID.h"
@@ -295,14 +297,20 @@ private:
     // Records one undo step of this list. The domain catches up with the store first, so the
     // change that follows goes to the entries as the store holds them now.
     void backup(const std::string& label);
-    // Whether the row's entry is still in the loaded domain: another program may have removed it,
-    // or a container on its way, since the rows were built.
-    static bool entryExists(const RowInfo& info);
-    // A change whose entry is gone: the step it recorded goes, nothing is written, the rows are
-    // built again from the domain as it is, and the user is told why, the entry named.
-    void entryGone(const RowInfo& info);
-    // entryGone for the selected row's entry, where the insertion point of an add or paste is
-    // found: true when it is gone.
+    // Whether the row still names the entry it shows in the loaded domain: every key on its way
+    // meets a container of its kind and the entry is there (else Gone), and every array element
+    // on the way, the row's own included, holds the value its row shows (else Moved: another
+    // program moved the array's elements, and the index names another one).
+    enum class RowEntry { Stands, Gone, Moved };
+    RowEntry rowEntry(std::int64_t row) const;
+    // Before a change of the row's entry, once the step has taken in what other programs wrote:
+    // when the row no longer names its entry, the step goes, nothing is written, the rows are
+    // built again from the domain as it is, the user is told why with the entry named, and the
+    // answer is true.
+    bool rowEntryGone(std::int64_t row);
+    // The refusal of rowEntryGone, for the entry of this identity.
+    void changeRefused(const RowIdentity& entry, RowEntry state);
+    // rowEntryGone for the selected row, where the insertion point of an add or paste is found.
     bool selectedEntryGone();
     void rememberMenuCaptions();
     // The list's one-shot timer routine: the handler is taken when the timer is made; a timer

@@ -165,8 +165,7 @@ void DefaultsListBox::renameKey(std::int64_t row, const std::string& oldKey,
     }
     backup("Rename");
     // The step may have read the domain again: the entry and its dictionary as it holds them now.
-    if (!entryExists(*info)) {
-        entryGone(*info);
+    if (rowEntryGone(row)) {
         return;
     }
     const auto current = framework::Cast<CoreFoundation::CFMutableDictionary>(info->Container());
@@ -217,8 +216,7 @@ void DefaultsListBox::setValue(std::int64_t row, const framework::Variant& v) {
     if (!info) {
         throw framework::NilObjectException("row without its entry");
     }
-    if (!entryExists(*info)) {
-        entryGone(*info);
+    if (rowEntryGone(row)) {
         return;
     }
     const std::shared_ptr<CFType> container = info->Container();
@@ -228,11 +226,26 @@ void DefaultsListBox::setValue(std::int64_t row, const framework::Variant& v) {
     } else if (const auto array =
                    std::dynamic_pointer_cast<CoreFoundation::CFMutableArray>(container)) {
         mRootDict->SetValue(array, CellTag(row, 0).Int64Value(), value, info->RootKey());
+    } else {
+        return;
     }
+    // The row shows the value written from now on: a change typed ahead of the rows' refresh
+    // finds its entry holding what its row shows.
+    const framework::ListboxRow& changed = Row(row);
+    framework::ListboxItem item;
+    item.item = CFRetain(value->Reference());
+    item.key = changed.itemKey != nullptr ? CFRetain(changed.itemKey) : nullptr;
+    item.number = changed.itemNumber;
+    item.flags = changed.itemFlags;
+    SetRowItem(row, item);
     SetCellTag(row, 2, type == "Data" ? framework::Variant(value) : v);
 }
 
 void DefaultsListBox::raiseSave(bool rebuild) {
+    // The change is written: its step ends here, before anything from outside can come in.
+    if (mRootDict) {
+        mSnapshots.End(*mRootDict);
+    }
     if (mOwner != nullptr) {
         mOwner->Save(rebuild);
     }

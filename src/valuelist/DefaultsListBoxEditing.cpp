@@ -244,14 +244,28 @@ void DefaultsListBox::editDataValue(std::int64_t row) {
     if (!data || !mDataEditor) {
         return;
     }
+    // The editor's window runs the event loop, in which the rows may be made again: the row is
+    // found again by its entry afterwards.
+    const RowIdentity identity = RowID(row);
+    const bool element = !IsEntryOfDictionary(Row(row));
     framework::MemoryBlock bytes = data->Data();
     if (!mDataEditor(bytes, Cell(row, 0))) {
         return;
     }
     // The step is taken while the domain still holds the old bytes.
     backup("Change");
-    setValue(row, bytes);
-    SetListIndex(row);
+    const std::int64_t edited = Event_FindRow(identity);
+    // An element made again holds the bytes edited only if it is still the one the user chose.
+    if (edited < 0) {
+        changeRefused(identity, RowEntry::Gone);
+        return;
+    }
+    if (element && !data->Equals(CellTag(edited, 2).ObjectAs<CoreFoundation::CFData>())) {
+        changeRefused(identity, RowEntry::Moved);
+        return;
+    }
+    setValue(edited, bytes);
+    SetListIndex(edited);
     raiseSave(false);
 }
 

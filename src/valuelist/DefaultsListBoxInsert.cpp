@@ -138,6 +138,7 @@ void DefaultsListBox::InsertNewItem() {
     std::string type = mLastType;
     std::string key;
     bool added = false;
+    const RowIdentity selected = row >= 0 ? RowID(row) : RowIdentity();
     {
         const ReloadsSuppressed suppressed(mOwner);
         added = mAddSheet && mAddSheet(this, index >= 0, target->Container(), key, type);
@@ -150,7 +151,19 @@ void DefaultsListBox::InsertNewItem() {
         framework::Services::Beep();
         return;
     }
-    // The container again, now that the sheet is closed.
+    // The sheet ran the event loop: what other programs wrote meanwhile comes in, and the row
+    // chosen must still name its entry.
+    mRootDict->CatchUp();
+    if (row >= 0) {
+        const std::int64_t chosen = Event_FindRow(selected);
+        if (chosen < 0) {
+            changeRefused(selected, RowEntry::Gone);
+            return;
+        }
+        if (rowEntryGone(chosen)) {
+            return;
+        }
+    }
     const std::shared_ptr<CFType> container = target->Container();
     if (index >= 0) {
         mRootDict->InsertElement(framework::Cast<CoreFoundation::CFMutableArray>(container), index,
@@ -186,12 +199,11 @@ void DefaultsListBox::DeleteSelected() {
         if (!Selected(row)) {
             continue;
         }
-        const std::shared_ptr<RowInfo> info = RowInfoAt(row);
-        // All or nothing: a selected entry that another program removed deletes none.
-        if (info && !entryExists(*info)) {
-            entryGone(*info);
+        // All or nothing: a selected entry that another program removed or moved deletes none.
+        if (rowEntryGone(row)) {
             return;
         }
+        const std::shared_ptr<RowInfo> info = RowInfoAt(row);
         const std::shared_ptr<CFType> container = info ? info->Container() : nullptr;
         if (std::dynamic_pointer_cast<CoreFoundation::CFMutableDictionary>(container)) {
             deletions.push_back({info->KeyTexts().size(), container, info->RootKey(),

@@ -65,40 +65,6 @@ void DefaultsListBox::backup(const std::string& label) {
     mUndoer->Backup(label, mUndoable);
 }
 
-bool DefaultsListBox::entryExists(const RowInfo& info) {
-    try {
-        return !CoreFoundation::IsNil(info.Value());
-    } catch (const framework::RuntimeException&) {
-        return false; // a container on the way is gone
-    }
-}
-
-void DefaultsListBox::entryGone(const RowInfo& info) {
-    std::string path;
-    for (const std::string& key : info.KeyTexts()) {
-        path += (path.empty() ? "" : " \u203A ") + key;
-    }
-    // The step recorded for the change wrote nothing; an Undo that ended the edit ends there.
-    mUndoer->Pop();
-    mEditCellDidNotChange = true;
-    mRootDict->ReloadIfChanged();
-    framework::Services::Refuse(QString::fromStdString(
-        "Nothing was written: \"" + path +
-        "\" is no longer in the domain, another program changed it. The window now shows the "
-        "domain as it is."));
-    raiseSave(true);
-}
-
-bool DefaultsListBox::selectedEntryGone() {
-    const std::int64_t row = ListIndex();
-    const std::shared_ptr<RowInfo> info = row >= 0 ? RowInfoAt(row) : nullptr;
-    if (!info || entryExists(*info)) {
-        return false;
-    }
-    entryGone(*info);
-    return true;
-}
-
 void DefaultsListBox::Event_EnableMenuItems() {
     if (ListIndex() >= 0) {
         Enable("EditCopy");
@@ -168,10 +134,14 @@ framework::Variant DefaultsListBox::UndoBackup(framework::Variant& hint, bool re
     const std::shared_ptr<DomainSnapshot> picture = mSnapshots.Take(*mRootDict);
     std::shared_ptr<StepKeys> step;
     if (restoring) {
-        // The step being undone or redone: its snapshot on this side knows its keys too.
+        // The step being undone or redone: its snapshot on this side knows its places too.
         step = hint.ObjectAs<StepKeys>();
         if (!step) {
             throw framework::IllegalCastException("no step of this list");
+        }
+        // Refused before anything is written, so the step stays as it is.
+        if (std::string refusal = mSnapshots.Refusal(*mRootDict, *step); !refusal.empty()) {
+            throw UndoRefusal(refusal + ", another program changed it. Nothing was written.");
         }
     } else {
         step = mSnapshots.Begin();

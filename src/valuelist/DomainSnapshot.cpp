@@ -2,6 +2,7 @@
 
 #include "corefoundation/PlatformStrings.h"
 #include "domains/PrefsRoot.h"
+#include "platform/cf/CFArray.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFPropertyList.h"
@@ -104,6 +105,26 @@ DomainSnapshot::Entries(const std::set<std::string>& keys) const {
         CFDictionaryCreateCopy(nullptr, entries.get()), true);
 }
 
+CFTypeRef DomainSnapshot::ValueAt(const KeyChain& place) const {
+    const auto* rootKey = place.empty() ? nullptr : std::get_if<std::string>(&place.front());
+    if (rootKey == nullptr) {
+        return nullptr;
+    }
+    const cf::Owned<CFStringRef> key(
+        CoreFoundation::detail::CreatePlatformString(*rootKey, kCFStringEncodingUTF8));
+    for (const DomainSnapshot* picture = this; picture != nullptr;
+         picture = picture->mBefore.get()) {
+        if (const void* value = CFDictionaryGetValue(picture->mValues.get(), key.get())) {
+            const KeyChain below(place.begin() + 1, place.end());
+            return ValueAtChain(value, below);
+        }
+        if (CFDictionaryContainsKey(picture->mRemoved.get(), key.get())) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
 std::int64_t DomainSnapshot::Depth() const {
     std::int64_t depth = 0;
     for (const DomainSnapshot* picture = this; picture != nullptr;
@@ -127,19 +148,65 @@ void SnapshotMaker::Forget() {
     mOpen.reset();
 }
 
-void SnapshotMaker::Restore(PrefsRoot& root, const DomainSnapshot& picture, const StepKeys& step) {
+std::string SnapshotMaker::Refusal(const PrefsRoot& root, const StepKeys& step) const {
+    const CFTypeRef domain = root.Reference();
+    for (const KeyChain& place : step.Places()) {
+        // The place's container must be there, of the kind its last key needs.
+        const std::size_t last = place.size() - 1;
+        const CFTypeRef container = ValueAtChain(domain, place, last);
+        const bool byIndex = std::holds_alternative<std::int64_t>(place[last]);
+        const bool leads = container != nullptr &&
+                           (byIndex ? CFGetTypeID(container) == CFArrayGetTypeID() &&
+                                          std::get<std::int64_t>(place[last]) <
+                                              CFArrayGetCount(static_cast<CFArrayRef>(container))
+                                    : CFGetTypeID(container) == CFDictionaryGetTypeID());
+        if (!leads) {
+            return "\"" + ChainText(place) + "\" is no longer in the domain";
+        }
+        // An index names the element the step wrote only while it holds what the step left.
+        for (std::size_t length = 1; length <= place.size(); ++length) {
+            if (!std::holds_alternative<std::int64_t>(place[length - 1])) {
+                continue;
+            }
+            const KeyChain element(place.begin(), place.begin() + static_cast<long>(length));
+            const CFTypeRef now = ValueAtChain(domain, element);
+            const CFTypeRef left = step.Left() ? step.Left()->ValueAt(element) : nullptr;
+            if (now == nullptr || left == nullptr || !_CFPropertyListEqualExactly(now, left)) {
+                return "\"" + ChainText(element) + "\" no longer holds what it held";
+            }
+        }
+    }
+    return {};
+}
+
+void SnapshotMaker::Restore(PrefsRoot& root, const DomainSnapshot& picture, StepKeys& step) {
     // What was written before belongs to the step that wrote it; the restore's own writes belong
     // to no step.
     Take(root);
-    root.PutBack(step.Keys(), picture.Entries(step.Keys()));
-    Take(root);
+    std::vector<PrefsRoot::PlacedValue> values;
+    values.reserve(step.Places().size());
+    for (const KeyChain& place : step.Places()) {
+        values.push_back({place, picture.ValueAt(place)});
+    }
+    root.PutBack(values);
+    step.mLeft = Take(root);
 }
 
 std::shared_ptr<DomainSnapshot> SnapshotMaker::Take(PrefsRoot& root) {
-    const PrefsRoot::Changes changes = root.TakeChanges();
-    if (const std::shared_ptr<StepKeys> step = std::exchange(mOpen, nullptr)) {
+    PrefsRoot::Changes changes = root.TakeChanges();
+    const std::shared_ptr<StepKeys> step = std::exchange(mOpen, nullptr);
+    const std::shared_ptr<DomainSnapshot> picture = Picture(root, changes);
+    if (step) {
+        // The places of the step's own writes: those the journal took since it began.
         step->mKeys.insert(changes.keys.begin(), changes.keys.end());
+        step->mPlaces = OutermostChains(std::move(changes.places));
+        step->mLeft = picture;
     }
+    return picture;
+}
+
+std::shared_ptr<DomainSnapshot> SnapshotMaker::Picture(PrefsRoot& root,
+                                                       const PrefsRoot::Changes& changes) {
     const auto domain = static_cast<CFDictionaryRef>(root.Reference());
     if (!mLast) {
         mLast = std::make_shared<DomainSnapshot>(

@@ -5,13 +5,15 @@
 // before it (and the keys that went), and refers to that picture for the rest. Containers are
 // immutable copies; leaves are the loaded domain's own immutable values, shared.
 //
-// An undo step knows the top-level keys that its own change wrote (StepKeys): undo and redo put
-// back those entries alone, so that every other entry stays as the store holds it, whoever wrote
-// it.
+// An undo step knows the places that its own change wrote (StepKeys): undo and redo put back
+// those places alone, so that every other entry, and every other place inside the entries it
+// wrote, stays as the store holds it, whoever wrote it.
 //
 // SnapshotMaker takes the pictures of one domain, from the domain's journal of changed keys.
 
 #include "corefoundation/CFDictionary.h"
+#include "domains/KeyChain.h"
+#include "domains/PrefsRoot.h"
 #include "framework/Object.h"
 #include "platform/cf/CFOwned.h"
 
@@ -20,8 +22,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-class PrefsRoot;
 
 class DomainSnapshot : public framework::Object {
 public:
@@ -38,6 +38,8 @@ public:
     // The entries of these keys that the picture holds, without putting the whole picture
     // together (values shared).
     std::shared_ptr<CoreFoundation::CFDictionary> Entries(const std::set<std::string>& keys) const;
+    // The value the picture holds at a place, not retained; nullptr when the place is not in it.
+    CFTypeRef ValueAt(const KeyChain& place) const;
     // How many pictures this one stands on, itself included.
     std::int64_t Depth() const;
     // The entries this picture holds itself: every entry of a first picture, the changed ones of
@@ -51,16 +53,24 @@ private:
     cf::Owned<CFDictionaryRef> mRemoved;
 };
 
-// The top-level keys that one undo step's own change wrote (set, removed or rewrote): what its
-// undo and redo put back. Keys that the domain took in from outside while the step was made are
-// not among them. Filled in by SnapshotMaker when the step ends, at the next picture.
+// The places that one undo step's own change wrote (set, removed or renamed entries, arrays whose
+// elements moved): what its undo and redo put back. Places that the domain took in from outside
+// while the step was made are not among them. Filled in by SnapshotMaker when the step ends, at
+// the next picture, which is also the first one the step left behind.
 class StepKeys : public framework::Object {
 public:
+    // The top-level keys of the places.
     const std::set<std::string>& Keys() const { return mKeys; }
+    // No place lies inside another one.
+    const std::vector<KeyChain>& Places() const { return mPlaces; }
+    // The domain as the step, or its last undo or redo, left it.
+    const std::shared_ptr<DomainSnapshot>& Left() const { return mLeft; }
 
 private:
     friend class SnapshotMaker;
     std::set<std::string> mKeys;
+    std::vector<KeyChain> mPlaces;
+    std::shared_ptr<DomainSnapshot> mLeft;
 };
 
 // One side of an undo step: the domain's picture there, and the step's keys (shared by both
@@ -86,14 +96,24 @@ public:
     std::shared_ptr<DomainSnapshot> Take(PrefsRoot& root);
     // Begins a step, right after its picture was taken.
     std::shared_ptr<StepKeys> Begin();
-    // Undo and redo: puts the step's entries back into the domain as the picture holds them and
-    // leaves every other entry as it is. The next picture stands on the result.
-    void Restore(PrefsRoot& root, const DomainSnapshot& picture, const StepKeys& step);
+    // Ends the step begun last, as soon as its change is written (Take).
+    void End(PrefsRoot& root) { Take(root); }
+    // Why the step's places cannot be put back into the domain as it holds them now, the place
+    // named; empty when they can. Another program may have removed a place's container or given
+    // it another kind, or moved an array's elements, so that an index on the way names an element
+    // that no longer holds what the step left there.
+    std::string Refusal(const PrefsRoot& root, const StepKeys& step) const;
+    // Undo and redo: puts the step's places back into the domain as the picture holds them and
+    // leaves everything else as it is. The next picture stands on the result.
+    void Restore(PrefsRoot& root, const DomainSnapshot& picture, StepKeys& step);
     // The domain was put back into this picture as a whole: the next picture stands on it.
     void Restored(std::shared_ptr<DomainSnapshot> snapshot) { mLast = std::move(snapshot); }
     void Forget();
 
 private:
+    // The picture of the domain now, from the changes since the last one.
+    std::shared_ptr<DomainSnapshot> Picture(PrefsRoot& root, const PrefsRoot::Changes& changes);
+
     std::shared_ptr<DomainSnapshot> mLast;
     std::shared_ptr<StepKeys> mOpen;
 };

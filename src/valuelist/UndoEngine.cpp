@@ -66,6 +66,10 @@ bool UndoEngine::backupAndRestore(std::int64_t index) {
     framework::Variant hint = entry.hint;
     try {
         mNewBackup = object->UndoBackup(hint, true);
+    } catch (const UndoRefusal& refusal) {
+        mNewBackup = {};
+        mRefusal = refusal.Message();
+        return false;
     } catch (...) {
         mNewBackup = {};
         return false;
@@ -99,8 +103,7 @@ void UndoEngine::Undo(bool keep) {
     if (!backupAndRestore(index)) {
         mPositionP = index;
         keep = true;
-        framework::Services::Refuse(QString::fromStdString(
-            "Undo " + mEntries[static_cast<std::size_t>(index)].label + " failed"));
+        Refuse("Undo", mEntries[static_cast<std::size_t>(index)].label);
     }
     mUndoing = false;
     if (!keep) {
@@ -114,10 +117,15 @@ void UndoEngine::Redo() {
     }
     ++mPositionP;
     if (!backupAndRestore(mPositionP)) {
-        framework::Services::Refuse(QString::fromStdString(
-            "Redo " + mEntries[static_cast<std::size_t>(mPositionP)].label + " failed"));
+        Refuse("Redo", mEntries[static_cast<std::size_t>(mPositionP)].label);
         --mPositionP;
     }
+}
+
+void UndoEngine::Refuse(const std::string& command, const std::string& label) {
+    const std::string reason = std::exchange(mRefusal, {});
+    framework::Services::Refuse(QString::fromStdString(command + " " + label + " failed" +
+                                                       (reason.empty() ? "" : ": " + reason)));
 }
 
 std::string UndoEngine::UndoLabel() const {

@@ -10,6 +10,7 @@
 // object is gone cannot be restored (Undo and Redo beep).
 
 #include "framework/Pair.h"
+#include "framework/RuntimeException.h"
 #include "framework/Variant.h"
 
 #include <cstdint>
@@ -32,6 +33,12 @@ protected:
     Undoable() = default;
     Undoable(const Undoable&) = default;
     Undoable& operator=(const Undoable&) = default;
+};
+
+// A restore that the object refuses and says why (raised by UndoBackup or UndoRestore): the
+// engine shows the reason with its refusal.
+class UndoRefusal : public framework::RuntimeException {
+    using RuntimeException::RuntimeException;
 };
 
 class UndoUser;
@@ -99,6 +106,8 @@ private:
     std::int64_t LastIndex() const { return Count() - 1; }
     // Restores entry index; false when it could not (the object is gone or a call raised).
     bool backupAndRestore(std::int64_t index);
+    // The refusal of a failed undo or redo: its label, and the object's reason when it gave one.
+    void Refuse(const std::string& command, const std::string& label);
     template <class Matches> void RemoveWhere(Matches matches);
 
     std::vector<Entry> mEntries;
@@ -108,6 +117,8 @@ private:
     // The snapshot taken just before an entry is restored, which then becomes that entry's.
     framework::Variant mNewBackup;
     bool mUndoing = false;
+    // Why the object refused the restore under way (UndoRefusal); empty when it gave no reason.
+    std::string mRefusal;
 };
 
 // An owner of entries that takes its entries out of the history when it goes away. Backup records

@@ -6,6 +6,7 @@
 #include "app/ShellWindows.h"
 #include "chooser/Program.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/Services.h"
 
 #include <QLineEdit>
 #include <QTreeView>
@@ -17,18 +18,23 @@ namespace {
 
 using namespace program_test;
 
-// In the domain's window: the row whose key is key, Space to edit its value, the text over the
-// value, Return. False when no editor opened.
-bool TypeValue(DefaultsListBox& list, const std::string& key, const char* text) {
-    QLineEdit* const editor = EditorOpenedBy(list, RowOf(list, key), Qt::Key_Space);
+// In the domain's window: the row, Space to edit its value, the text over the value, Return.
+// False when no editor opened.
+bool TypeValueInRow(DefaultsListBox& list, std::int64_t row, const char* text) {
+    QLineEdit* const editor = EditorOpenedBy(list, row, Qt::Key_Space);
     if (editor == nullptr) {
-        ADD_FAILURE() << "no editor on " << key;
+        ADD_FAILURE() << "no editor on row " << row;
         return false;
     }
     editor->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     return true;
+}
+
+// The same for the row whose key is key.
+bool TypeValue(DefaultsListBox& list, const std::string& key, const char* text) {
+    return TypeValueInRow(list, RowOf(list, key), text);
 }
 
 // The program started on a copy of the sample store; file is the sample domain's.
@@ -53,6 +59,15 @@ protected:
     std::optional<App> app;
 };
 
+// Ctrl and a key to the window's list, as a menu shortcut, and the passes of the event loop that
+// follow.
+void Shortcut(DefaultsWin& window, QKeySequence keys) {
+    window.lb()->setFocus();
+    EXPECT_TRUE(framework::MenuLayer::Instance().HandleShortcut(keys, &window));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 // The defaults tool run as another program on the same store.
 void DefaultsTool(const std::vector<std::string>& arguments) {
     const ToolResult run = runTool(VELLUMARK_DEFAULTS_TOOL, arguments);
@@ -63,12 +78,7 @@ TEST_F(ProgramUndoTest, UndoRedoAndANestedEditKeepWhatAnotherProgramWroteMeanwhi
     DefaultsWin* const window = OpenFromChooser("vellumark.sam");
     ASSERT_NE(window, nullptr);
     DefaultsListBox& list = *window->lb();
-    const auto shortcut = [&](QKeySequence keys) {
-        list.setFocus();
-        EXPECT_TRUE(framework::MenuLayer::Instance().HandleShortcut(keys, window));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    };
+    const auto shortcut = [&](QKeySequence keys) { Shortcut(*window, keys); };
 
     // A value set, a key written by another program, Ctrl+Z and Ctrl+Shift+Z.
     ASSERT_TRUE(TypeValue(list, "Greeting", "Set in the window"));
@@ -94,6 +104,51 @@ TEST_F(ProgramUndoTest, UndoRedoAndANestedEditKeepWhatAnotherProgramWroteMeanwhi
     EXPECT_NE(written.find("<key>Splits</key>"), std::string::npos) << "nothing else lost";
     EXPECT_NE(written.find("<key>ExtAfter</key>"), std::string::npos);
     EXPECT_NE(written.find("<string>Set in the window</string>"), std::string::npos);
+}
+
+TEST_F(ProgramUndoTest, AnEditAndAnUndoReachOnlyWhatTheUserChoseWhileAnotherProgramWrites) {
+    DefaultsWin* const window = OpenFromChooser("vellumark.sam");
+    ASSERT_NE(window, nullptr);
+    DefaultsListBox& list = *window->lb();
+    std::vector<std::string> refusals;
+    framework::ScopedServices fake;
+    fake->visualBell = [&](const QString& reason) { refusals.push_back(reason.toStdString()); };
+    list.SetExpanded(RowAtPath(list, "Window"), true);
+    list.SetExpanded(RowAtPath(list, "RecentFiles"), true);
+
+    // A nested value changed, another program adds beside it, Ctrl+Z: only the value goes back.
+    ASSERT_TRUE(TypeValueInRow(list, RowAtPath(list, "Window\tFrame"), "{{1, 2}, {3, 4}}"));
+    DefaultsTool({"write", "com.vellumark.Sample", "Window", "-dict-add", "y", "OUTSIDE"});
+    Shortcut(*window, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_NE(Text(file).find("<string>{{120, 80}, {900, 640}}</string>"), std::string::npos);
+    EXPECT_NE(Text(file).find("<string>OUTSIDE</string>"), std::string::npos) << "undo kept it";
+    EXPECT_EQ(Text(file).find("{{1, 2}, {3, 4}}"), std::string::npos);
+
+    // Another program puts an element in front: the row that showed Plan.md names another one.
+    DefaultsTool({"write", "com.vellumark.Sample", "RecentFiles", "-array", "new",
+                  "~/Documents/Notes.txt", "~/Documents/Plan.md"});
+    refusals.clear();
+    ASSERT_TRUE(TypeValueInRow(list, RowAtPath(list, "RecentFiles\t1"), "typed"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Text(file).find("<string>typed</string>"), std::string::npos) << "nothing written";
+    EXPECT_NE(Text(file).find("<string>~/Documents/Notes.txt</string>"), std::string::npos);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("\"RecentFiles \u203A 1\" no longer holds what the window showed"),
+              std::string::npos)
+        << refusals[0];
+
+    // Another program makes a dictionary an array: its key is read as no index.
+    DefaultsTool({"write", "com.vellumark.Sample", "Window", "-array", "keep0", "keep1"});
+    refusals.clear();
+    ASSERT_TRUE(TypeValueInRow(list, RowAtPath(list, "Window\tFrame"), "typed"));
+    QCoreApplication::processEvents();
+    EXPECT_NE(Text(file).find("<string>keep0</string>"), std::string::npos) << "nothing written";
+    EXPECT_EQ(Text(file).find("<string>typed</string>"), std::string::npos);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("\"Window \u203A Frame\" is no longer in the domain"),
+              std::string::npos)
+        << refusals[0];
+    ASSERT_NO_FATAL_FAILURE(Quit());
 }
 
 } // namespace

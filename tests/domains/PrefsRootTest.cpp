@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -339,6 +340,49 @@ TEST_F(PrefsRootTest, TheJournalNamesEveryTopLevelKeyAChangeWroteAndAllAfterARel
     EXPECT_TRUE(root->TakeChanges().all);
     root->Close();
     EXPECT_TRUE(root->TakeChanges().all);
+}
+
+TEST_F(PrefsRootTest, TheJournalNamesThePlaceOfEveryChangeByItsChainOfKeys) {
+    Seed(Domain(), {{"d", Dict({{"x", Num(1)}, {"L", Arr({Str("a"), Dict({{"k", Num(2)}})})}})},
+                    {"top", Str("t")}});
+    const auto root = Load(Domain());
+    root->TakeChanges();
+    const auto d = At<CFMutableDictionary>(*root, "d");
+    const auto list = std::dynamic_pointer_cast<CFMutableArray>(
+        d->CFValue(Str("L"), CoreFoundation::kMutableContainers));
+    const auto inner = std::dynamic_pointer_cast<CFMutableDictionary>(
+        CoreFoundation::CFValue(*list, 1, CoreFoundation::kMutableContainers));
+    const auto stranger = std::make_shared<CFMutableDictionary>();
+    using Places = std::vector<KeyChain>;
+    const std::string s = "d";
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        Places places;
+    } cases[] = {
+        {"a value set", [&] { root->SetValue(d, "x", Num(5), "d"); }, Places{{s, "x"}}},
+        {"an element set", [&] { root->SetValue(list, 0, Str("b"), "d"); },
+         Places{{s, "L", std::int64_t{0}}}},
+        {"a key inside an element removed", [&] { root->RemoveDictItem(inner, "k", "d"); },
+         Places{{s, "L", std::int64_t{1}, "k"}}},
+        {"an element inserted: the array", [&] { root->InsertElement(list, 0, Num(0), "d"); },
+         Places{{s, "L"}}},
+        {"an element removed: the array", [&] { root->RemoveArrayItem(list, 0, "d"); },
+         Places{{s, "L"}}},
+        {"a rename: both keys", [&] { root->Rename(d, "x", "y", "d"); },
+         Places{{s, "x"}, {s, "y"}}},
+        {"a top-level rename", [&] { root->Rename(root, "top", "t2", ""); },
+         Places{{std::string("t2")}, {std::string("top")}}},
+        {"a container not in the entry: the whole entry",
+         [&] { root->SetValue(stranger, "z", Num(1), "d"); }, Places{{s}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        auto places = root->TakeChanges().places;
+        std::sort(places.begin(), places.end());
+        EXPECT_EQ(places, c.places);
+    }
 }
 
 // Writes the domain's file as another program would: these entries and no others.

@@ -6,6 +6,7 @@
 #include "ValueListTestSupport.h"
 
 #include "corefoundation/CoreFoundation.h"
+#include "corefoundation/PlatformStrings.h"
 #include "framework/DebugLogCapture.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFData.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -56,7 +58,9 @@ protected:
         fake->visualBell = [this](const QString& reason) {
             refusals.push_back(reason.toStdString());
         };
-        fake->messageBox = [this](const QString& text, QWidget*) { messages.push_back(text.toStdString()); };
+        fake->messageBox = [this](const QString& text, QWidget*) {
+            messages.push_back(text.toStdString());
+        };
         fake->keyboardModifiers = [this] { return modifiers; };
     }
     void TearDown() override {
@@ -75,6 +79,9 @@ protected:
         list->SetAddSheet([this](QWidget*, bool noKey, const CFTypePtr& container, std::string& key,
                                  std::string& type) {
             sheetCalls.push_back({noKey, container, type});
+            if (whileTheSheetIsUp) {
+                whileTheSheetIsUp();
+            }
             if (!sheet.add) {
                 return false;
             }
@@ -131,6 +138,43 @@ protected:
     }
     std::int64_t Steps() const { return list->Undoer()->Count(); }
 
+    // The value at a key path of the loaded domain.
+    CFTypePtr At(const std::string& path) const {
+        return RowInfo::FromKeyPath(path, list->RootDict())->Value();
+    }
+    // Whether the file holds exactly these entries.
+    bool FileHolds(CFDictionaryRef expected) const {
+        return _CFPropertyListEqualExactly(FileValues().get(), expected) != 0;
+    }
+    bool FileHolds(const CFTypePtr& expected) const {
+        return FileHolds(static_cast<CFDictionaryRef>(expected->Reference()));
+    }
+    // Whether the loaded domain, which the rows show, holds exactly these entries.
+    bool InTheWindow(CFDictionaryRef expected) const {
+        return _CFPropertyListEqualExactly(list->RootDict()->Reference(), expected) != 0;
+    }
+    // Another program changes the domain's file: what it holds, changed by change, written back.
+    void WriteAsAnotherProgram(const std::function<void(CFMutableDictionaryRef)>& change) const {
+        const auto values = cf::Owned<CFMutableDictionaryRef>(
+            CFDictionaryCreateMutableCopy(nullptr, 0, FileValues().get()));
+        change(values.get());
+        const cf::Owned<CFDataRef> bytes(CFPropertyListCreateData(
+            nullptr, values.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+        std::ofstream(DomainFile(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(CFDataGetBytePtr(bytes.get())),
+                   CFDataGetLength(bytes.get()));
+    }
+    static void Put(CFMutableDictionaryRef values, const char* key, const CFTypePtr& value) {
+        const cf::Owned<CFStringRef> name(
+            CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
+        CFDictionarySetValue(values, name.get(), value->Reference());
+    }
+    static void Drop(CFMutableDictionaryRef values, const char* key) {
+        const cf::Owned<CFStringRef> name(
+            CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
+        CFDictionaryRemoveValue(values, name.get());
+    }
+
     // An Edit menu with the items the list enables, none of them enabling itself.
     void InstallEditMenu() {
         using framework::MakeMenuItem;
@@ -163,6 +207,8 @@ protected:
     std::vector<std::string> messages;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     SheetAnswer sheet;
+    // What happens while the add sheet is up, before it answers.
+    std::function<void()> whileTheSheetIsUp;
     std::vector<SheetCall> sheetCalls;
     std::function<bool(framework::MemoryBlock&)> dataEditor;
     std::vector<std::string> dataNames;

@@ -11,54 +11,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ValueUndoTest : public EditingTest {
-protected:
-    ValueUndoTest() {
-        fake->visualBell = [this](const QString& reason) {
-            refusals.push_back(reason.toStdString());
-        };
-    }
-
-    // The value at a key path of the loaded domain.
-    CFTypePtr At(const std::string& path) const {
-        return RowInfo::FromKeyPath(path, list->RootDict())->Value();
-    }
-    // Whether the file holds exactly these entries.
-    bool FileHolds(CFDictionaryRef expected) const {
-        return _CFPropertyListEqualExactly(FileValues().get(), expected) != 0;
-    }
-    bool FileHolds(const CFTypePtr& expected) const {
-        return FileHolds(static_cast<CFDictionaryRef>(expected->Reference()));
-    }
-    // Whether the loaded domain, which the rows show, holds exactly these entries.
-    bool InTheWindow(CFDictionaryRef expected) const {
-        return _CFPropertyListEqualExactly(list->RootDict()->Reference(), expected) != 0;
-    }
-    // Another program changes the domain's file: what it holds, changed by change, written back.
-    void WriteAsAnotherProgram(const std::function<void(CFMutableDictionaryRef)>& change) const {
-        const auto values = cf::Owned<CFMutableDictionaryRef>(
-            CFDictionaryCreateMutableCopy(nullptr, 0, FileValues().get()));
-        change(values.get());
-        const cf::Owned<CFDataRef> bytes(CFPropertyListCreateData(
-            nullptr, values.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
-        std::ofstream(DomainFile(), std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(CFDataGetBytePtr(bytes.get())),
-                   CFDataGetLength(bytes.get()));
-    }
-    static void Put(CFMutableDictionaryRef values, const char* key, const CFTypePtr& value) {
-        const cf::Owned<CFStringRef> name(
-            CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
-        CFDictionarySetValue(values, name.get(), value->Reference());
-    }
-    static void Drop(CFMutableDictionaryRef values, const char* key) {
-        const cf::Owned<CFStringRef> name(
-            CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
-        CFDictionaryRemoveValue(values, name.get());
-    }
-
-    // The reasons of the refusals shown to the user.
-    std::vector<std::string> refusals;
-};
+class ValueUndoTest : public EditingTest {};
 
 TEST_F(ValueUndoTest, TheInsertionLocationFollowsTheSelection) {
     OpenShown({{"s", Str("x")},

@@ -15,9 +15,26 @@ namespace appkit::internal {
 
 namespace {
 
+// The states by object. The states still held at exit go one by one while the table stays whole:
+// a state's destructor may release another object, whose state it drops from the table.
+class StateTable {
+public:
+    StateTable() = default;
+    StateTable(const StateTable&) = delete;
+    StateTable& operator=(const StateTable&) = delete;
+    ~StateTable() {
+        while (!states.empty()) {
+            auto node = states.extract(states.begin());
+            node.mapped().reset();
+        }
+    }
+
+    std::unordered_map<objc::Id, std::unique_ptr<ObjectState>> states;
+};
+
 std::unordered_map<objc::Id, std::unique_ptr<ObjectState>>& States() {
-    static std::unordered_map<objc::Id, std::unique_ptr<ObjectState>> states;
-    return states;
+    static StateTable table;
+    return table.states;
 }
 
 std::unordered_map<const QWidget*, objc::Id>& Views() {

@@ -1,0 +1,33 @@
+#pragma once
+// A place inside a loaded domain: its chain of keys from the top level down, each a dictionary's
+// key (text) or an array's index. Unlike a key path of texts, a chain says which kind of container
+// each key needs, so it never reads a dictionary's key as an index or the other way round.
+
+#include "platform/cf/CFBase.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+using PathKey = std::variant<std::string, std::int64_t>;
+using KeyChain = std::vector<PathKey>;
+
+// The value at the chain's first count keys below root (a dictionary), not retained; nullptr when
+// the chain does not lead there: a key missing, an index outside its array, or a container of the
+// other kind on the way.
+CFTypeRef ValueAtChain(CFTypeRef root, const KeyChain& chain, std::size_t count);
+inline CFTypeRef ValueAtChain(CFTypeRef root, const KeyChain& chain) {
+    return ValueAtChain(root, chain, chain.size());
+}
+
+// The chain of the container (compared by identity) inside the top-level entry rootKey of root;
+// empty when it is not there.
+KeyChain ChainOfContainer(CFTypeRef root, const std::string& rootKey, CFTypeRef container);
+
+// The chain as the user reads it: its keys joined by " › ".
+std::string ChainText(const KeyChain& chain);
+
+// The chains with every one that lies inside another of them left out (and duplicates), sorted.
+std::vector<KeyChain> OutermostChains(std::vector<KeyChain> chains);
