@@ -20,7 +20,12 @@ namespace plist {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_fragment;
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_fragment;
+// Blank text is kept (it may be a string's whole text); where nothing but elements and text lies
+// inside the elements, it is kept only as the whole text of an element, which spares the tree a
+// node for every blank between two elements.
+constexpr unsigned kAllBlankText = pugi::parse_ws_pcdata;
+constexpr unsigned kWholeBlankText = pugi::parse_ws_pcdata_single;
 constexpr std::string_view kNulReference = "&#0;";
 constexpr std::size_t kShownTextLength = 40;
 
@@ -169,9 +174,16 @@ OwnedCF XmlPlistReader::read() {
     if (writesByteAfter(source_)) {
         workspace_.text[parsed_size++] = '\0';
     }
+    if (source_.size() >= 2 && source_.back() == '<' && isXmlSpace(source_[source_.size() - 2])) {
+        // Where it keeps every blank, the parser takes a last '<' after blank text for the end of
+        // that text; so it is where blanks between elements are left out.
+        workspace_.text[source_.size() - 1] = '\0';
+    }
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_buffer_inplace(
-        workspace_.text, parsed_size, kParseOptions, pugi::encoding_utf8);
+        workspace_.text, parsed_size,
+        kParseOptions | (lines_->hasMarkupInElements(source_) ? kAllBlankText : kWholeBlankText),
+        pugi::encoding_utf8);
     if (!result) {
         failAt(result.offset, std::string("Malformed XML (") + result.description() + ")");
     }

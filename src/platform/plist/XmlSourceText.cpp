@@ -13,6 +13,11 @@ namespace {
 
 constexpr std::size_t kWordBits = 64;
 
+bool startsName(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
 // Whether a line feed after this byte can be the end of a name, which the parser overwrites.
 bool mayEndName(char before) {
     return before != '>' && before != ' ' && before != '\t' && before != '\r' && before != '\n';
@@ -29,10 +34,19 @@ XmlSourceText::XmlSourceText(std::string_view text) : first_high_(std::string_vi
         }
     };
 #ifdef __SSE2__
-    // Blocks of 32 bytes: the line feeds of a block are few, and each is looked at alone.
+    // Blocks of 32 bytes: the line feeds and markup starts of a block are few, each looked at
+    // alone.
     const __m128i zero = _mm_setzero_si128();
     const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i bang = _mm_set1_epi8('!');
+    const __m128i question = _mm_set1_epi8('?');
+    const auto mask = [](__m128i low, __m128i high) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+               (static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16);
+    };
     __m128i zeros = zero;
+    std::uint32_t open_before = 0; // whether the block before ended in '<'
     for (; i + 32 <= size; i += 32) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16));
@@ -40,12 +54,19 @@ XmlSourceText::XmlSourceText(std::string_view text) : first_high_(std::string_vi
         if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0 && first_high_ == std::string_view::npos) {
             first_high_ = i;
         }
-        auto feeds =
-            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, line_feed))) |
-            (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, line_feed))) << 16);
-        for (; feeds != 0; feeds &= feeds - 1) {
+        for (std::uint32_t feeds = mask(_mm_cmpeq_epi8(a, line_feed), _mm_cmpeq_epi8(b, line_feed));
+             feeds != 0; feeds &= feeds - 1) {
             noteLineFeed(i + static_cast<std::size_t>(std::countr_zero(feeds)));
         }
+        const std::uint32_t opens = mask(_mm_cmpeq_epi8(a, open), _mm_cmpeq_epi8(b, open));
+        const std::uint32_t marks =
+            mask(_mm_or_si128(_mm_cmpeq_epi8(a, bang), _mm_cmpeq_epi8(a, question)),
+                 _mm_or_si128(_mm_cmpeq_epi8(b, bang), _mm_cmpeq_epi8(b, question)));
+        if (const std::uint32_t markup = ((opens << 1) | open_before) & marks; markup != 0) {
+            // The '<' stands just before the last of them.
+            last_markup_ = i + static_cast<std::size_t>(31 - std::countl_zero(markup)) - 1;
+        }
+        open_before = opens >> 31;
     }
     has_zero_ = _mm_movemask_epi8(zeros) != 0;
 #endif
@@ -58,7 +79,24 @@ XmlSourceText::XmlSourceText(std::string_view text) : first_high_(std::string_vi
         if (byte == '\n') {
             noteLineFeed(i);
         }
+        if ((byte == '!' || byte == '?') && i > 0 && text[i - 1] == '<') {
+            last_markup_ = i - 1;
+        }
     }
+}
+
+bool XmlSourceText::hasMarkupInElements(std::string_view text) const {
+    if (last_markup_ == std::string_view::npos) {
+        return false;
+    }
+    // The first '<' before a name starts the first element (or lies in something before it,
+    // which only moves the start earlier).
+    for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] == '<' && startsName(text[at + 1])) {
+            return last_markup_ > at;
+        }
+    }
+    return false;
 }
 
 void XmlSourceText::markLineFeed(std::size_t at, std::size_t size) {

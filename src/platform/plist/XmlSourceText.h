@@ -19,6 +19,10 @@ public:
     // At or before the first byte above 0x7F; npos when there is none.
     std::size_t firstHighByte() const { return first_high_; }
     bool hasZeroByte() const { return has_zero_; }
+    // Whether a comment, CDATA section, processing instruction or declaration ("<!", "<?") comes
+    // after the start of the first element: only then can blank text beside them inside an
+    // element be part of its text.
+    bool hasMarkupInElements(std::string_view text) const;
 
     // Before the bytes of part, which lies in text, are overwritten.
     void noteRewritten(std::string_view text, std::string_view part);
@@ -38,6 +42,7 @@ private:
 
     std::size_t first_high_;
     bool has_zero_ = false;
+    std::size_t last_markup_ = std::string_view::npos; // the last "<!" or "<?"
     // One bit per byte: a line feed the parser may overwrite, which is one right after a byte
     // that can end a name (not '>' nor a blank). Made on the first such line feed.
     std::vector<std::uint64_t> overwritable_;
