@@ -8,7 +8,7 @@ packages=(
     libpugixml-dev
     libobjc-12-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    libplist-dev libplist-utils python3
+    libplist-dev libplist-utils python3 time
     xvfb xauth fonts-dejavu-core
 )
 

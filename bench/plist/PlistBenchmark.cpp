@@ -5,7 +5,10 @@
 // label ("vs: ..."), which scripts/bench.sh prints beside it as a ratio:
 //   - the codec's XML and binary writing against libplist's;
 //   - the codec's binary reading against libplist's and against a floor: one pass over the
-//     file's objects making one allocation for each, the least any reader of it does.
+//     file's objects making one allocation for each, the least any reader of it does;
+//   - the binary writing of many 1,000-byte data values that differ only in their middle against
+//     that of values that differ in their first bytes (equal data is written once, so the writer
+//     looks each one up: similar values must cost no more to tell apart).
 
 #include "platform/cf/CoreFoundation.h"
 #include "platform/plist/OwnedCF.h"
@@ -313,6 +316,46 @@ void BM_DeepCopyImmutable_Vellumark(benchmark::State& state) {
     label(state);
 }
 
+// A dictionary of count data values of 1,000 bytes, alike but for eight bytes that hold the
+// entry's number: at the start of each value, or in its middle.
+OwnedCF makeDataValues(std::int64_t count, std::size_t differing_at) {
+    const OwnedCF dict = adopt(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks));
+    std::string bytes(1000, 'd');
+    for (std::int64_t i = 0; i < count; ++i) {
+        char key[32];
+        std::snprintf(key, sizeof key, "key.%08lld", static_cast<long long>(i));
+        std::memcpy(bytes.data() + differing_at, &i, sizeof i);
+        const OwnedCF value = asData(bytes);
+        CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(const_cast<void*>(dict.get())),
+                             text(key).get(), value.get());
+    }
+    return dict;
+}
+
+void writeDataValues(benchmark::State& state, std::size_t differing_at) {
+    const OwnedCF value = makeDataValues(state.range(0), differing_at);
+    for (auto _ : state) {
+        const OwnedCF data = adopt(CFPropertyListCreateData(
+            nullptr, value.get(), kCFPropertyListBinaryFormat_v1_0, 0, nullptr));
+        if (!data) {
+            state.SkipWithError("the codec did not write the document");
+        }
+        benchmark::DoNotOptimize(data.get());
+    }
+}
+
+void BM_WriteBinary_DistinctData(benchmark::State& state) {
+    writeDataValues(state, 0);
+    state.SetLabel(std::to_string(state.range(0)) + " data values differing at byte 0");
+}
+
+void BM_WriteBinary_SimilarData(benchmark::State& state) {
+    writeDataValues(state, 500);
+    state.SetLabel(std::to_string(state.range(0)) +
+                   " data values differing in the middle; vs: BM_WriteBinary_DistinctData");
+}
+
 // Medians of five repetitions after a warm-up, each repetition long enough to run even the
 // largest document several times: no figure is one cold iteration.
 void documents(benchmark::internal::Benchmark* benchmark) {
@@ -339,6 +382,8 @@ BENCHMARK(BM_WriteBinary_Libplist)
 BENCHMARK(BM_WriteXml_Vellumark)->Apply(documents);
 BENCHMARK(BM_WriteXml_Libplist)->Apply(documents);
 BENCHMARK(BM_DeepCopyImmutable_Vellumark)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBinary_DistinctData)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBinary_SimilarData)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,12 +5,14 @@
 // prints one line on standard error and exits 1 without touching OUT; wrong usage exits 2.
 
 #include "framework/ReplacingFile.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFData.h"
 #include "platform/cf/CFError.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 #include "platform/plist/OwnedCF.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -92,7 +94,8 @@ private:
     int fd_;
 };
 
-std::string readAll(const std::string& name) {
+// The file's bytes, read once into a data of their own, which the parser then works in.
+cf::Owned<CFMutableDataRef> readAll(const std::string& name) {
     const bool standard = name == kStandardStream;
     const std::string path = standard ? "standard input" : name;
     const FileDescriptor fd(standard ? STDIN_FILENO : ::open(name.c_str(), O_RDONLY | O_CLOEXEC));
@@ -106,10 +109,21 @@ std::string readAll(const std::string& name) {
     if (S_ISDIR(info.st_mode)) {
         throw Failure{path, "is a folder, not a property-list file"};
     }
-    std::string bytes;
-    char chunk[65536];
+    cf::Owned<CFMutableDataRef> owned(CFDataCreateMutable(nullptr, 0));
+    CFMutableDataRef const data = owned.get();
+    // A regular file's size is known: its bytes go into room made for them (and the zero the XML
+    // parser may add) at once. Other input grows in steps.
+    constexpr CFIndex kStep = 65536;
+    const CFIndex expected = S_ISREG(info.st_mode) ? static_cast<CFIndex>(info.st_size) : 0;
+    CFDataSetLength(data, expected + 1);
+    CFIndex length = 0;
     for (;;) {
-        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (length == CFDataGetLength(data)) {
+            CFDataIncreaseLength(data, std::max(kStep, length));
+        }
+        UInt8* const room = CFDataGetMutableBytePtr(data) + length;
+        const ssize_t got =
+            ::read(fd.get(), room, static_cast<std::size_t>(CFDataGetLength(data) - length));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -117,9 +131,10 @@ std::string readAll(const std::string& name) {
             throw Failure{path, systemReason(errno)};
         }
         if (got == 0) {
-            return bytes;
+            CFDataSetLength(data, length);
+            return owned;
         }
-        bytes.append(chunk, static_cast<std::size_t>(got));
+        length += got;
     }
 }
 
@@ -168,13 +183,13 @@ std::string describe(CFErrorRef error) {
 }
 
 void convert(const Arguments& arguments) {
-    const std::string bytes = readAll(arguments.in);
-    const plist::OwnedCF input = plist::adopt(CFDataCreate(
-        nullptr, reinterpret_cast<const UInt8*>(bytes.data()), static_cast<CFIndex>(bytes.size())));
     CFErrorRef read_error = nullptr;
-    const plist::OwnedCF value =
-        plist::adopt(CFPropertyListCreateWithData(nullptr, static_cast<CFDataRef>(input.get()),
-                                                  kCFPropertyListImmutable, nullptr, &read_error));
+    plist::OwnedCF value;
+    {
+        const cf::Owned<CFMutableDataRef> input = readAll(arguments.in);
+        value = plist::adopt(_CFPropertyListCreateWithDataInPlace(
+            input.get(), kCFPropertyListImmutable, nullptr, &read_error));
+    } // the input's bytes go before the output is made
     const plist::OwnedCF owned_read_error = plist::adopt(read_error);
     if (!value) {
         throw Failure{arguments.in == kStandardStream ? "standard input" : arguments.in,

@@ -46,6 +46,14 @@ Boolean CFPropertyListIsValid(CFPropertyListRef plist, CFPropertyListFormat form
 CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef alloc, CFDataRef data,
                                                CFOptionFlags options, CFPropertyListFormat* format,
                                                CFErrorRef* error);
+// Reads as CFPropertyListCreateWithData does, from the bytes of a data the caller gives up for the
+// read, so that a file's bytes need no copy: XML in UTF-8 is parsed where it lies, and the bytes of
+// large data values may move out into the values. The bytes of data are unspecified afterwards;
+// its length may be one more (the XML parser needs a zero after text that does not end in a
+// blank; data made with a capacity must leave room for it).
+CFPropertyListRef _CFPropertyListCreateWithDataInPlace(CFMutableDataRef data, CFOptionFlags options,
+                                                       CFPropertyListFormat* format,
+                                                       CFErrorRef* error);
 CFDataRef CFPropertyListCreateData(CFAllocatorRef alloc, CFPropertyListRef plist,
                                    CFPropertyListFormat format, CFOptionFlags options,
                                    CFErrorRef* error);

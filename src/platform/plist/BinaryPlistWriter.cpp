@@ -6,6 +6,7 @@
 #include "platform/cf/CFNumber.h"
 #include "platform/cf/CFString.h"
 #include "platform/plist/BinaryPlistFormat.h"
+#include "platform/plist/ByteHash.h"
 #include "platform/plist/PlistError.h"
 #include "platform/plist/PlistValue.h"
 #include "platform/plist/Utf.h"
@@ -93,39 +94,10 @@ void encodeFixed(std::string& out, std::uint8_t marker, std::uint64_t bits, unsi
     appendBigEndian(out, bits, width);
 }
 
-std::uint64_t hashBytes(std::string_view bytes) {
-    // Eight bytes at a time, then the rest, finished with a 64-bit mix so that the low bits,
-    // which pick the slot, depend on every byte.
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-    std::uint64_t hash = 0xCBF29CE484222325ULL ^ bytes.size();
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + i, sizeof word);
-        hash = (hash ^ word) * kMultiplier;
-        hash ^= hash >> 29;
-    }
-    for (; i < bytes.size(); ++i) {
-        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * kMultiplier;
-    }
-    hash ^= hash >> 33;
-    hash *= 0xFF51AFD7ED558CCDULL;
-    hash ^= hash >> 33;
-    hash *= 0xC4CEB9FE1A85EC53ULL;
-    return hash ^ (hash >> 33);
-}
-
 } // namespace
 
 std::size_t BinaryPlistWriter::DataHash::operator()(std::string_view bytes) const {
-    // Equal data is rare and large data common: hashing the ends and the length is enough to
-    // tell them apart without reading every byte.
-    constexpr std::size_t kEnd = 256;
-    if (bytes.size() <= 2 * kEnd) {
-        return hashBytes(bytes);
-    }
-    return hashBytes(bytes.substr(0, kEnd)) ^ (hashBytes(bytes.substr(bytes.size() - kEnd)) >> 1) ^
-           bytes.size();
+    return static_cast<std::size_t>(hashBytes(bytes));
 }
 
 OwnedCF BinaryPlistWriter::write(CFTypeRef root) {

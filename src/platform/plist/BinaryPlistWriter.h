@@ -28,6 +28,11 @@ public:
     // The file's bytes.
     OwnedCF write(CFTypeRef root);
 
+    // What equal data values are found by: a hash of all of their bytes.
+    struct DataHash {
+        std::size_t operator()(std::string_view bytes) const;
+    };
+
 private:
     enum class ObjectKind : std::uint8_t { Leaf, Data, Array, Dictionary };
     struct Object {
@@ -76,10 +81,6 @@ private:
     void layOut();
     // Writes the whole file, as layOut placed it, from start on; answers its size.
     CFIndex writeFile(UInt8* start) const;
-
-    struct DataHash {
-        std::size_t operator()(std::string_view bytes) const;
-    };
 
     struct Layout {
         std::uint64_t offset_table = 0;

@@ -147,6 +147,7 @@ void PlistText::decodeUtf16(std::string_view bytes, bool big_endian) {
         appendUtf8(converted_, unit);
     }
     text_ = converted_;
+    converted_text_ = true;
 }
 
 void PlistText::decodeSingleByte(std::string_view bytes, CFStringEncoding encoding) {
@@ -160,6 +161,7 @@ void PlistText::decodeSingleByte(std::string_view bytes, CFStringEncoding encodi
     copyCharacters(static_cast<CFStringRef>(str.get()), units);
     appendUtf16AsUtf8(converted_, units.data(), units.size());
     text_ = converted_;
+    converted_text_ = true;
 }
 
 } // namespace plist

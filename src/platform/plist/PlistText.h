@@ -26,6 +26,9 @@ public:
 
     std::string_view text() const { return text_; }
     bool isXml() const { return xml_; }
+    // The text when it was converted here, for the caller to write into (a zero byte follows
+    // it); NULL when the text lies in the bytes given.
+    char* convertedText() { return converted_text_ ? converted_.data() : nullptr; }
 
 private:
     void decodeUtf16(std::string_view bytes, bool big_endian);
@@ -33,6 +36,7 @@ private:
 
     std::string converted_;
     std::string_view text_;
+    bool converted_text_ = false;
     bool xml_ = false;
 };
 

@@ -3,6 +3,7 @@
 // (binary, XML, old-style text), so this is the one door to every reader of the program.
 
 #include "platform/cf/CFData.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/plist/BinaryPlistReader.h"
 #include "platform/plist/BinaryPlistWriter.h"
@@ -30,21 +31,56 @@ bool isBinary(const UInt8* bytes, std::size_t length) {
            std::memcmp(bytes, kBinaryPrefix.data(), kBinaryPrefix.size()) == 0;
 }
 
-OwnedCF readAny(CFDataRef data, CFOptionFlags options, CFPropertyListFormat* format) {
+// The XML document's text where the parser may write into it: converted text where it lies,
+// UTF-8 in the data given up for the read, or else in a copy of its own.
+OwnedCF readXml(plist::PlistText& text, const UInt8* bytes, CFMutableDataRef given,
+                plist::PlistBuilder& builder) {
+    const std::string_view utf8 = text.text();
+    if (char* converted = text.convertedText()) {
+        return plist::XmlPlistReader({converted, utf8.size(), nullptr}, builder).read();
+    }
+    const bool byte_after = plist::XmlPlistReader::writesByteAfter(utf8);
+    if (given != nullptr) {
+        const auto offset = reinterpret_cast<const UInt8*>(utf8.data()) - bytes;
+        if (byte_after) {
+            CFDataIncreaseLength(given, 1); // may move the bytes
+        }
+        char* const start = reinterpret_cast<char*>(CFDataGetMutableBytePtr(given)) + offset;
+        return plist::XmlPlistReader({start, utf8.size(), given}, builder).read();
+    }
+    const cf::Owned<CFMutableDataRef> copy(CFDataCreateMutable(nullptr, 0));
+    CFDataSetLength(copy.get(), static_cast<CFIndex>(utf8.size() + (byte_after ? 1 : 0)));
+    char* const start = reinterpret_cast<char*>(CFDataGetMutableBytePtr(copy.get()));
+    std::memcpy(start, utf8.data(), utf8.size());
+    return plist::XmlPlistReader({start, utf8.size(), copy.get()}, builder).read();
+}
+
+// given: data itself when the caller gave it up for the read, else NULL.
+OwnedCF readAny(CFDataRef data, CFMutableDataRef given, CFOptionFlags options,
+                CFPropertyListFormat* format) {
     if (data == nullptr || CFDataGetLength(data) == 0) {
         plist::throwCorrupt("Cannot read a property list from empty data");
     }
     const UInt8* bytes = CFDataGetBytePtr(data);
     const auto length = static_cast<std::size_t>(CFDataGetLength(data));
-    plist::PlistBuilder builder(options, data);
     OwnedCF result;
     CFPropertyListFormat found = kCFPropertyListBinaryFormat_v1_0;
     if (isBinary(bytes, length)) {
-        result = plist::BinaryPlistReader(bytes, length, builder).read();
-    } else if (const plist::PlistText text(bytes, length); text.isXml()) {
-        result = plist::XmlPlistReader(text.text(), builder).read();
+        // Large data values share the bytes of the document, which must not change after: bytes
+        // given up move into a data of their own.
+        const OwnedCF document = given != nullptr
+                                     ? plist::adopt(_CFDataCreateTakingRange(
+                                           given, CFRangeMake(0, CFDataGetLength(given))))
+                                     : plist::retain(data);
+        const auto shared = static_cast<CFDataRef>(document.get());
+        plist::PlistBuilder builder(options, shared);
+        result = plist::BinaryPlistReader(CFDataGetBytePtr(shared), length, builder).read();
+    } else if (plist::PlistText text(bytes, length); text.isXml()) {
+        plist::PlistBuilder builder(options, data);
+        result = readXml(text, bytes, given, builder);
         found = kCFPropertyListXMLFormat_v1_0;
     } else {
+        plist::PlistBuilder builder(options, data);
         result = plist::OpenStepPlistReader(text.text(), builder).read();
         found = kCFPropertyListOpenStepFormat;
     }
@@ -97,7 +133,21 @@ CFPropertyListRef CFPropertyListCreateWithData(CFAllocatorRef, CFDataRef data,
         *error = nullptr;
     }
     try {
-        return readAny(data, options, format).release();
+        return readAny(data, nullptr, options, format).release();
+    } catch (const plist::PlistError& failure) {
+        report(failure, error);
+        return nullptr;
+    }
+}
+
+CFPropertyListRef _CFPropertyListCreateWithDataInPlace(CFMutableDataRef data, CFOptionFlags options,
+                                                       CFPropertyListFormat* format,
+                                                       CFErrorRef* error) {
+    if (error != nullptr) {
+        *error = nullptr;
+    }
+    try {
+        return readAny(data, data, options, format).release();
     } catch (const plist::PlistError& failure) {
         report(failure, error);
         return nullptr;

@@ -1,7 +1,6 @@
 #include "platform/plist/XmlPlistReader.h"
 
 #include "platform/cf/CFData.h"
-#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/plist/Base64.h"
 #include "platform/plist/PlistBuilder.h"
@@ -17,15 +16,16 @@
 #include <optional>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace plist {
 
 namespace {
 
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_fragment;
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_fragment;
+// Blank text is kept (it may be a string's whole text); where nothing but elements and text lies
+// inside the elements, it is kept only as the whole text of an element, which spares the tree a
+// node for every blank between two elements.
+constexpr unsigned kAllBlankText = pugi::parse_ws_pcdata;
+constexpr unsigned kWholeBlankText = pugi::parse_ws_pcdata_single;
 constexpr std::string_view kNulReference = "&#0;";
 constexpr std::size_t kShownTextLength = 40;
 
@@ -115,43 +115,6 @@ std::optional<double> parseReal(std::string_view text) {
     return value;
 }
 
-struct CopyScan {
-    std::size_t first_high = std::string_view::npos; // at or before the first byte above 0x7F
-    bool has_zero = false;
-};
-
-// Copies text to out, noting where bytes above 0x7F start and whether there is a zero byte, in
-// one pass over blocks of 32 bytes.
-CopyScan copyAndScan(std::string_view text, UInt8* out) {
-    CopyScan scan;
-    std::size_t i = 0;
-#ifdef __SSE2__
-    const __m128i zero = _mm_setzero_si128();
-    __m128i zeros = zero;
-    for (; i + 32 <= text.size(); i += 32) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i + 16));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 16), b);
-        zeros = _mm_or_si128(zeros, _mm_or_si128(_mm_cmpeq_epi8(a, zero), _mm_cmpeq_epi8(b, zero)));
-        if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0 &&
-            scan.first_high == std::string_view::npos) {
-            scan.first_high = i;
-        }
-    }
-    scan.has_zero = _mm_movemask_epi8(zeros) != 0;
-#endif
-    for (; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        out[i] = byte;
-        if (byte >= 0x80 && scan.first_high == std::string_view::npos) {
-            scan.first_high = i;
-        }
-        scan.has_zero = scan.has_zero || byte == 0;
-    }
-    return scan;
-}
-
 std::optional<char32_t> parseCharacterReference(std::string_view body) {
     // body is what stands between "&#" and ";".
     int base = 10;
@@ -174,20 +137,18 @@ std::optional<char32_t> parseCharacterReference(std::string_view body) {
 
 } // namespace
 
-XmlPlistReader::XmlPlistReader(std::string_view text, PlistBuilder& builder)
-    : source_(text), builder_(builder) {}
+XmlPlistReader::XmlPlistReader(XmlWorkspace workspace, PlistBuilder& builder)
+    : workspace_(workspace), source_(workspace.text, workspace.size), builder_(builder) {}
+
+bool XmlPlistReader::writesByteAfter(std::string_view text) {
+    // The parser ends its buffer with a zero of its own in place of the last byte: a blank there
+    // is nothing it needs, anything else gets a byte after it.
+    return text.empty() || !isXmlSpace(text.back());
+}
 
 OwnedCF XmlPlistReader::read() {
-    // The parser works on a copy of its own, which it changes in place; a data object gives it
-    // memory that large documents fill quickly. Copying also finds what needs a closer look.
-    // A zero byte follows the copy and is handed to the parser with it, as in its own copies.
-    parsed_ = cf::Owned<CFMutableDataRef>(CFDataCreateMutable(nullptr, 0));
-    CFMutableDataRef copy = parsed_.get();
-    CFDataSetLength(copy, static_cast<CFIndex>(source_.size()) + 1);
-    const CopyScan scan = copyAndScan(source_, CFDataGetMutableBytePtr(copy));
-    CFDataGetMutableBytePtr(copy)[source_.size()] = 0;
-    std::size_t check_from = scan.first_high;
-    if (scan.has_zero) {
+    lines_.emplace(source_);
+    if (lines_->hasZeroByte()) {
         // The XML parser cannot hold a raw U+0000; as a character reference it comes through.
         for (const char c : source_) {
             if (c == '\0') {
@@ -196,12 +157,11 @@ OwnedCF XmlPlistReader::read() {
                 buffer_ += c;
             }
         }
+        workspace_ = {buffer_.data(), buffer_.size(), nullptr};
         source_ = buffer_;
-        CFDataSetLength(copy, static_cast<CFIndex>(source_.size()) + 1);
-        std::memcpy(CFDataGetMutableBytePtr(copy), source_.data(), source_.size());
-        CFDataGetMutableBytePtr(copy)[source_.size()] = 0;
-        check_from = 0;
+        lines_.emplace(source_);
     }
+    const std::size_t check_from = lines_->firstHighByte();
     if (check_from < source_.size()) {
         if (const auto bad = findInvalidUtf8(source_.substr(check_from))) {
             failAt(static_cast<std::ptrdiff_t>(check_from + *bad), "Invalid UTF-8");
@@ -210,9 +170,20 @@ OwnedCF XmlPlistReader::read() {
     if (isBlank(source_)) {
         failAt(0, "The document holds no property list");
     }
+    std::size_t parsed_size = source_.size();
+    if (writesByteAfter(source_)) {
+        workspace_.text[parsed_size++] = '\0';
+    }
+    if (source_.size() >= 2 && source_.back() == '<' && isXmlSpace(source_[source_.size() - 2])) {
+        // Where it keeps every blank, the parser takes a last '<' after blank text for the end of
+        // that text; so it is where blanks between elements are left out.
+        workspace_.text[source_.size() - 1] = '\0';
+    }
     pugi::xml_document document;
     const pugi::xml_parse_result result = document.load_buffer_inplace(
-        CFDataGetMutableBytePtr(copy), source_.size() + 1, kParseOptions, pugi::encoding_utf8);
+        workspace_.text, parsed_size,
+        kParseOptions | (lines_->hasMarkupInElements(source_) ? kAllBlankText : kWholeBlankText),
+        pugi::encoding_utf8);
     if (!result) {
         failAt(result.offset, std::string("Malformed XML (") + result.description() + ")");
     }
@@ -332,22 +303,26 @@ OwnedCF XmlPlistReader::readLeaf(pugi::xml_node node, std::string_view name) {
     fail(node, "Encountered unknown tag <" + std::string(name) + ">");
 }
 
-OwnedCF XmlPlistReader::decodeInPlace(pugi::xml_node node, std::string_view text) const {
-    // Worth it for large text that lies in the parser's copy, which nothing reads again: the
-    // decoded bytes, never longer than the text, overwrite it from its start and then move out.
+OwnedCF XmlPlistReader::decodeInPlace(pugi::xml_node node, std::string_view text) {
+    // Worth it for large text that lies in the holder, which nothing reads again: the decoded
+    // bytes, never longer than the text, overwrite it from its start and then move out.
     constexpr std::size_t kInPlaceMinimum = std::size_t{1} << 20;
-    auto* const start = CFDataGetMutableBytePtr(parsed_.get());
-    auto* const at = reinterpret_cast<UInt8*>(const_cast<char*>(text.data()));
-    const bool inside = std::greater_equal<const UInt8*>()(at, start) &&
-                        std::less<const UInt8*>()(at, start + CFDataGetLength(parsed_.get()));
-    if (text.size() < kInPlaceMinimum || !inside) {
+    if (workspace_.holder == nullptr || text.size() < kInPlaceMinimum) {
         return {};
     }
+    auto* const start = CFDataGetMutableBytePtr(workspace_.holder);
+    auto* const at = reinterpret_cast<UInt8*>(const_cast<char*>(text.data()));
+    const bool inside = std::greater_equal<const UInt8*>()(at, start) &&
+                        std::less<const UInt8*>()(at, start + CFDataGetLength(workspace_.holder));
+    if (!inside) {
+        return {};
+    }
+    lines_->noteRewritten(source_, text);
     const auto decoded = decodeBase64(text, at);
     if (!decoded) {
         fail(node, "Invalid base64 inside <data>");
     }
-    return builder_.dataTakenFrom(parsed_.get(),
+    return builder_.dataTakenFrom(workspace_.holder,
                                   CFRangeMake(at - start, static_cast<CFIndex>(*decoded)));
 }
 
@@ -357,17 +332,27 @@ void XmlPlistReader::checkNestingDepth(pugi::xml_node node, int depth) const {
     }
 }
 
+void XmlPlistReader::skipBlank(pugi::xml_node parent, pugi::xml_node child,
+                               const char* place) const {
+    if (!isSkippable(child)) {
+        fail(child, std::string("Unexpected text inside <") + place + ">");
+    }
+    parent.remove_child(child);
+}
+
 OwnedCF XmlPlistReader::readArray(pugi::xml_node node, int depth) {
     checkNestingDepth(node, depth);
     std::vector<OwnedCF> values;
-    for (const pugi::xml_node child : node.children()) {
-        if (isSkippable(child)) {
-            continue;
-        }
+    // Each child is let go once read, so that its part of the tree can be given back.
+    for (pugi::xml_node child = node.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
         if (child.type() != pugi::node_element) {
-            fail(child, "Unexpected text inside <array>");
+            skipBlank(node, child, "array");
+        } else {
+            values.push_back(readValue(child, depth));
+            node.remove_child(child);
         }
-        values.push_back(readValue(child, depth));
+        child = next;
     }
     return builder_.array(values);
 }
@@ -377,13 +362,14 @@ OwnedCF XmlPlistReader::readDictionary(pugi::xml_node node, int depth) {
     std::vector<OwnedCF> keys;
     std::vector<OwnedCF> values;
     std::string scratch;
+    // A key is let go with its value, each blank at once.
     pugi::xml_node pending_key;
-    for (const pugi::xml_node child : node.children()) {
-        if (isSkippable(child)) {
-            continue;
-        }
+    for (pugi::xml_node child = node.first_child(); child;) {
+        const pugi::xml_node next = child.next_sibling();
         if (child.type() != pugi::node_element) {
-            fail(child, "Unexpected text inside <dict>");
+            skipBlank(node, child, "dict");
+            child = next;
+            continue;
         }
         const bool is_key = std::strcmp(child.name(), "key") == 0;
         if (!pending_key && !is_key) {
@@ -398,8 +384,11 @@ OwnedCF XmlPlistReader::readDictionary(pugi::xml_node node, int depth) {
             pending_key = child;
         } else {
             values.push_back(readValue(child, depth));
+            node.remove_child(pending_key);
+            node.remove_child(child);
             pending_key = pugi::xml_node();
         }
+        child = next;
     }
     if (pending_key) {
         fail(pending_key, "The key " + quoted(textOf(pending_key, scratch)) + " has no value");
@@ -484,9 +473,8 @@ void XmlPlistReader::fail(pugi::xml_node node, const std::string& what) const {
 }
 
 void XmlPlistReader::failAt(std::ptrdiff_t offset, const std::string& what) const {
-    const std::string_view before =
-        source_.substr(0, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
-    const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+    const auto line =
+        lines_->lineAt(source_, static_cast<std::size_t>(std::max<std::ptrdiff_t>(offset, 0)));
     throwCorrupt(what + " on line " + std::to_string(line));
 }
 

@@ -2,11 +2,15 @@
 
 #include "PlistTestValues.h"
 
+#include "platform/plist/BinaryPlistWriter.h"
+
 #include "CFLiveObjects.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 using namespace plisttest;
 using namespace std::string_literals;
@@ -92,6 +96,53 @@ TEST_F(BinaryWriter, WritesEqualLeavesOnce) {
                                array(num(7), num(7), blob("d"), blob("d"), str("a")));
     // dict, a, b, c, "same", array, 7, data — the key "a" and the value "a" are one object.
     EXPECT_EQ(objectCount(binary(value.get())), 8U);
+}
+
+// Large data values alike but for a few bytes: equal ones are one object, each different one its
+// own, wherever the difference lies.
+TEST_F(BinaryWriter, WritesEqualDataOnceAndKeepsDataDifferingAnywhereApart) {
+    const std::string base(1000, 'd');
+    std::vector<OwnedCF> owned;
+    for (const std::size_t at : {std::size_t{0}, std::size_t{500}, std::size_t{999}}) {
+        std::string changed = base;
+        changed[at] = 'x';
+        owned.push_back(blob(changed));
+        owned.push_back(blob(changed));
+    }
+    owned.push_back(blob(base));
+    std::vector<const void*> raw;
+    for (const OwnedCF& value : owned) {
+        raw.push_back(value.get());
+    }
+    const OwnedCF value(CFArrayCreate(nullptr, raw.data(), static_cast<CFIndex>(raw.size()),
+                                      &kCFTypeArrayCallBacks));
+    const std::string file = binary(value.get());
+    EXPECT_EQ(objectCount(file), 5U); // the array and four different data values
+    const ReadResult read = readPlist(file);
+    ASSERT_TRUE(read.value) << read.description();
+    EXPECT_EQ(difference(value.get(), read.value.get()), "");
+}
+
+// Data values are looked up by their hash: one that left out some of the bytes would put every
+// value differing only there in one bucket, and the write would take time growing with the
+// square of their number.
+TEST(BinaryWriterDataHash, EveryByteOfTheValueCounts) {
+    const plist::BinaryPlistWriter::DataHash hash;
+    for (const std::size_t size : {1, 7, 8, 63, 64, 65, 512, 513, 1000, 4099}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<char>(i * 31 + 7);
+        }
+        const std::size_t original = hash(bytes);
+        for (std::size_t at = 0; at < size; ++at) {
+            for (const char flip : {'\x01', '\x80'}) {
+                bytes[at] = static_cast<char>(bytes[at] ^ flip);
+                EXPECT_NE(hash(bytes), original) << "size " << size << ", byte " << at;
+                bytes[at] = static_cast<char>(bytes[at] ^ flip);
+            }
+        }
+        EXPECT_NE(hash(bytes.substr(0, size - 1)), original) << "size " << size;
+    }
 }
 
 TEST_F(BinaryWriter, GrowsReferenceAndOffsetWidthsWithTheFile) {

@@ -263,6 +263,14 @@ std::string writePlist(CFTypeRef value, CFPropertyListFormat format) {
                        static_cast<std::size_t>(CFDataGetLength(bytes)));
 }
 
+std::string utf16(std::string_view ascii, bool big_endian, bool mark) {
+    std::string out = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
+    for (const char c : ascii) {
+        out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    }
+    return out;
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

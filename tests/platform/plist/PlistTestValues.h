@@ -77,6 +77,9 @@ ReadResult readPlist(std::string_view bytes, CFOptionFlags mutability = 0);
 // Fails the test (and answers "") when the value cannot be written.
 std::string writePlist(CFTypeRef value, CFPropertyListFormat format);
 
+// ASCII text in UTF-16 in either byte order, with or without its byte order mark.
+std::string utf16(std::string_view ascii, bool big_endian, bool mark);
+
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, std::string_view bytes);
 

@@ -123,14 +123,6 @@ TEST_F(OldStyleReader, NestingIsLimitedAsInTheOtherFormats) {
 
 class FormatRecognition : public CFLiveObjectsTest {};
 
-std::string utf16(std::string_view ascii, bool big_endian, bool mark) {
-    std::string out = mark ? (big_endian ? "\xFE\xFF" : "\xFF\xFE") : "";
-    for (const char c : ascii) {
-        out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
-    }
-    return out;
-}
-
 constexpr char kXmlBody[] = "<plist version=\"1.0\"><string>x</string></plist>";
 
 TEST_F(FormatRecognition, EachFormatGoesToItsReader) {

@@ -318,6 +318,30 @@ TEST_F(XmlReader, ReadsEveryFormOfEachTag) {
     EXPECT_EQ(difference(expected.get(), read.value.get()), "");
 }
 
+// Blank text is a string's text, also beside a comment, a CDATA section or a processing
+// instruction, which split it in parts; blanks between elements are nothing.
+TEST_F(XmlReader, KeepsBlankTextWholeBesideEverythingThatSplitsIt) {
+    const std::string prolog = "<?xml version=\"1.0\"?>\n<!DOCTYPE plist>\n";
+    const std::vector<std::pair<std::string, OwnedCF>> cases = {
+        {"<string> <![CDATA[x]]> </string>", str(" x ")},
+        {"<string> <!-- c --> </string>", str("  ")},
+        {"<string>\t<?pi x?>\n</string>", str("\t\n")},
+        {prolog + "<plist><string> <!--c--> </string></plist>", str("  ")},
+        {"<!-- c --><plist><dict><key> </key><string> <![CDATA[]]></string></dict></plist>",
+         dict(" ", str(" "))},
+        {prolog +
+             "<plist>\n<array>\n\t<string>  </string>\n\t<string>\n</string>\n</array>\n</plist>",
+         array(str("  "), str("\n"))},
+        {prolog + "<plist><dict><key>\t</key><string> </string></dict><!-- c --></plist>",
+         dict("\t", str(" "))},
+    };
+    for (const auto& [text, expected] : cases) {
+        const ReadResult read = readPlist(text);
+        ASSERT_TRUE(read.value) << text << ": " << read.description();
+        EXPECT_EQ(difference(expected.get(), read.value.get()), "") << text;
+    }
+}
+
 TEST_F(XmlReader, LargeDataAmongOtherValuesComesBackWhole) {
     // Large enough that its bytes are decoded where the parser keeps the text, then moved out.
     std::string bytes(5u << 20, '\0');
