@@ -12,9 +12,9 @@ namespace prefstore {
 
 namespace {
 
-// File systems that keep their files on this machine and stamp them by its clock. Any other, a
-// network's or one in user space, is never trusted by its times.
-// Magic numbers are 32 bits wide.
+// The magic numbers (32 bits wide) of the file systems that keep their files on this machine and
+// stamp them by its clock. Any other, a network's or one in user space, is never trusted by its
+// times.
 constexpr std::array<std::uint32_t, 16> kStampedHere = {
     EXT4_SUPER_MAGIC, // ext2, ext3 and ext4
     XFS_SUPER_MAGIC,
