@@ -7,8 +7,9 @@
 //     files;
 //   - `defaults read` of a domain of 200,000 entries (one read of its file, then its text),
 //     beside the codec reading the file;
-//   - synchronising that domain while its file stays as it was (which reads nothing), beside the
-//     codec reading the file.
+//   - synchronising that domain while its file stays as it was, beside the codec reading the
+//     file: where the file's times tell (which reads nothing), and where they cannot (which reads
+//     and hashes its bytes, and parses nothing).
 // Figures name their yardsticks in their labels ("vs: ..."); scripts/bench.sh prints the ratios.
 
 #include "DefaultsCommand.h"
@@ -17,6 +18,7 @@
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CoreFoundation.h"
 #include "platform/prefstore/CFPreferences.h"
+#include "platform/prefstore/FileClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -257,7 +259,7 @@ void DefaultsReadHugeDomain(benchmark::State& state) {
 }
 BENCHMARK(DefaultsReadHugeDomain)->Apply(Repeated);
 
-void SynchroniseUnchangedHugeDomain(benchmark::State& state) {
+void SynchroniseUnchangedHugeDomain(benchmark::State& state, const char* label) {
     Root().UseLargeDomainRoot();
     const Owned<CFStringRef> domain = Text(kHugeDomain);
     _CFPreferencesResetForTests();
@@ -271,9 +273,29 @@ void SynchroniseUnchangedHugeDomain(benchmark::State& state) {
         }
     }
     _CFPreferencesResetForTests();
-    state.SetLabel("200000 entries; vs: CodecReadHugeFile");
+    state.SetLabel(label);
+}
+
+void SynchroniseUnchangedHugeDomain(benchmark::State& state) {
+    SynchroniseUnchangedHugeDomain(state, "200000 entries; vs: CodecReadHugeFile");
 }
 BENCHMARK(SynchroniseUnchangedHugeDomain)->Apply(Repeated);
+
+// A file system whose times never tell (a network's): every synchronise hashes the file's bytes.
+class TimesNeverTell final : public prefstore::FileClock {
+public:
+    TimesNeverTell() { Use(this); }
+    ~TimesNeverTell() override { Use(nullptr); }
+    TimesNeverTell(const TimesNeverTell&) = delete;
+    TimesNeverTell& operator=(const TimesNeverTell&) = delete;
+    bool StampsByThisClock(int) const override { return false; }
+};
+
+void SynchroniseUnchangedHugeDomainWhereTimesCannotTell(benchmark::State& state) {
+    const TimesNeverTell clock;
+    SynchroniseUnchangedHugeDomain(state, "200000 entries, bytes hashed; vs: CodecReadHugeFile");
+}
+BENCHMARK(SynchroniseUnchangedHugeDomainWhereTimesCannotTell)->Apply(Repeated);
 
 void CodecReadHugeFile(benchmark::State& state) {
     const fs::path file = Root().HugeFile();

@@ -48,8 +48,8 @@ public:
                                                       bool allUsers);
     static bool SyncForApp(const std::string& applicationID, bool allUsers);
     // Takes in what other programs wrote to the domain's file since this process last read or
-    // wrote it, when the file changed (one stat when it did not). Answers how many such outside
-    // changes the domain has taken in: while the count stays the same, none came in.
+    // wrote it, when the file changed (one look at the file when it did not). Answers how many such
+    // outside changes the domain has taken in: while the count stays the same, none came in.
     static std::int64_t CatchUpForApp(const std::string& applicationID, bool allUsers);
     // Why the domain's last SyncForApp failed, in one line; "" when it succeeded or never ran.
     static std::string SyncFailure(const std::string& applicationID, bool allUsers);

@@ -261,6 +261,17 @@ TEST_F(ProgramEndTest, QuittingWithAChangeThatCannotBeWrittenAsksAndKeepsItUnles
     }
 }
 
+// Whether the bit of the signal is set in a mask line of /proc/PID/status ("SigCgt:", "SigIgn:").
+bool InStatusMask(const std::string& status, const std::string& mask, int signal) {
+    std::istringstream lines(status);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(mask)) {
+            return (std::stoull(line.substr(mask.size()), nullptr, 16) >> (signal - 1) & 1) != 0;
+        }
+    }
+    return false;
+}
+
 // The program itself, as the desktop starts it, ended by each signal: it quits as on Quit, so the
 // settings hold what a quit stores (the recent domains, the window's geometry).
 TEST(ProgramSignalTest, EachTerminationSignalEndsTheProgramAsQuitDoes) {
@@ -278,15 +289,7 @@ TEST(ProgramSignalTest, EachTerminationSignalEndsTheProgramAsQuitDoes) {
         ASSERT_TRUE(program.waitForStarted(10000));
         // Sent once the handler is there (the signal is held until the program's loop runs).
         const std::string status = "/proc/" + std::to_string(program.processId()) + "/status";
-        const auto caught = [&] {
-            std::istringstream lines(Text(status));
-            for (std::string line; std::getline(lines, line);) {
-                if (line.starts_with("SigCgt:")) {
-                    return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1) & 1) != 0;
-                }
-            }
-            return false;
-        };
+        const auto caught = [&] { return InStatusMask(Text(status), "SigCgt:", signal); };
         ASSERT_TRUE(QTest::qWaitFor(caught, 20000));
         ASSERT_EQ(::kill(static_cast<pid_t>(program.processId()), signal), 0);
         ASSERT_TRUE(program.waitForFinished(60000));
@@ -296,6 +299,33 @@ TEST(ProgramSignalTest, EachTerminationSignalEndsTheProgramAsQuitDoes) {
         EXPECT_NE(stored.find("com.vellumark.Sample"), std::string::npos) << stored;
         EXPECT_NE(stored.find("DefaultsWin.Width"), std::string::npos) << stored;
     }
+}
+
+// Started as nohup starts it, with SIGHUP ignored: a hang-up leaves it running, and SIGTERM still
+// ends it as Quit does.
+TEST(ProgramSignalTest, AHangUpIgnoredAtTheStartLeavesTheProgramRunning) {
+    const TemporaryStoreRoot root;
+    CopySampleStore(root);
+    QProcess program;
+    program.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
+    program.start(QStringLiteral(VM_PROGRAM), {});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const auto pid = static_cast<pid_t>(program.processId());
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return InStatusMask(Text(status), "SigCgt:", SIGTERM); }, 20000));
+    EXPECT_TRUE(InStatusMask(Text(status), "SigIgn:", SIGHUP));
+    EXPECT_FALSE(InStatusMask(Text(status), "SigCgt:", SIGHUP));
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    // Were the hang-up handled, it would reach the program's loop before SIGTERM and end the
+    // program in its name.
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    const std::string log = program.readAllStandardError().toStdString();
+    EXPECT_NE(log.find("SIGTERM: quitting"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SIGHUP"), std::string::npos) << log;
 }
 
 } // namespace

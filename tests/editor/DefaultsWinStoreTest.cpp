@@ -1,6 +1,7 @@
 // The domain window and the store: activation re-reads the domain, changes are synchronised by
 // Save and at the latest on close, and a file that cannot be read is never overwritten.
 #include "EditorTestSupport.h"
+#include "TestFileClock.h"
 
 #include "corefoundation/CFBoolean.h"
 #include "corefoundation/CFString.h"
@@ -12,9 +13,6 @@
 #include <QTimer>
 
 #include <gmock/gmock.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -68,24 +66,38 @@ TEST_F(DefaultsWinStoreTest, ActivationShowsChangesMadeOutsideWithEitherSyncOpti
 }
 
 TEST_F(DefaultsWinStoreTest, AnActivationReadsTheDomainsFileOnlyWhenItChanged) {
-    // Long enough for the file's times to tell its changes apart.
-    const auto settle = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
-    settle();
-    Deactivate();
-    Activate(*window); // takes in the settled file
-    for (int i = 0; i < 3; ++i) {
+    using prefstore::DomainFile;
+    // How many times an activation parsed the file, and read its bytes only to confirm them.
+    const auto activationReads = [&] {
         Deactivate();
-        const std::uint64_t reads = prefstore::DomainFile::ReadCount();
+        const std::uint64_t parsed = DomainFile::ReadCount();
+        const std::uint64_t confirmed = DomainFile::ConfirmCount();
         Activate(*window);
-        EXPECT_EQ(prefstore::DomainFile::ReadCount(), reads) << "activation " << i;
+        return std::pair(DomainFile::ReadCount() - parsed, DomainFile::ConfirmCount() - confirmed);
+    };
+    // The file's times step by whole seconds, and this is the second they show.
+    TestFileClock clock;
+    activationReads(); // takes the file's status as the clock shows it
+    for (int i = 0; i < 3; ++i) {
+        const auto [parsed, confirmed] = activationReads();
+        EXPECT_EQ(parsed, 0u) << "activation " << i;
+        EXPECT_GT(confirmed, 0u) << "its bytes tell: " << i;
     }
     ASSERT_THAT(Rows(*window), ElementsAre("a String one", "b Number 1"));
 
-    // A change from outside, even right after the last read and of the same size, shows.
+    // A change from outside in the same second, of the same size, shows.
     Deactivate();
     WriteDomainFile(FileOf(kDomain), "<key>a</key><string>two</string>"
                                      "<key>b</key><integer>1</integer>");
     Activate(*window);
+    EXPECT_THAT(Rows(*window), ElementsAre("a String two", "b Number 1"));
+
+    // Once the times tell, after one more look at the bytes, an activation reads nothing.
+    clock.Settle();
+    activationReads();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(activationReads(), std::pair(0ul, 0ul)) << "settled activation " << i;
+    }
     EXPECT_THAT(Rows(*window), ElementsAre("a String two", "b Number 1"));
 }
 
@@ -339,7 +351,7 @@ TEST_F(DefaultsWinStoreTest, NotQuittingKeepsEveryWindowOpenAndTheQuestionNamesT
     WriteBytes(FileOf(damagedID), bytes);
     damaged->lb()->RootDict()->SetCFValue(CoreFoundation::MakeCFString("new"),
                                           CoreFoundation::MakeCFString("kept"));
-    // The unchanged window in front: a quit used to close it before it came to the other.
+    // The unchanged window is in front: a quit that stops at the damaged one behind leaves both.
     Activate(*window);
     ASSERT_EQ(framework::WindowRegistry::Instance().FrontVisibleWindow(), window);
 

@@ -49,7 +49,11 @@ SessionEndSignals::SessionEndSignals() {
     // Interrupted system calls go on: the program notices the signal in its event loop.
     action.sa_flags = SA_RESTART;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        ::sigaction(kSignals[i], &action, &mPrevious[i]);
+        ::sigaction(kSignals[i], nullptr, &mPrevious[i]);
+        // A signal ignored by whoever started the program (nohup, a service manager) stays so.
+        if (mPrevious[i].sa_handler != SIG_IGN) {
+            ::sigaction(kSignals[i], &action, nullptr);
+        }
     }
     mInstalled = true;
 }

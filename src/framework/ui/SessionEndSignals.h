@@ -8,6 +8,7 @@
 //     ...
 //     sessionEnd.Listen([&app](int signal) { app.EndSession(SessionEndSignals::Name(signal)); });
 //
+// A signal that the program was started with ignored (nohup, a service manager) stays ignored.
 // One instance at a time; the previous handlers come back when it goes.
 
 #include <QPointer>

@@ -55,11 +55,11 @@ CFDictionaryRef CFPreferencesCopyMultiple(CFArrayRef keys_to_fetch, CFStringRef 
 CFArrayRef CFPreferencesCopyKeyList(CFStringRef application_id, CFStringRef user_name,
                                     CFStringRef host_name);
 // Takes in what other processes wrote to the domain's file since this process last read or wrote
-// it, when the file's stat data (device, inode, size, modification and change times) say that it
-// changed: then the file is read again, with this process's unsynchronised changes on top;
-// otherwise it costs one stat. Answers how many such outside changes the domain has taken in so
-// far, here or at a synchronise: while the count stays the same, no outside change came in.
-// 0 for a refused domain or scope.
+// it, when the file changed: then the file is parsed again, with this process's unsynchronised
+// changes on top. Otherwise it costs one look at the file's status, or a read of its bytes while
+// its times cannot tell a change (prefstore::DomainFile::ReadIfChanged). Answers how many such
+// outside changes the domain has taken in so far, here or at a synchronise: while the count stays
+// the same, no outside change came in. 0 for a refused domain or scope.
 CFIndex _CFPreferencesCatchUp(CFStringRef application_id, CFStringRef user_name,
                               CFStringRef host_name);
 Boolean CFPreferencesSynchronize(CFStringRef application_id, CFStringRef user_name,

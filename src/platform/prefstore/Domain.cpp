@@ -75,14 +75,13 @@ void Domain::Remember(const FileSnapshot& snapshot) {
 std::uint64_t Domain::CatchUp() {
     Load();
     // A domain replaced as a whole writes exactly its values, whatever the file holds.
-    const std::filesystem::path file = mLocation.Resolve();
-    if (mExact || Unchanged(file)) {
+    if (mExact) {
         return mReadsTakenIn;
     }
-    const FileSnapshot snapshot = DomainFile::Read(file);
+    const FileSnapshot snapshot = ReadIfChanged(mLocation.Resolve());
     if (snapshot.state != FileSnapshot::State::Parsed &&
         snapshot.state != FileSnapshot::State::Missing) {
-        return mReadsTakenIn; // the next synchronise says why
+        return mReadsTakenIn; // unchanged, or the next synchronise says why
     }
     Remember(snapshot);
     cf::Owned<CFMutableDictionaryRef> merged = MutableCopy(snapshot.values.get());
@@ -92,34 +91,17 @@ std::uint64_t Domain::CatchUp() {
     return mReadsTakenIn;
 }
 
-bool Domain::Unchanged(const std::filesystem::path& file) {
+FileSnapshot Domain::ReadIfChanged(const std::filesystem::path& file) {
     if (!mKnown) {
-        return false;
+        return DomainFile::Read(file);
     }
-    const std::optional<std::optional<FileSignature>> now = DomainFile::SignatureOf(file);
-    if (!now) {
-        return false;
+    FileSnapshot snapshot = DomainFile::ReadIfChanged(file, mKnown->signature);
+    if (snapshot.state == FileSnapshot::State::Unchanged) {
+        // What the look confirmed: the status now, and whether its times tell from here on.
+        mKnown->signature = snapshot.signature;
+        mKnown->mode = snapshot.mode;
     }
-    if (mKnown->state == FileSnapshot::State::Missing) {
-        return !now->has_value();
-    }
-    std::optional<FileSignature>& known = mKnown->signature;
-    if (!now->has_value() || !known || !known->SameStatus(**now)) {
-        return false;
-    }
-    if (!known->recent) {
-        return true;
-    }
-    // Taken while the file could change without showing it: its bytes tell, and once it has
-    // settled, its signature alone will from now on.
-    const std::optional<std::uint64_t> content = DomainFile::ContentOf(file);
-    if (!content || *content != known->content) {
-        return false;
-    }
-    if (!(*now)->recent) {
-        known = **now;
-    }
-    return true;
+    return snapshot;
 }
 
 CFMutableDictionaryRef Domain::MutableValues() {
@@ -315,15 +297,14 @@ bool Domain::Synchronize() {
         return Fail("the folder " + folder.string() + " cannot be locked for writing");
     }
     // A file that stands as the domain last read or wrote it holds the domain's values with this
-    // process's changes taken back: it need not be read again.
-    const bool unchanged = Unchanged(file);
-    FileSnapshot snapshot;
+    // process's changes taken back: it need not be parsed again.
+    FileSnapshot snapshot = ReadIfChanged(file);
+    const bool unchanged = snapshot.state == FileSnapshot::State::Unchanged;
     if (unchanged) {
         snapshot.state = mKnown->state;
         snapshot.format = mKnown->format;
         snapshot.mode = mKnown->mode;
     } else {
-        snapshot = DomainFile::Read(file);
         Remember(snapshot);
     }
     if (snapshot.state == FileSnapshot::State::Unparseable) {

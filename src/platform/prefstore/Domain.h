@@ -5,8 +5,8 @@
 // Set and remove change the values at once. Synchronise reads the file again, puts this process's
 // pending keys on top (so keys that other processes wrote meanwhile survive) and writes the result
 // in the file's own format (XML that cannot carry the values becomes binary); a domain left without
-// keys loses its file. A file that exists but does
-// not parse gives no values and is never written: synchronise fails until it parses again.
+// keys loses its file. A file that exists but does not parse gives no values and is never written:
+// synchronise fails until it parses again.
 //
 // A value that the store refuses takes back this process's unsynchronised changes of its key (a
 // caller that rewrites a key removes it first) and makes the next synchronise fail, after it has
@@ -51,10 +51,11 @@ public:
     // domain has no keys. Its values are the domain's own immutable values, shared.
     CFDictionaryRef CopyValues();
     bool Synchronize();
-    // Takes in what others wrote to the file since this process last read or wrote it, when its
-    // signature says that it changed (one stat otherwise), with this process's unsynchronised
-    // changes on top. Answers how many times the domain has taken in the file's values, here or at
-    // a synchronise: the same count, no outside change came in between.
+    // Takes in what others wrote to the file since this process last read or wrote it, when it
+    // changed (DomainFile::ReadIfChanged: one status otherwise, or a hash of its bytes while its
+    // times cannot tell), with this process's unsynchronised changes on top. Answers how many times
+    // the domain has taken in the file's values, here or at a synchronise: the same count, no
+    // outside change came in between.
     std::uint64_t CatchUp();
     // Why the last synchronise failed, in one line; empty when it succeeded.
     const std::string& Failure() const { return mFailure; }
@@ -72,7 +73,8 @@ private:
     void ApplyPending(CFMutableDictionaryRef values) const;
     void ForgetChanges();
     // What the domain knows of its file as its values last came from it or went to it. While the
-    // file keeps the signature, it holds exactly those values, and a synchronise reads nothing.
+    // file holds the bytes of the signature, it holds exactly those values, and a synchronise
+    // parses nothing (and reads nothing while its times tell).
     struct KnownFile {
         FileSnapshot::State state = FileSnapshot::State::Missing; // parsed or missing
         CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
@@ -82,8 +84,9 @@ private:
     // Notes what a read found (and counts it as taken in); a file that gave no values is read
     // again next time.
     void Remember(const FileSnapshot& snapshot);
-    // Whether the file (the link's target for a link) stands as the domain last knew it.
-    bool Unchanged(const std::filesystem::path& file);
+    // The file (the link's target for a link) as it is now; Unchanged when it stands as the
+    // domain last knew it, and then what is known of it is brought up to date.
+    FileSnapshot ReadIfChanged(const std::filesystem::path& file);
     // Writes the merged values over the file, or removes the file when none are left, and notes
     // what the file is then; nothing when that worked, else why not.
     std::optional<std::string> WriteMerged(const std::filesystem::path& file,

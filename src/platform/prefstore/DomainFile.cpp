@@ -6,20 +6,22 @@
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFError.h"
 #include "platform/cf/CFString.h"
+#include "platform/prefstore/FileClock.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace prefstore {
 
@@ -27,6 +29,7 @@ namespace {
 
 std::atomic<WriteFailure> gInjectedFailure{WriteFailure::None};
 std::atomic<std::uint64_t> gReadCount{0};
+std::atomic<std::uint64_t> gConfirmCount{0};
 
 class FileDescriptor {
 public:
@@ -42,12 +45,41 @@ private:
     int mFd;
 };
 
-std::optional<std::vector<UInt8>> ReadAll(int fd, off_t sizeHint) {
-    std::vector<UInt8> bytes;
-    bytes.reserve(static_cast<size_t>(sizeHint > 0 ? sizeHint : 0));
-    UInt8 chunk[65536];
+void FreeBytes(void*, const UInt8* bytes) {
+    std::free(const_cast<UInt8*>(bytes));
+}
+
+struct BytesDeleter {
+    void operator()(UInt8* bytes) const { FreeBytes(nullptr, bytes); }
+};
+
+// A file's bytes in a buffer of their own, which a CFData can take over.
+struct FileBytes {
+    std::unique_ptr<UInt8, BytesDeleter> buffer;
+    std::size_t length = 0;
+};
+
+UInt8* Allocate(UInt8* old, std::size_t room) {
+    auto* const bytes = static_cast<UInt8*>(std::realloc(old, room));
+    if (bytes == nullptr) {
+        throw std::bad_alloc();
+    }
+    return bytes;
+}
+
+// The bytes from where fd stands to the end. Room for a byte more than expected finds the end with
+// the first read that answers nothing.
+std::optional<FileBytes> ReadAll(int fd, off_t expected) {
+    std::size_t room = static_cast<std::size_t>(std::max<off_t>(expected, 0)) + 1;
+    FileBytes bytes{std::unique_ptr<UInt8, BytesDeleter>(Allocate(nullptr, room)), 0};
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (bytes.length == room) { // the file grew while it was read
+            room *= 2;
+            UInt8* const grown = Allocate(bytes.buffer.get(), room);
+            static_cast<void>(bytes.buffer.release());
+            bytes.buffer.reset(grown);
+        }
+        const ssize_t got = ::read(fd, bytes.buffer.get() + bytes.length, room - bytes.length);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -57,7 +89,7 @@ std::optional<std::vector<UInt8>> ReadAll(int fd, off_t sizeHint) {
         if (got == 0) {
             return bytes;
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        bytes.length += static_cast<std::size_t>(got);
     }
 }
 
@@ -95,121 +127,17 @@ bool IsLegacyTemporaryName(const std::string& name) {
                        name.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
-// How long after a file's last change its signature may still go with other contents: well above
-// the step of the clock that file systems take their times from.
-constexpr std::int64_t kSettledNanoseconds = 50'000'000;
-
-std::int64_t Nanoseconds(std::int64_t seconds, std::int64_t nanoseconds) {
-    return seconds * 1'000'000'000 + nanoseconds;
+FileSnapshot Unreadable(FileSnapshot snapshot, std::string problem) {
+    snapshot.state = FileSnapshot::State::Unreadable;
+    snapshot.problem = std::move(problem);
+    return snapshot;
 }
 
-} // namespace
-
-bool FileSignature::SameStatus(const FileSignature& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
-           modified_seconds == other.modified_seconds &&
-           modified_nanoseconds == other.modified_nanoseconds &&
-           changed_seconds == other.changed_seconds &&
-           changed_nanoseconds == other.changed_nanoseconds;
-}
-
-FileSignature FileSignature::Of(const struct stat& info) {
-    FileSignature signature;
-    signature.device = info.st_dev;
-    signature.inode = info.st_ino;
-    signature.size = info.st_size;
-    signature.modified_seconds = info.st_mtim.tv_sec;
-    signature.modified_nanoseconds = info.st_mtim.tv_nsec;
-    signature.changed_seconds = info.st_ctim.tv_sec;
-    signature.changed_nanoseconds = info.st_ctim.tv_nsec;
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t last_change =
-        std::max(Nanoseconds(signature.modified_seconds, signature.modified_nanoseconds),
-                 Nanoseconds(signature.changed_seconds, signature.changed_nanoseconds));
-    signature.recent = signature.inode == 0 ||
-                       Nanoseconds(now.tv_sec, now.tv_nsec) - last_change < kSettledNanoseconds;
-    return signature;
-}
-
-std::uint64_t FileSignature::HashOf(const void* bytes, std::size_t length) {
-    // Eight bytes a step: a file's bytes hash at the speed of memory.
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-    const auto* at = static_cast<const unsigned char*>(bytes);
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ length;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at + i, sizeof word);
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 29;
-    }
-    for (; i < length; ++i) {
-        h = (h ^ at[i]) * kMultiplier;
-        h ^= h >> 29;
-    }
-    return h;
-}
-
-std::optional<std::optional<FileSignature>>
-DomainFile::SignatureOf(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return std::optional<FileSignature>();
-        }
-        return std::nullopt;
-    }
-    return FileSignature::Of(info);
-}
-
-std::optional<std::uint64_t> DomainFile::ContentOf(const std::filesystem::path& file) {
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    const std::optional<std::vector<UInt8>> bytes = ReadAll(fd.Get(), info.st_size);
-    if (!bytes) {
-        return std::nullopt;
-    }
-    return FileSignature::HashOf(bytes->data(), bytes->size());
-}
-
-FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
-    FileSnapshot snapshot;
-    const auto unreadable = [&](std::string problem) {
-        snapshot.state = FileSnapshot::State::Unreadable;
-        snapshot.problem = std::move(problem);
-        return std::move(snapshot);
-    };
-    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.Get() < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) {
-            return snapshot;
-        }
-        return unreadable(SystemReason());
-    }
-    ++gReadCount;
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        return unreadable(SystemReason());
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return unreadable("it is not a regular file");
-    }
-    snapshot.mode = info.st_mode & 07777;
-    // Taken before the bytes are read: a change while they are read shows in the next signature.
-    snapshot.signature = FileSignature::Of(info);
-    const std::optional<std::vector<UInt8>> bytes = ReadAll(fd.Get(), info.st_size);
-    if (!bytes) {
-        return unreadable(SystemReason());
-    }
-    if (snapshot.signature->recent) {
-        snapshot.signature->content = FileSignature::HashOf(bytes->data(), bytes->size());
-    }
-    const cf::Owned<CFDataRef> data(
-        CFDataCreate(nullptr, bytes->data(), static_cast<CFIndex>(bytes->size())));
+// Parses the bytes where they lie: the data takes over their buffer.
+void Parse(FileBytes bytes, FileSnapshot& snapshot) {
+    const std::size_t length = bytes.length;
+    const cf::Owned<CFDataRef> data(_CFDataCreateWithBytesNoCopy(
+        bytes.buffer.release(), static_cast<CFIndex>(length), FreeBytes, nullptr));
     CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
     CFErrorRef error = nullptr;
     cf::Owned<CFPropertyListRef> parsed(CFPropertyListCreateWithData(
@@ -218,13 +146,72 @@ FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
     if (!parsed || CFGetTypeID(parsed.get()) != CFDictionaryGetTypeID()) {
         snapshot.state = FileSnapshot::State::Unparseable;
         snapshot.problem = parsed ? "it holds no dictionary" : Description(error);
-        return snapshot;
+        return;
     }
     snapshot.state = FileSnapshot::State::Parsed;
     snapshot.values = cf::Owned<CFDictionaryRef>(static_cast<CFDictionaryRef>(parsed.release()));
     snapshot.format =
         format == kCFPropertyListXMLFormat_v1_0 ? format : kCFPropertyListBinaryFormat_v1_0;
+}
+
+// Reads the file unless known (when given) says that it is unchanged.
+FileSnapshot Look(const std::filesystem::path& file, const std::optional<FileSignature>* known) {
+    const FileClock& clock = FileClock::Current();
+    // Taken before the status: a change after this moment shows in the status once it is past
+    // the moment from which the times tell.
+    const std::int64_t now = clock.Now();
+    FileSnapshot snapshot;
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            const bool knownMissing = known != nullptr && !known->has_value();
+            snapshot.state =
+                knownMissing ? FileSnapshot::State::Unchanged : FileSnapshot::State::Missing;
+            return snapshot;
+        }
+        return Unreadable(std::move(snapshot), SystemReason());
+    }
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0) {
+        return Unreadable(std::move(snapshot), SystemReason());
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Unreadable(std::move(snapshot), "it is not a regular file");
+    }
+    clock.Show(info);
+    snapshot.mode = info.st_mode & 07777;
+    FileSignature& signature = snapshot.signature.emplace(FileSignature::Of(info));
+    signature.settled = now >= signature.TellsFrom(clock.StampsByThisClock(fd.Get()));
+    const FileSignature* const was = known != nullptr && known->has_value() ? &**known : nullptr;
+    if (was != nullptr && was->settled && signature.settled && was->SameStatus(signature)) {
+        signature.content = was->content;
+        snapshot.state = FileSnapshot::State::Unchanged;
+        return snapshot;
+    }
+    std::optional<FileBytes> bytes = ReadAll(fd.Get(), info.st_size);
+    if (!bytes) {
+        return Unreadable(std::move(snapshot), SystemReason());
+    }
+    signature.content = FileSignature::HashOf(bytes->buffer.get(), bytes->length);
+    if (was != nullptr && was->content == signature.content) {
+        ++gConfirmCount;
+        snapshot.state = FileSnapshot::State::Unchanged;
+        return snapshot;
+    }
+    ++gReadCount;
+    Parse(std::move(*bytes), snapshot);
     return snapshot;
+}
+
+} // namespace
+
+FileSnapshot DomainFile::Read(const std::filesystem::path& file) {
+    return Look(file, nullptr);
+}
+
+FileSnapshot DomainFile::ReadIfChanged(const std::filesystem::path& file,
+                                       const std::optional<FileSignature>& known) {
+    return Look(file, &known);
 }
 
 std::optional<std::string> DomainFile::Write(const std::filesystem::path& file,
@@ -267,6 +254,8 @@ std::optional<std::string> DomainFile::Write(const std::filesystem::path& file,
         return replacement.Failure();
     }
     if (written != nullptr) {
+        // Not settled: the file was changed a moment ago, so its times cannot tell yet.
+        FileClock::Current().Show(renamed);
         *written = {FileSignature::Of(renamed), format};
         written->signature.content = FileSignature::HashOf(
             CFDataGetBytePtr(data.get()), static_cast<std::size_t>(CFDataGetLength(data.get())));
@@ -304,6 +293,10 @@ void DomainFile::SetInjectedFailure(WriteFailure failure) {
 
 std::uint64_t DomainFile::ReadCount() {
     return gReadCount;
+}
+
+std::uint64_t DomainFile::ConfirmCount() {
+    return gConfirmCount;
 }
 
 } // namespace prefstore

@@ -6,6 +6,7 @@
 
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFPropertyList.h"
+#include "platform/prefstore/FileSignature.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -16,36 +17,11 @@
 
 namespace prefstore {
 
-// What tells one state of a file from another without reading it: which file it is (device and
-// inode), its size, and when its contents and its status last changed, to the nanosecond.
-struct FileSignature {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    std::int64_t modified_seconds = 0;
-    std::int64_t modified_nanoseconds = 0;
-    std::int64_t changed_seconds = 0;
-    std::int64_t changed_nanoseconds = 0;
-    // Whether the file may still have changed without changing its signature: the times a file
-    // system gives come from a clock coarser than a nanosecond, so a file written again within a
-    // moment of being read or written can keep its times and its size. Then only its bytes tell,
-    // and content is a hash of them.
-    bool recent = true;
-    std::uint64_t content = 0;
-
-    // Whether the status is the same (recent and content aside).
-    bool SameStatus(const FileSignature& other) const;
-
-    // The signature of a file's status, taken now (content is left to the caller).
-    static FileSignature Of(const struct stat& info);
-    // A hash of a file's bytes, for recent signatures.
-    static std::uint64_t HashOf(const void* bytes, std::size_t length);
-};
-
 struct FileSnapshot {
     enum class State {
         Missing,     // no file: a domain without values
         Parsed,      // values holds the file's top-level dictionary
+        Unchanged,   // the file holds what it held when it was known (ReadIfChanged)
         Unparseable, // the file exists but is no property-list dictionary (corrupt, truncated)
         Unreadable,  // the file exists but cannot be read
     };
@@ -54,7 +30,7 @@ struct FileSnapshot {
     CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
     std::optional<mode_t> mode; // the permissions of an existing file
     std::string problem;        // why the file is unparseable or unreadable
-    // Of the file that was read, when it was read; none for a missing file.
+    // Of the file as it was read or found unchanged; none for a missing file.
     std::optional<FileSignature> signature;
 };
 
@@ -75,7 +51,14 @@ class DomainFile {
 public:
     static constexpr mode_t kNewFileMode = 0600;
 
+    // Reads the file's bytes once, into a buffer that the parser takes over.
     static FileSnapshot Read(const std::filesystem::path& file);
+    // The file against what is known of it (its signature when it was last read or written; none
+    // when it was missing): Unchanged, with the signature it has now, when it holds what it held
+    // then, else read as Read does. Its status tells while its times can (FileSignature); when
+    // they cannot, its bytes tell, hashed, and they are parsed only when they differ.
+    static FileSnapshot ReadIfChanged(const std::filesystem::path& file,
+                                      const std::optional<FileSignature>& known);
 
     // The folder must exist. New files get kNewFileMode. Values that XML cannot carry (a control
     // character, a null) are written in the binary format instead, and a log line says so. On
@@ -85,13 +68,6 @@ public:
                                             CFDictionaryRef values, CFPropertyListFormat format,
                                             std::optional<mode_t> mode,
                                             WrittenFile* written = nullptr);
-
-    // The file's signature now (following a link); none when there is no file, and nothing at all
-    // when its status cannot be had.
-    static std::optional<std::optional<FileSignature>>
-    SignatureOf(const std::filesystem::path& file);
-    // A hash of the file's bytes (FileSignature::HashOf); nothing when it cannot be read.
-    static std::optional<std::uint64_t> ContentOf(const std::filesystem::path& file);
 
     // Removes the file; nothing when it is gone (or was never there), else why not.
     static std::optional<std::string> Remove(const std::filesystem::path& file);
@@ -104,8 +80,10 @@ public:
     // Process-wide; stays until it is set to None.
     static void SetInjectedFailure(WriteFailure failure);
 
-    // How many existing files Read has read in this process, for tests and benchmarks.
+    // How many times in this process a file's bytes were read and parsed, and how many times they
+    // were read only to find them unchanged; for tests and benchmarks.
     static std::uint64_t ReadCount();
+    static std::uint64_t ConfirmCount();
 };
 
 } // namespace prefstore

@@ -41,4 +41,37 @@ TEST(SessionEndSignalsTest, EachSignalReachesTheEventLoopAlsoWhenItCameBeforeLis
     }
 }
 
+// As under nohup: a signal ignored when the program starts is never handled, the others are.
+TEST(SessionEndSignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
+    for (const int ignored : SessionEndSignals::kSignals) {
+        SCOPED_TRACE(SessionEndSignals::Name(ignored).toStdString());
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        struct sigaction before {};
+        ASSERT_EQ(::sigaction(ignored, &ignore, &before), 0);
+        {
+            SessionEndSignals sessionEnd;
+            EXPECT_EQ(HandlerOf(ignored), SIG_IGN);
+            std::vector<int> received;
+            sessionEnd.Listen([&](int got) { received.push_back(got); });
+            ASSERT_EQ(std::raise(ignored), 0);
+            // Each handled signal reaches the loop in the order it came: the last decides.
+            for (const int signal : SessionEndSignals::kSignals) {
+                if (signal != ignored) {
+                    EXPECT_NE(HandlerOf(signal), SIG_IGN);
+                    EXPECT_NE(HandlerOf(signal), SIG_DFL);
+                    ASSERT_EQ(std::raise(signal), 0);
+                }
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }));
+            for (const int got : received) {
+                EXPECT_NE(got, ignored);
+            }
+        }
+        EXPECT_EQ(HandlerOf(ignored), SIG_IGN);
+        ::sigaction(ignored, &before, nullptr);
+    }
+}
+
 } // namespace

@@ -1,5 +1,5 @@
-// Catching up with what other writers stored: the file is read again only when its stat data say
-// that it changed, and this process's unsynchronised changes stay on top.
+// Catching up with what other writers stored: the file is read again only when it changed, and
+// this process's unsynchronised changes stay on top.
 #include "StoreTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // What synchronise does with the file: other writers' keys survive, a file that does not parse is
 // never touched, an interrupted write leaves the old file, and format and mode are kept.
 #include "StoreTestSupport.h"
+#include "TestFileClock.h"
 
 #include "framework/DebugLogCapture.h"
 #include "platform/prefstore/DomainFile.h"
@@ -8,11 +9,9 @@
 #include <gmock/gmock.h>
 
 #include <array>
-#include <chrono>
 #include <fstream>
 #include <fcntl.h>
 #include <functional>
-#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -281,23 +280,21 @@ TEST_F(SynchronizeTest, AnXmlFileWhoseValuesXmlCannotCarryBecomesBinary) {
     }
 }
 
-// File systems take a file's times from a clock that moves in steps of some milliseconds: only a
-// file this much older than its reading proves by its signature that it is unchanged.
-void LetTheFileSettle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
 // The file's bytes and everything its status says of it but when it was last read.
 std::string FileState(const std::filesystem::path& file) {
     struct stat info {};
     stat(file.c_str(), &info);
-    return FileBytes(file) + "|" + std::to_string(info.st_ino) + "|" +
-           std::to_string(info.st_mtim.tv_nsec) + "|" + std::to_string(info.st_ctim.tv_nsec);
+    const auto time = [](const timespec& at) {
+        return std::to_string(at.tv_sec) + "." + std::to_string(at.tv_nsec);
+    };
+    return FileBytes(file) + "|" + std::to_string(info.st_ino) + "|" + time(info.st_mtim) + "|" +
+           time(info.st_ctim);
 }
 
 TEST_F(SynchronizeTest, AFileThatStandsAsTheDomainReadOrWroteItIsNotReadAgain) {
+    TestFileClock clock;
     WritePlistFile(File(), Dict({{"k", num(1).get()}, {"other", str("o").get()}}).get());
-    LetTheFileSettle();
+    clock.Settle();
     EXPECT_TRUE(CFEqual(mDomain.Copy("k").get(), num(1).get()));
     const std::uint64_t reads = prefstore::DomainFile::ReadCount();
     const std::string before = FileState(File());
@@ -307,6 +304,7 @@ TEST_F(SynchronizeTest, AFileThatStandsAsTheDomainReadOrWroteItIsNotReadAgain) {
     EXPECT_EQ(FileState(File()), before) << "nothing written";
 
     // A change goes on top of what the domain read, without reading it again.
+    clock.Stamp(clock.Now()); // and is stamped now
     mDomain.Set("k", num(2).get());
     ASSERT_TRUE(mDomain.Sync());
     EXPECT_EQ(prefstore::DomainFile::ReadCount(), reads);
@@ -315,7 +313,7 @@ TEST_F(SynchronizeTest, AFileThatStandsAsTheDomainReadOrWroteItIsNotReadAgain) {
     EXPECT_TRUE(CFEqual(CFDictionaryGetValue(stored.get(), str("other").get()), str("o").get()));
     // Nor what it wrote, at once or later.
     ASSERT_TRUE(mDomain.Sync());
-    LetTheFileSettle();
+    clock.Settle();
     ASSERT_TRUE(mDomain.Sync());
     ASSERT_TRUE(mDomain.Sync());
     EXPECT_EQ(prefstore::DomainFile::ReadCount(), reads);
@@ -333,7 +331,7 @@ TEST_F(SynchronizeTest, ASynchroniseSeesEveryChangeOfTheFileFromOutside) {
     };
     const struct {
         const char* what;
-        bool settled; // the file aged before the change
+        bool settled; // time passed before and after the read: the change is stamped later
         std::function<void()> change;
         const char* expected; // nullptr: no key
     } cases[] = {
@@ -359,13 +357,16 @@ TEST_F(SynchronizeTest, ASynchroniseSeesEveryChangeOfTheFileFromOutside) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         _CFPreferencesResetForTests();
+        // Else the file and its change have the same times, as within one whole second.
+        TestFileClock clock;
         WritePlistFile(File(), one.get());
         if (c.settled) {
-            LetTheFileSettle();
+            clock.Settle();
         }
         ASSERT_TRUE(CFEqual(mDomain.Copy("k").get(), str("one").get()));
         if (c.settled) {
-            LetTheFileSettle();
+            clock.Settle();
+            clock.Stamp(clock.Now());
         }
         c.change();
         ASSERT_TRUE(mDomain.Sync());

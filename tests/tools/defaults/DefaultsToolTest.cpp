@@ -4,6 +4,7 @@
 #include "DefaultsCommand.h"
 #include "ProgramRun.h"
 #include "StoreTestSupport.h"
+#include "TestFileClock.h"
 
 #include "platform/prefstore/DomainFile.h"
 
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -311,30 +311,43 @@ TEST_F(DefaultsToolTest, AnEditKeepsTheFilesFormat) {
     EXPECT_EQ(FileBytes(other).substr(0, 8), "bplist00");
 }
 
+// Each command parses the domain's file once. Where the file's times cannot tell a change made
+// since (the same whole second), a command that writes reads its bytes once more, to confirm them.
 TEST_F(DefaultsToolTest, EachCommandReadsTheDomainsFileOnce) {
     // Run in this process, as a new one would start: with the store knowing nothing.
-    const std::vector<std::vector<std::string>> commands = {
-        {"read", "com.example.App"},
-        {"read", "com.example.App", "k"},
-        {"read", "com.example.App", "missing"},
-        {"write", "com.example.App", "k", "w"},
-        {"write", "com.example.App", "list", "-array-add", "b"},
-        {"delete", "com.example.App", "k"},
-        {"delete", "com.example.App", "missing"},
+    const struct {
+        std::vector<std::string> words;
+        std::uint64_t confirmedInTheSameSecond;
+    } commands[] = {
+        {{"read", "com.example.App"}, 0},
+        {{"read", "com.example.App", "k"}, 0},
+        {{"read", "com.example.App", "missing"}, 0},
+        {{"write", "com.example.App", "k", "w"}, 1},
+        {{"write", "com.example.App", "list", "-array-add", "b"}, 1},
+        {{"delete", "com.example.App", "k"}, 1},
+        {{"delete", "com.example.App", "missing"}, 0},
     };
     const Owned<CFArrayRef> list(CFArrayCreate(
         nullptr, std::array<const void*, 1>{str("a").get()}.data(), 1, &kCFTypeArrayCallBacks));
-    for (const auto& words : commands) {
-        SCOPED_TRACE(words[0] + " " + words.back());
-        _CFPreferencesResetForTests();
-        WritePlistFile(File(), Dict({{"k", str("v").get()}, {"list", list.get()}}).get());
-        // Long enough for the file's times to tell its changes apart.
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const std::uint64_t reads = prefstore::DomainFile::ReadCount();
-        std::ostringstream out;
-        std::ostringstream err;
-        defaults::Run(words, out, err);
-        EXPECT_EQ(prefstore::DomainFile::ReadCount() - reads, 1u) << err.str();
+    for (const bool timesTell : {true, false}) {
+        for (const auto& [words, confirmedInTheSameSecond] : commands) {
+            SCOPED_TRACE(words[0] + " " + words.back() +
+                         (timesTell ? "" : ", in the second the file was written"));
+            _CFPreferencesResetForTests();
+            TestFileClock clock; // the file written in this whole second
+            WritePlistFile(File(), Dict({{"k", str("v").get()}, {"list", list.get()}}).get());
+            if (timesTell) {
+                clock.Settle();
+            }
+            const std::uint64_t reads = prefstore::DomainFile::ReadCount();
+            const std::uint64_t confirmed = prefstore::DomainFile::ConfirmCount();
+            std::ostringstream out;
+            std::ostringstream err;
+            defaults::Run(words, out, err);
+            EXPECT_EQ(prefstore::DomainFile::ReadCount() - reads, 1u) << err.str();
+            EXPECT_EQ(prefstore::DomainFile::ConfirmCount() - confirmed,
+                      timesTell ? 0u : confirmedInTheSameSecond);
+        }
     }
 }
 
