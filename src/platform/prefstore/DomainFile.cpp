@@ -45,41 +45,29 @@ private:
     int mFd;
 };
 
-void FreeBytes(void*, const UInt8* bytes) {
-    std::free(const_cast<UInt8*>(bytes));
-}
-
-struct BytesDeleter {
-    void operator()(UInt8* bytes) const { FreeBytes(nullptr, bytes); }
-};
-
-// A file's bytes in a buffer of their own, which a CFData can take over.
+// A file's bytes, in a data that the parser may read in place.
 struct FileBytes {
-    std::unique_ptr<UInt8, BytesDeleter> buffer;
-    std::size_t length = 0;
-};
+    cf::Owned<CFMutableDataRef> data;
 
-UInt8* Allocate(UInt8* old, std::size_t room) {
-    auto* const bytes = static_cast<UInt8*>(std::realloc(old, room));
-    if (bytes == nullptr) {
-        throw std::bad_alloc();
-    }
-    return bytes;
-}
+    const UInt8* Bytes() const { return CFDataGetBytePtr(data.get()); }
+    std::size_t Length() const { return static_cast<std::size_t>(CFDataGetLength(data.get())); }
+};
 
 // The bytes from where fd stands to the end. Room for a byte more than expected finds the end with
-// the first read that answers nothing.
+// the first read that answers nothing, and leaves the XML parser the byte it may need after the
+// text.
 std::optional<FileBytes> ReadAll(int fd, off_t expected) {
     std::size_t room = static_cast<std::size_t>(std::max<off_t>(expected, 0)) + 1;
-    FileBytes bytes{std::unique_ptr<UInt8, BytesDeleter>(Allocate(nullptr, room)), 0};
+    FileBytes bytes{cf::Owned<CFMutableDataRef>(CFDataCreateMutable(nullptr, 0))};
+    CFDataSetLength(bytes.data.get(), static_cast<CFIndex>(room));
+    std::size_t length = 0;
     for (;;) {
-        if (bytes.length == room) { // the file grew while it was read
+        if (length == room) { // the file grew while it was read
             room *= 2;
-            UInt8* const grown = Allocate(bytes.buffer.get(), room);
-            static_cast<void>(bytes.buffer.release());
-            bytes.buffer.reset(grown);
+            CFDataSetLength(bytes.data.get(), static_cast<CFIndex>(room));
         }
-        const ssize_t got = ::read(fd, bytes.buffer.get() + bytes.length, room - bytes.length);
+        const ssize_t got =
+            ::read(fd, CFDataGetMutableBytePtr(bytes.data.get()) + length, room - length);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -87,9 +75,10 @@ std::optional<FileBytes> ReadAll(int fd, off_t expected) {
             return std::nullopt;
         }
         if (got == 0) {
+            CFDataSetLength(bytes.data.get(), static_cast<CFIndex>(length));
             return bytes;
         }
-        bytes.length += static_cast<std::size_t>(got);
+        length += static_cast<std::size_t>(got);
     }
 }
 
@@ -133,15 +122,12 @@ FileSnapshot Unreadable(FileSnapshot snapshot, std::string problem) {
     return snapshot;
 }
 
-// Parses the bytes where they lie: the data takes over their buffer.
+// Parses the bytes where they lie; what the data holds afterwards is the parser's.
 void Parse(FileBytes bytes, FileSnapshot& snapshot) {
-    const std::size_t length = bytes.length;
-    const cf::Owned<CFDataRef> data(_CFDataCreateWithBytesNoCopy(
-        bytes.buffer.release(), static_cast<CFIndex>(length), FreeBytes, nullptr));
     CFPropertyListFormat format = kCFPropertyListBinaryFormat_v1_0;
     CFErrorRef error = nullptr;
-    cf::Owned<CFPropertyListRef> parsed(CFPropertyListCreateWithData(
-        nullptr, data.get(), kCFPropertyListImmutable, &format, &error));
+    cf::Owned<CFPropertyListRef> parsed(_CFPropertyListCreateWithDataInPlace(
+        bytes.data.get(), kCFPropertyListImmutable, &format, &error));
     const cf::Owned<CFErrorRef> ownedError(error);
     if (!parsed || CFGetTypeID(parsed.get()) != CFDictionaryGetTypeID()) {
         snapshot.state = FileSnapshot::State::Unparseable;
@@ -192,7 +178,7 @@ FileSnapshot Look(const std::filesystem::path& file, const std::optional<FileSig
     if (!bytes) {
         return Unreadable(std::move(snapshot), SystemReason());
     }
-    signature.content = FileSignature::HashOf(bytes->buffer.get(), bytes->length);
+    signature.content = FileSignature::HashOf(bytes->Bytes(), bytes->Length());
     if (was != nullptr && was->content == signature.content) {
         ++gConfirmCount;
         snapshot.state = FileSnapshot::State::Unchanged;
