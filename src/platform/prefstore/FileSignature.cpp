@@ -1,7 +1,8 @@
 #include "platform/prefstore/FileSignature.h"
 
+#include "platform/plist/ByteHash.h"
+
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -65,23 +66,7 @@ FileSignature FileSignature::Of(const struct stat& info) {
 }
 
 std::uint64_t FileSignature::HashOf(const void* bytes, std::size_t length) {
-    // Eight bytes a step: a file's bytes hash at the speed of memory. Each step is a bijection of
-    // the state for a given word, so files that differ in one word never hash alike.
-    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-    const auto* at = static_cast<const unsigned char*>(bytes);
-    std::uint64_t h = 0xcbf29ce484222325ULL ^ length;
-    std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, at + i, sizeof word);
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 29;
-    }
-    for (; i < length; ++i) {
-        h = (h ^ at[i]) * kMultiplier;
-        h ^= h >> 29;
-    }
-    return h;
+    return plist::hashBytes(std::string_view(static_cast<const char*>(bytes), length));
 }
 
 } // namespace prefstore
