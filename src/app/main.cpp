@@ -1,6 +1,6 @@
 // Vellumark: an editor for the preferences store.
 #include "app/App.h"
-#include "chooser/Program.h"
+#include "app/Program.h"
 #include "framework/ui/DisplayCheck.h"
 #include "framework/ui/SessionEndSignals.h"
 

@@ -35,12 +35,12 @@ framework::ShellOptions Options() {
     options.outputCap = kOutputCap;
     options.standardOutputOnly = true;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (environment.value(QString::fromLatin1(kRootVariable)).isEmpty()) {
-        environment.remove(QString::fromLatin1(kRootVariable));
-    } else {
+    if (const auto root = framework::StoreRoot::ChosenMachineRoot()) {
         // The tool reads the same store as the program, wherever it is started from.
         environment.insert(QString::fromLatin1(kRootVariable),
-                           QString::fromStdString(framework::StoreRoot::MachineRoot().string()));
+                           QString::fromStdString(root->string()));
+    } else {
+        environment.remove(QString::fromLatin1(kRootVariable));
     }
     options.environment = environment.toStringList();
     if (options.environment.isEmpty()) {

@@ -41,6 +41,13 @@ std::filesystem::path StoreRoot::MachineRoot() {
     return root.empty() ? std::filesystem::path("/") : Clean(root);
 }
 
+std::optional<std::filesystem::path> StoreRoot::ChosenMachineRoot() {
+    if (Environment("VELLUMARK_ROOT").empty()) {
+        return std::nullopt;
+    }
+    return MachineRoot();
+}
+
 std::filesystem::path StoreRoot::UserHome() {
     if (!Environment("VELLUMARK_ROOT").empty()) {
         return MachineRoot() / "Users" / LoginName();

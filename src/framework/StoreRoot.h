@@ -11,6 +11,7 @@
 // name is kept for the process; ResetForTests forgets it.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace framework {
@@ -18,6 +19,9 @@ namespace framework {
 class StoreRoot {
 public:
     static std::filesystem::path MachineRoot();
+    // The machine root that VELLUMARK_ROOT chooses, as MachineRoot gives it; nothing when the
+    // store is the real one. What another program must be told to work on the same store.
+    static std::optional<std::filesystem::path> ChosenMachineRoot();
     static std::filesystem::path UserHome();
     // The user's login name: from the password database, else $USER; a name that could not be one
     // folder name ("", ".", "..", or one with "/") gives "user".

@@ -8,6 +8,7 @@
 #include "corefoundation/CFString.h"
 #include "corefoundation/PlatformStrings.h"
 #include "corefoundation/PropertyListFunctions.h"
+#include "framework/StoreRoot.h"
 #include "framework/ui/Clipboard.h"
 #include "framework/ui/Services.h"
 #include "platform/cf/CoreFoundation.h"
@@ -15,6 +16,8 @@
 #include "valuelist/WriteCommand.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -184,7 +187,11 @@ WriteCommandText DefaultsListBox::commandForRow(std::int64_t row) const {
     if (CoreFoundation::IsNil(value)) {
         return refused;
     }
-    return writeCommandText(*mPrefsID, rootKey, value->Reference());
+    // A program on a store root of its own copies commands that write that store.
+    const std::optional<std::filesystem::path> storeRoot =
+        framework::StoreRoot::ChosenMachineRoot();
+    return writeCommandText(*mPrefsID, rootKey, value->Reference(),
+                            storeRoot ? storeRoot->string() : std::string());
 }
 
 void DefaultsListBox::pasteFromClipboard(bool spread) {

@@ -33,7 +33,9 @@ constexpr double kWidestValueColumn = 10000;
 
 bool DefaultsListBox::Event_CellTextPaint(framework::Graphics& g, std::int64_t row,
                                           std::int64_t column, std::int64_t, std::int64_t) {
-    if (column == 2 && RowIsFolder(row)) {
+    // On a selected row the count keeps the selection's text colour, which the painting starts
+    // with: grey would vanish on the selection.
+    if (column == 2 && RowIsFolder(row) && !Selected(row)) {
         g.SetForeColor(kItemCountColor);
     }
     if (column == 0 && ColumnCount() > 0) {

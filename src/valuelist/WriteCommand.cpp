@@ -387,6 +387,8 @@ template <class Append> std::optional<std::string> Built(Append append) {
 
 const char* PartName(CommandPart part) {
     switch (part) {
+    case CommandPart::StoreRoot:
+        return "the store root";
     case CommandPart::Domain:
         return "the domain";
     case CommandPart::Key:
@@ -444,11 +446,19 @@ std::optional<std::string> commandDomain(const PrefsID& id) {
     return Built([&](Words& out) { return AppendDomain(out, id); });
 }
 
-WriteCommandText writeCommandText(const PrefsID& id, std::string_view key, CFTypeRef value) {
+WriteCommandText writeCommandText(const PrefsID& id, std::string_view key, CFTypeRef value,
+                                  std::string_view storeRoot) {
     Words out;
+    bool built = true;
+    if (!storeRoot.empty()) {
+        out.text += "VELLUMARK_ROOT=";
+        out.part = CommandPart::StoreRoot;
+        built = AppendShellWord(out, storeRoot);
+        out.text += ' ';
+    }
     out.text += "defaults write ";
     out.part = CommandPart::Domain;
-    bool built = AppendDomain(out, id);
+    built = built && AppendDomain(out, id);
     if (built) {
         out.text += ' ';
         out.part = CommandPart::Key;
@@ -474,8 +484,8 @@ WriteCommandText writeCommandText(const PrefsID& id, std::string_view key, CFTyp
 }
 
 std::optional<std::string> defaultsWriteCommand(const PrefsID& id, std::string_view key,
-                                                CFTypeRef value) {
-    WriteCommandText command = writeCommandText(id, key, value);
+                                                CFTypeRef value, std::string_view storeRoot) {
+    WriteCommandText command = writeCommandText(id, key, value, storeRoot);
     if (command.problem != CommandProblem::None) {
         return std::nullopt;
     }

@@ -3,7 +3,10 @@
 // stored: pasted into a terminal, it runs the `defaults` tool once and nothing else, on one line.
 //
 //   defaults write DOMAIN KEY VALUE
+//   VELLUMARK_ROOT=ROOT defaults write DOMAIN KEY VALUE
 //
+// The second form names the store root the entry was copied from (the program's VELLUMARK_ROOT),
+// so that the tool writes that store rather than the real one; ROOT is quoted as every argument.
 // DOMAIN is "-g" for the user's global domain, the bundle identifier for any other domain in the
 // user's preference folder, and the full path of the domain's file without ".plist" for every
 // other domain (host-wide, container, any other folder) and for a user domain whose name the tool
@@ -63,7 +66,7 @@ enum class CommandProblem {
     NoPropertyList,
     ArgumentTooLong,
 };
-enum class CommandPart { Domain, Key, Value };
+enum class CommandPart { StoreRoot, Domain, Key, Value };
 
 struct WriteCommandText {
     // The command; empty when there is none.
@@ -78,8 +81,10 @@ struct WriteCommandText {
     std::string Refusal() const;
 };
 
-// The whole command for the top-level entry key holding value, or why there is none.
-WriteCommandText writeCommandText(const PrefsID& id, std::string_view key, CFTypeRef value);
+// The whole command for the top-level entry key holding value, or why there is none; an empty
+// storeRoot gives the first form.
+WriteCommandText writeCommandText(const PrefsID& id, std::string_view key, CFTypeRef value,
+                                  std::string_view storeRoot = {});
 // The same, nothing when there is no command.
 std::optional<std::string> defaultsWriteCommand(const PrefsID& id, std::string_view key,
-                                                CFTypeRef value);
+                                                CFTypeRef value, std::string_view storeRoot = {});

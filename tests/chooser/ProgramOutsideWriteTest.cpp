@@ -6,7 +6,7 @@
 #include "ToolRunner.h"
 #include "app/App.h"
 #include "app/ShellWindows.h"
-#include "chooser/Program.h"
+#include "app/Program.h"
 
 #include <QLineEdit>
 #include <QWidget>

@@ -4,10 +4,10 @@
 // read as another program would read it.
 #include "ProgramTestSupport.h"
 #include "app/App.h"
+#include "app/Program.h"
 #include "app/ShellWindows.h"
 #include "bridge/NSSearchField.h"
 #include "chooser/DomainChooser.h"
-#include "chooser/Program.h"
 #include "domains/PrefsFileSearch.h"
 #include "editor/DefaultsWin.h"
 #include "framework/ui/MenuLayer.h"

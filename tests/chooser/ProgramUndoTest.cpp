@@ -3,8 +3,8 @@
 #include "ProgramTestSupport.h"
 #include "ToolRunner.h"
 #include "app/App.h"
+#include "app/Program.h"
 #include "app/ShellWindows.h"
-#include "chooser/Program.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/Services.h"
 

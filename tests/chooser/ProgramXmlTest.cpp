@@ -2,8 +2,8 @@
 // other programs read (Python's plistlib here), never one every other parser refuses.
 #include "ProgramTestSupport.h"
 #include "app/App.h"
+#include "app/Program.h"
 #include "app/ShellWindows.h"
-#include "chooser/Program.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -6,6 +6,7 @@
 #include "framework/ui/KeyText.h"
 #include "framework/ui/MenuItem.h"
 #include "framework/ui/MenuLayer.h"
+#include "valuelist/WriteCommand.h"
 
 #include <QAbstractButton>
 #include <QTreeView>
@@ -171,6 +172,8 @@ TEST_F(DefaultsWinCommandsTest, CopiedCommandsNameTheWindowsDomain) {
     using Location = PrefsID::Location;
     const std::string host = root.HostPreferences().string();
     const std::string boxed = root.ContainerPreferences("com.example.Boxed").string();
+    // The program runs on a store root of its own: each command names it.
+    const std::string onThisStore = "VELLUMARK_ROOT=" + *shellQuote(root.Root().string()) + " ";
     struct Case {
         std::shared_ptr<const PrefsID> id;
         std::filesystem::path file;
@@ -197,7 +200,8 @@ TEST_F(DefaultsWinCommandsTest, CopiedCommandsNameTheWindowsDomain) {
         ASSERT_TRUE(framework::MenuLayer::Instance().HandleShortcut(
             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), window));
         Settle();
-        EXPECT_EQ(framework::Clipboard::Text(), "defaults write " + c.domain + " k -string v");
+        EXPECT_EQ(framework::Clipboard::Text(),
+                  onThisStore + "defaults write " + c.domain + " k -string v");
         CloseAndDelete(window);
     }
 }
@@ -211,7 +215,8 @@ TEST_F(DefaultsWinCommandsTest, TheEditMenusShortcutsCopyPasteAndCutTheListsEntr
     window->lb()->setFocus();
     window->lb()->SetListIndex(RowOf(*window, "beta"));
     EXPECT_EQ(press(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
-              "defaults write com.example.Commands beta -int 2");
+              "VELLUMARK_ROOT=" + *shellQuote(root.Root().string()) +
+                  " defaults write com.example.Commands beta -int 2");
     EXPECT_EQ(press(Qt::CTRL | Qt::ALT | Qt::Key_C), "2");
     EXPECT_EQ(press(Qt::CTRL | Qt::META | Qt::Key_C), "beta");
     press(Qt::CTRL | Qt::Key_C);

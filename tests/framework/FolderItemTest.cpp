@@ -61,6 +61,18 @@ TEST_F(FolderItemTest, WellKnownFoldersFollowTheRoot) {
     EXPECT_EQ(WellKnownFolder::SharedPreferences().NativePath(), mRoot / "Library/Preferences");
 }
 
+TEST_F(FolderItemTest, AChosenRootIsToldAsAnAbsolutePathAndTheRealStoreAsNone) {
+    EXPECT_EQ(StoreRoot::ChosenMachineRoot(), mRoot);
+    {
+        const ScopedEnvironment relative("VELLUMARK_ROOT", "store/./");
+        EXPECT_EQ(StoreRoot::ChosenMachineRoot(), fs::current_path() / "store");
+    }
+    for (const char* real : {static_cast<const char*>(nullptr), ""}) {
+        const ScopedEnvironment none("VELLUMARK_ROOT", real);
+        EXPECT_EQ(StoreRoot::ChosenMachineRoot(), std::nullopt);
+    }
+}
+
 TEST(StoreRoot, WithoutARootTheMachineIsTheRootAndHomeIsHOME) {
     const ScopedEnvironment root("VELLUMARK_ROOT", nullptr);
     const ScopedEnvironment home("HOME", "/home/someone/");

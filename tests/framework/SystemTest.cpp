@@ -1,6 +1,7 @@
 #include "framework/System.h"
 
 #include "framework/DebugLogCapture.h"
+#include "framework/ExpectedLogLines.h"
 #include "framework/FunctionRegistry.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,24 @@ TEST(System, DebugLogWritesOneLinePerMessageToTheCapture) {
     }
     EXPECT_EQ(outer, (std::vector<std::string>{"Prefs Sync failed for com.example",
                                                "App's prefs sync failed"}));
+}
+
+TEST(System, ExpectedLinesAreDroppedAndEveryOtherLineStillReachesTheLog) {
+    framework::DebugLogCapture capture;
+    {
+        const framework::ExpectedLogLines expected({"Prefs Sync failed for com.example.Damaged"});
+        framework::System::DebugLog("Prefs Sync failed for com.example.Damaged");
+        framework::System::DebugLog("Prefs Sync failed for com.example.Other");
+        framework::System::DebugLog("Prefs Sync failed for com.example.Damaged and more");
+        framework::System::DebugLog("Prefs Sync failed for com.example.Damaged");
+        EXPECT_EQ(expected.Dropped(), 2u);
+    }
+    framework::System::DebugLog("Prefs Sync failed for com.example.Damaged");
+    EXPECT_EQ(capture.Lines(), (std::vector<std::string>{
+                                   "Prefs Sync failed for com.example.Other",
+                                   "Prefs Sync failed for com.example.Damaged and more",
+                                   "Prefs Sync failed for com.example.Damaged",
+                               }));
 }
 
 TEST(System, DebugLogGoesToStandardErrorByDefault) {

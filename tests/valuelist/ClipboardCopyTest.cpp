@@ -107,10 +107,14 @@ TEST_F(ClipboardCopyTest, CopyKeyAndCopyValueGiveTheRowsTexts) {
 TEST_F(ClipboardCopyTest, CopyAsCommandWritesTheWholeTopLevelEntryOfTheRow) {
     Open({{"Window Frame", Str("hello world")},
           {"outer", Dict({{"inner", Num(5)}, {"list", Arr({MakeCFBoolean(false)})}})}});
+    // The program runs on a store root of its own: the command names it.
+    const std::string onThisStore = "VELLUMARK_ROOT=" + *shellQuote(folders.Root().string()) + " ";
     EXPECT_EQ(Copied("Window Frame", Copy::Command),
-              "defaults write com.example.List \"Window Frame\" -string \"hello world\"");
+              onThisStore +
+                  "defaults write com.example.List \"Window Frame\" -string \"hello world\"");
     list->SetExpanded(RowOf("outer"), true);
     const std::string whole =
+        onThisStore +
         "defaults write com.example.List outer \"<dict><key>inner</key><integer>5</integer>"
         "<key>list</key><array><false/></array></dict>\"";
     EXPECT_EQ(Copied("outer\tinner", Copy::Command), whole);

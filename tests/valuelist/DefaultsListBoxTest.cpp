@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTreeView>
 
@@ -426,6 +428,30 @@ protected:
         }
         return extreme;
     }
+    // How many pixels inside the rectangle are yellow (red and green high, blue low): a colour
+    // that no blend of grey, black or white with the blue selection makes.
+    static int YellowPixels(const QImage& image, const QRect& area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                count += qRed(pixel) > 0xC0 && qGreen(pixel) > 0xC0 && qBlue(pixel) < 0x60 ? 1 : 0;
+            }
+        }
+        return count;
+    }
+    // Where the style puts the check box of a value cell.
+    QRect CheckArea(std::int64_t row) const {
+        QTreeView* const view = list->View();
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = Cell(row, 2);
+        option.font = view->font();
+        option.features =
+            QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
+        option.text = QStringLiteral("YES");
+        return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    }
     QPalette mSaved = QApplication::palette();
 };
 
@@ -468,6 +494,28 @@ TEST_F(PaintTest, GridLinesAndItemCountsHaveTheirColoursInLightAndDarkPalettes) 
     const QImage light = Render();
     EXPECT_LT(Extreme(light, Cell(1, 2).adjusted(0, 0, -2, -2), true), 0x40)
         << "other values in the text colour";
+}
+
+TEST_F(PaintTest, ASelectedRowsItemCountAndCheckBoxTakeTheHighlightedTextColour) {
+    Open(
+        {{"dict", Dict({{"a", Num(1)}, {"b", Num(2)}})}, {"off", Bool(false)}, {"on", Bool(true)}});
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    QPalette palette = mSaved;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, QColor(0x20, 0x40, 0x80));
+        palette.setColor(group, QPalette::HighlightedText, QColor(0xFF, 0xFF, 0x00));
+    }
+    QApplication::setPalette(palette);
+    for (const char* key : {"dict", "off", "on"}) {
+        list->SetSelected(RowOf(key), true);
+    }
+    Settle();
+    const QImage image = Render();
+    EXPECT_GT(YellowPixels(image, Cell(RowOf("dict"), 2)), 0) << "the item count";
+    for (const char* key : {"off", "on"}) {
+        EXPECT_GT(YellowPixels(image, CheckArea(RowOf(key))), 0) << key << "'s check box";
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Copy as Command's text: shell words, the argument of each stored type, the domain word, and
 // every command run through bash against the defaults tool, where it must write exactly the
 // copied value, type and all, and run nothing else.
+#include "../framework/ScopedEnvironment.h"
 #include "../framework/ScopedTimeZone.h"
 #include "CFLiveObjects.h"
 #include "PlistTestValues.h"
@@ -350,6 +351,49 @@ TEST_F(WriteCommandTest, EveryCommandWritesTheCopiedValueAndRunsNothingElse) {
                                  RealWidth::Any),
                       "")
                 << *command;
+        }
+    }
+}
+
+TEST_F(WriteCommandTest, ACommandCopiedOnAStoreRootWritesThatStoreWhateverTheShellNames) {
+    const std::string folderNames[] = {
+        "plain",           "with spaces",
+        "it's \"quoted\"", "$HOME `touch made-by-backquotes` !! $(touch made-by-substitution)",
+        "new\nline",
+    };
+    for (const std::string& name : folderNames) {
+        for (const ShellEntry entry : {ShellEntry::Script, ShellEntry::InteractivePaste}) {
+            SCOPED_TRACE(name + (entry == ShellEntry::Script ? " (script)" : " (pasted)"));
+            // The shell's own VELLUMARK_ROOT names another store, which the command must not
+            // write.
+            const TemporaryStoreRoot shellStore;
+            const fs::path copiedStore = shellStore.Root() / name;
+            fs::create_directories(copiedStore);
+            std::optional<std::string> command;
+            fs::path file;
+            {
+                const ScopedEnvironment program("VELLUMARK_ROOT", copiedStore.c_str());
+                const PrefsID id = makeDomain(kUserDomain, shellStore);
+                file = domainFile(id);
+                command = defaultsWriteCommand(id, "k", str("v").get(), copiedStore.string());
+                EXPECT_EQ(defaultsWriteCommand(id, "k", str("v").get()),
+                          "defaults write com.example.App k -string v");
+            }
+            ASSERT_TRUE(command);
+            EXPECT_EQ(*command, "VELLUMARK_ROOT=" + *shellQuote(copiedStore.string()) +
+                                    " defaults write com.example.App k -string v");
+            EXPECT_TRUE(isOneQuietLine(*command)) << *command;
+
+            const ShellRun run = RunInShell(*command, shellStore.Root(), entry);
+            EXPECT_EQ(run.commands.size(), 1u) << run.errors;
+            EXPECT_EQ(run.changedFiles, std::vector<fs::path>{file}) << run.errors;
+            EXPECT_FALSE(run.workingFolderTouched);
+            const ReadResult stored = readPlist(readFile(file.string()));
+            ASSERT_TRUE(stored.value) << stored.description() << "\n" << *command;
+            EXPECT_EQ(difference(str("v").get(), CFDictionaryGetValue(static_cast<CFDictionaryRef>(
+                                                                          stored.value.get()),
+                                                                      str("k").get())),
+                      "");
         }
     }
 }

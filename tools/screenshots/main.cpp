@@ -2,7 +2,7 @@
 #include "Scene.h"
 
 #include "app/App.h"
-#include "chooser/Program.h"
+#include "app/Program.h"
 #include "framework/StoreRoot.h"
 
 #include <QApplication>

@@ -52,6 +52,35 @@ std::int64_t Utf16Length(std::string_view text) {
     return units;
 }
 
+// A check box in one colour, for a selected row: the style's own takes colours of the unselected
+// list, which vanish on the selection.
+void DrawCheckBox(QPainter& painter, const QRect& area, Qt::CheckState state, const QColor& color) {
+    const int side = std::max(6, std::min(area.width(), area.height()) - 2);
+    const QRectF box(area.x() + (area.width() - side) / 2.0 + 0.5,
+                     area.y() + (area.height() - side) / 2.0 + 0.5, side - 1, side - 1);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, 1));
+    painter.drawRect(box);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(
+        QPen(color, std::max(1.5, side / 7.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QRectF inside = box.adjusted(side / 5.0, side / 5.0, -side / 5.0, -side / 5.0);
+    if (state == Qt::Checked) {
+        const QPointF tick[] = {
+            {inside.left(), inside.top() + inside.height() * 0.55},
+            {inside.left() + inside.width() * 0.4, inside.bottom()},
+            {inside.right(), inside.top()},
+        };
+        painter.drawPolyline(tick, 3);
+    } else if (state == Qt::PartiallyChecked) {
+        painter.drawLine(QPointF(inside.left(), inside.center().y()),
+                         QPointF(inside.right(), inside.center().y()));
+    }
+    painter.restore();
+}
+
 } // namespace
 
 ListboxView::ListboxView(Listbox& list) : QTreeView(&list), mList(list) {
@@ -316,7 +345,19 @@ void ListboxDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         textOpt.palette.setColor(each, QPalette::Text, color);
     }
     textOpt.font = font;
+    if (!selected || !textOpt.features.testFlag(QStyleOptionViewItem::HasCheckIndicator)) {
+        style->drawControl(QStyle::CE_ItemViewItem, &textOpt, painter, widget);
+        return;
+    }
+    // On a selected row the check box takes the text's colour too: the style draws everything
+    // else, where its check box would be it draws nothing.
+    const QRect checkArea =
+        style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &textOpt, widget);
+    painter->save();
+    painter->setClipRegion(QRegion(opt.rect).subtracted(checkArea), Qt::IntersectClip);
     style->drawControl(QStyle::CE_ItemViewItem, &textOpt, painter, widget);
+    painter->restore();
+    DrawCheckBox(*painter, checkArea, textOpt.checkState, color);
 }
 
 QSize ListboxDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -1,5 +1,6 @@
 // What synchronise does with the file: other writers' keys survive, a file that does not parse is
 // never touched, an interrupted write leaves the old file, and format and mode are kept.
+#include "FilePermissionsBind.h"
 #include "StoreTestSupport.h"
 #include "TestFileClock.h"
 
@@ -446,8 +447,10 @@ TEST_F(SynchronizeTest, AFailedSynchroniseSaysWhy) {
 }
 
 TEST_F(SynchronizeTest, AReadOnlyFolderSaysSo) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    const FilePermissionsBind bound;
+    if (!bound.Binds()) {
+        GTEST_SKIP()
+            << "permissions do not bind the superuser, who could not lay down its override";
     }
     WritePlistFile(File(), Dict({{"k", num(1).get()}}).get());
     std::filesystem::permissions(mRoot.UserPreferences(), std::filesystem::perms(0555));

@@ -91,7 +91,9 @@ VM_SCREENSHOT_SCENE(Chooser) {
     shots.Take(QStringLiteral("Chooser-Filtered"), *chooser);
     Discard(*chooser);
 
-    // Dates on from the start: the overlay and its wheel cover the list until the first build.
+    // Dates on from the start: the overlay and its wheel cover the list until the first build. The
+    // window above went without closing, so it did not keep its check box's state: it is set here.
+    App::Instance().Prefs().SetValue(DomainChooser::kShowDatesKey, true);
     chooser = PresentedChooser();
     if (chooser == nullptr) {
         return;

@@ -11,6 +11,7 @@
 #include "domains/PrefsID.h"
 #include "domains/RowInfo.h"
 #include "editor/DefaultsWin.h"
+#include "framework/ExpectedLogLines.h"
 #include "framework/ui/WindowRegistry.h"
 #include "platform/appkit/AppKit.h"
 #include "valuelist/DefaultsListBox.h"
@@ -112,7 +113,9 @@ VM_SCREENSHOT_SCENE(DefaultsWin) {
     }
     QApplication::setPalette(saved);
 
-    // Another program damages the file while the window is open.
+    // Another program damages the file while the window is open. The window's failures to save
+    // it are what the pictures show, not faults of the run.
+    const framework::ExpectedLogLines damaged({"Prefs Sync failed for com.example.TextEditor"});
     window = OpenSample("com.example.TextEditor");
     if (window != nullptr) {
         std::ofstream(PrefsID("com.example.TextEditor", PrefsID::Location::User, "")

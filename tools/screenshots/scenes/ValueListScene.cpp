@@ -137,6 +137,14 @@ VM_SCREENSHOT_SCENE(ValueList) {
 
     list.Rebuild("main");
     QCoreApplication::processEvents();
+    // A selected Boolean beside the selected dictionary: the item count and the check box in the
+    // selection's text colour.
+    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
+        if (list.RowInfoAt(row)->KeyPath() == "Window Frame\tScreens\t0\tmain") {
+            list.SetSelected(row, true);
+        }
+    }
+    QCoreApplication::processEvents();
     shots.Take(QStringLiteral("ValueListFiltered"), list);
     list.Close();
 }

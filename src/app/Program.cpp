@@ -1,4 +1,4 @@
-#include "chooser/Program.h"
+#include "app/Program.h"
 
 #include "bridge/Cocoa.h"
 #include "chooser/DomainChooser.h"
