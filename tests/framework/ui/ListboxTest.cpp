@@ -360,7 +360,8 @@ TEST_F(ListboxTest, AnEditEndsWithItsActionBeforeItsLossOfFocus) {
         EXPECT_FALSE(list.CellEditorOpen()) << c.name;
         EXPECT_EQ(owner.events, c.expected) << c.name;
         EXPECT_EQ(list.Cell(1, 0), c.expected.size() == 5 ? "ne" : "old") << c.name;
-        QTest::qWait(1); // the closed editor goes away
+        // The closed editor goes away.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -397,8 +398,8 @@ TEST_F(ListboxTest, ACheckBoxCellHasTheFocusFromEditCellUntilClearFocus) {
 }
 
 TEST_F(ListboxTest, WithNothingSelectedTheFirstMovementKeyChoosesFromTheTopOrTheEnd) {
-    // Qt makes the first row current, unselected, when the view gets the focus; a Down then
-    // used to select the second row.
+    // Qt makes the first row current, unselected, when the view gets the focus: the first Down
+    // selects the first row all the same, not the one after the current row.
     list.AddRow("first");
     list.AddRow("second");
     list.AddRow("third");
@@ -608,7 +609,8 @@ TEST_F(ListboxTest, ACellShowsItsFirstLineShortenedAndItsEditorTakesTheWholeText
         return true;
     };
     list.SetCellType(1, 0, Listbox::TypeEditable);
-    QTest::qWait(1); // the closed editor goes away
+    // The closed editor goes away.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     list.EditCell(1, 0);
     ASSERT_NE(list.View()->findChild<QLineEdit*>(), nullptr);
     EXPECT_EQ(list.View()->findChild<QLineEdit*>()->text().toStdString(), "the whole text");
