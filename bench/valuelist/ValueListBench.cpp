@@ -5,7 +5,8 @@
 //   - the rebuild after a change, with one row selected and 50 dictionaries expanded;
 //   - restoring a selection of 10,000 rows, counted in changes of the view's selection;
 //   - a rebuild under a filter text;
-//   - expanding one array of 100,000 elements.
+//   - expanding one array of 100,000 elements, in a list sorted by no column, by the key column
+//     and by the value column.
 
 #include "../support/StoreBench.h"
 #include "domains/PrefsID.h"
@@ -294,19 +295,39 @@ void RebuildUnderAFilter(benchmark::State& state) {
 }
 BENCHMARK(RebuildUnderAFilter)->Arg(1000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
-void ExpandAnArrayOf100000(benchmark::State& state) {
-    auto list = OpenList(kArrayDomain);
+// Times the expansion of the list's first row until it is painted; the collapse after each is not
+// timed.
+void TimeExpansions(benchmark::State& state, DefaultsListBox& list) {
     for (auto _ : state) {
-        list->SetExpanded(0, true);
-        SettleAndPaint(*list);
+        list.SetExpanded(0, true);
+        SettleAndPaint(list);
         state.PauseTiming();
-        list->SetExpanded(0, false);
-        SettleAndPaint(*list);
+        list.SetExpanded(0, false);
+        SettleAndPaint(list);
         state.ResumeTiming();
     }
     state.counters["rows"] = 100001;
 }
+
+void ExpandAnArrayOf100000(benchmark::State& state) {
+    auto list = OpenList(kArrayDomain);
+    TimeExpansions(state, *list);
+}
 BENCHMARK(ExpandAnArrayOf100000)->Unit(benchmark::kMillisecond);
+
+// The same in a list sorted by a column, as the window's list always is: the elements are put
+// where a sort by it puts them as the expansion ends.
+void ExpandAnArrayOf100000Sorted(benchmark::State& state) {
+    auto list = OpenList(kArrayDomain);
+    list->PressHeader(state.range(0));
+    SettleAndPaint(*list);
+    TimeExpansions(state, *list);
+}
+BENCHMARK(ExpandAnArrayOf100000Sorted)
+    ->ArgName("column")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

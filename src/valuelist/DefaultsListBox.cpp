@@ -128,6 +128,8 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
     if (filter != mFilter.Text()) {
         mShownDespiteFilter.clear();
     }
+    // The rebuild opens the path to every match.
+    mCollapsedUnderFilter.clear();
     mFilter = ValueFilter(filter);
     const ValueTextBatch batch;
     SaveState();

@@ -65,11 +65,13 @@ public:
     // NilObjectException before SetBundleID.
     void Rebuild(const std::string& filter);
     // Brings the rows up to date with what changed in the domain since they were made (its
-    // journal of changed top-level keys), as a rebuild with the same filter text would: the rows
-    // of each changed entry are made again where a rebuild puts them, with their expansion and
-    // selection, and every other row stays as it is; then an insertion's row or an undo's list
-    // state is applied as after a rebuild's sort. Rebuilds when the filter text is another or
-    // the domain was read again; answers false then.
+    // journal of changed top-level keys) and ends with the rows, order, expansion and selection
+    // that a rebuild with the same filter text shows: the rows of each changed entry are made
+    // again where a rebuild puts them, with their expansion and selection; rows collapsed under
+    // the filter that hold a match open again, as a rebuild opens the path to every match; every
+    // other row stays as it is. Then an insertion's row or an undo's list state is applied as
+    // after a rebuild's sort. Rebuilds when the filter text is another or the domain was read
+    // again; answers false then.
     bool Refresh(const std::string& filter);
     // The text of a dictionary key: a string's own text, any other key as its value converts.
     static std::string KeyText(CFTypeRef key);
@@ -228,9 +230,12 @@ private:
                                            std::string_view key);
     std::size_t InsertionPosition(const framework::ListboxRow& parent,
                                   const framework::ListboxRow& row);
-    // Makes the rows of the top-level entry key again (Refresh).
+    // Makes the rows of the top-level entry whose key is key again (Refresh).
     void refreshEntry(const std::string& key);
-    // Whether a row with this item stands where the row old stands now.
+    // Opens again the rows collapsed under the filter that hold a match (Refresh).
+    void reopenPathsToMatches();
+    // Whether a row of this item would stand where the row old stands now, so that old can show
+    // it without moving.
     bool staysInPlace(const framework::ListboxRow& old, const framework::ListboxItem& item);
 
     // ListboxSource.
@@ -240,6 +245,9 @@ private:
     framework::Variant SourceCellTag(const framework::ListboxRow& row, std::size_t column) override;
     framework::Variant SourceRowTag(const framework::ListboxRow& row) override;
     bool SourceChildrenInOrder(const framework::ListboxRow& parent, std::size_t column) override;
+    // Rows equal in the sorted column stand in the order they are built in.
+    int SourceCompareEqualRows(const framework::ListboxRow& a,
+                               const framework::ListboxRow& b) override;
 
     // Whether an entry gets a row (its filter and ShowDespiteFilter), and if so the row's item
     // (nothing retained): key is the dictionary's key object (nullptr for an array element, whose
@@ -325,6 +333,9 @@ private:
     RowIdentity mSelectAfterStateRestoration;
     bool mEditValueAfterStateRestoration = false;
     RowIdentitySet mShownDespiteFilter;
+    // Rows collapsed under the filter since the last rebuild: where one holds a match, the next
+    // refresh opens it again, as a rebuild opens the path to every match.
+    RowIdentitySet mCollapsedUnderFilter;
     std::int64_t mIgnoreStateRestoredEvent = 0;
     std::shared_ptr<ListBoxState> mStateToRestore;
     ValueFilter mFilter;

@@ -10,7 +10,9 @@
 #include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueDisplay.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -174,6 +176,7 @@ bool DefaultsListBox::Refresh(const std::string& filter) {
         for (const std::string& key : changes.keys) {
             refreshEntry(key);
         }
+        reopenPathsToMatches();
         SetScrollPosition(scroll);
         if (hadSelection && SelCount() == 0 && !afterLast.empty()) {
             if (const std::int64_t row = Event_FindRow(afterLast); row >= 0) {
@@ -257,6 +260,28 @@ void DefaultsListBox::refreshEntry(const std::string& key) {
         }
         if (selected.erase(identity) > 0) {
             SetSelected(row, true);
+        }
+    }
+}
+
+void DefaultsListBox::reopenPathsToMatches() {
+    if (mCollapsedUnderFilter.empty()) {
+        return;
+    }
+    // Parents first: opening one opens the paths to the matches below it by itself.
+    std::vector<RowIdentity> collapsed(std::make_move_iterator(mCollapsedUnderFilter.begin()),
+                                       std::make_move_iterator(mCollapsedUnderFilter.end()));
+    mCollapsedUnderFilter.clear();
+    std::sort(collapsed.begin(), collapsed.end(),
+              [](const RowIdentity& a, const RowIdentity& b) { return a.size() < b.size(); });
+    for (const RowIdentity& identity : collapsed) {
+        const std::int64_t row = Event_FindRow(identity);
+        if (row < 0 || !RowIsFolder(row) || Expanded(row)) {
+            continue;
+        }
+        const CFTypeRef value = ValueOf(Row(row));
+        if (value != nullptr && mFilter.ContainsMatch(value)) {
+            SetExpanded(row, true);
         }
     }
 }

@@ -287,6 +287,10 @@ bool DefaultsListBox::SourceChildrenInOrder(const ListboxRow& parent, std::size_
     return column == 0 && mRootRowsInKeyOrder && IsRoot(parent);
 }
 
+int DefaultsListBox::SourceCompareEqualRows(const ListboxRow& a, const ListboxRow& b) {
+    return CompareInBuildOrder(a, b);
+}
+
 // Building.
 
 void DefaultsListBox::TopLevelOrder::Clear() {
@@ -465,7 +469,12 @@ void DefaultsListBox::Event_ExpandRow(std::int64_t row) {
     expandRow(row);
 }
 
-void DefaultsListBox::Event_CollapseRow(std::int64_t) {
+void DefaultsListBox::Event_CollapseRow(std::int64_t row) {
+    if (mFilter.Active()) {
+        RowIdentity identity;
+        IdentityOf(Row(row), identity);
+        mCollapsedUnderFilter.insert(std::move(identity));
+    }
     updateTotalWidthViaTimer();
 }
 

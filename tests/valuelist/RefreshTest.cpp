@@ -1,16 +1,23 @@
 // Refresh: after a change, only the rows of the entries it changed are made again, and the list
-// ends as a rebuild would leave it (rows, order, expansion, selection), whatever the sort and the
-// filter.
+// ends as a rebuild would leave it (rows, order, expansion, selection), whatever the sort, the
+// filter and the expansion; an expansion, by the program or by hand, also leaves the rows a
+// rebuild shows.
+#include "ExpandByHand.h"
 #include "ValueListTestSupport.h"
 
 #include "corefoundation/CoreFoundation.h"
+#include "platform/cf/CoreFoundation.h"
 
 #include <QAbstractItemModel>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -33,6 +40,11 @@ void Select(DefaultsListBox& list, std::initializer_list<const char*> keyPaths) 
     }
 }
 
+// Expands the row at keyPath as a click on its disclosure triangle does.
+void ExpandByHand(DefaultsListBox& list, const std::string& keyPath) {
+    ::ExpandByHand(list, RowOfKeyPath(list, keyPath));
+}
+
 template <class Container>
 std::shared_ptr<Container> Value(const DefaultsListBox& list, const std::string& keyPath) {
     return framework::Cast<Container>(list.RowInfoAt(RowOfKeyPath(list, keyPath))->Value());
@@ -49,6 +61,14 @@ protected:
         _CFPreferencesResetForTests();
     }
     PrefsRoot& Root() { return *list->RootDict(); }
+    // A second list on the same domain and of the same size, which rebuilds where the first
+    // refreshes.
+    std::unique_ptr<DefaultsListBox> Twin() const {
+        auto twin = std::make_unique<DefaultsListBox>();
+        twin->resize(list->size());
+        twin->SetBundleID(id);
+        return twin;
+    }
 };
 
 TEST_F(RefreshTest, EndsAsARebuildInsteadWouldAfterEveryKindOfChange) {
@@ -144,6 +164,88 @@ TEST_F(RefreshTest, EndsAsARebuildInsteadWouldAfterEveryKindOfChange) {
     }
 }
 
+TEST_F(RefreshTest, AChangeOrAnExpansionShowsWhatARebuildShowsWhateverTheSortFilterAndExpansion) {
+    struct Case {
+        const char* name;
+        std::string filter;
+        // Header presses in order, after the rows are built: a column pressed twice sorts it
+        // downwards.
+        std::vector<int> headers;
+        // Rows expanded by hand on both lists, then rows collapsed.
+        std::vector<std::string> expandByHand;
+        std::vector<std::string> collapse;
+        // Made to the domain through the list that refreshes; none: the expansion is the step.
+        std::function<void(PrefsRoot&, DefaultsListBox&)> change;
+    };
+    const auto changeGammaC = [](PrefsRoot& root, DefaultsListBox& l) {
+        root.SetValue(Value<CFMutableDictionary>(l, "gamma"), "c", Str("mmn"), "gamma");
+    };
+    const Case cases[] = {
+        {"a nested value changes, sorted by value", "", {2}, {"gamma"}, {}, changeGammaC},
+        {"a nested value changes, sorted by key downwards",
+         "",
+         {0, 0},
+         {"gamma"},
+         {},
+         changeGammaC},
+        {"an element of an array sorted by value changes",
+         "",
+         {2},
+         {"list"},
+         {},
+         [](PrefsRoot& root, DefaultsListBox& l) {
+             root.SetValue(Value<CFMutableArray>(l, "list"), 2, Str("mmn"), "list");
+         }},
+        {"a nested value changes under a filter, sorted by value", "m", {2}, {}, {}, changeGammaC},
+        {"a container expanded by hand, sorted by value", "", {2}, {"gamma"}, {}, nullptr},
+        {"an array expanded by hand, sorted by value downwards", "", {2, 2}, {"list"}, {}, nullptr},
+        {"sorted by value, then by type: rows of one type stand in key order",
+         "",
+         {2, 1},
+         {"gamma"},
+         {},
+         changeGammaC},
+        {"under a filter, paths to matches collapsed by hand open again at a change elsewhere",
+         "m",
+         {},
+         {},
+         {"gamma", "list"},
+         [](PrefsRoot& root, DefaultsListBox&) { root.SetCFValue(Str("alpha"), Str("new")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seed(id, {{"alpha", Str("yyy")},
+                  {"beta", Str("bbb")},
+                  {"gamma", Dict({{"a", Str("zzz m")}, {"b", Str("aaa m")}, {"c", Str("mmm")}})},
+                  {"list", Arr({Str("zzz m"), Str("aaa m"), Str("mmm")})}});
+        OpenList();
+        const std::unique_ptr<DefaultsListBox> twin = Twin();
+        for (DefaultsListBox* each : {list.get(), twin.get()}) {
+            each->Rebuild(c.filter);
+            Settle();
+            for (const int column : c.headers) {
+                each->PressHeader(column);
+                Settle();
+            }
+            for (const std::string& keyPath : c.expandByHand) {
+                ASSERT_NO_FATAL_FAILURE(ExpandByHand(*each, keyPath));
+            }
+            for (const std::string& keyPath : c.collapse) {
+                each->SetExpanded(RowOfKeyPath(*each, keyPath), false);
+            }
+        }
+        if (c.change) {
+            c.change(Root(), *list);
+            EXPECT_TRUE(list->Refresh(c.filter));
+            twin->RootDict()->Reload();
+        }
+        twin->Rebuild(c.filter);
+        Settle();
+        EXPECT_EQ(Look(*list), Look(*twin));
+        Forget();
+    }
+}
+
 TEST_F(RefreshTest, AChangeTouchesTheRowsOfItsEntryOnly) {
     Open({{"a", Str("1")}, {"b", Str("2")}, {"c", Dict({{"in", Str("x")}})}, {"d", Str("4")}});
     Expand(*list, "c");
@@ -157,8 +259,13 @@ TEST_F(RefreshTest, AChangeTouchesTheRowsOfItsEntryOnly) {
     QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
-    const framework::ListboxRow* const a = &list->Row(RowOf("a"));
-    const framework::ListboxRow* const inner = &list->Row(RowOf("c\tin"));
+    // Where the view stands on rows that stay: its current row and a place it keeps. A row made
+    // again would take both away.
+    QTreeView* const view = list->View();
+    view->selectionModel()->setCurrentIndex(model->index(0, 0, model->index(2, 0)),
+                                            QItemSelectionModel::NoUpdate);
+    ASSERT_EQ(view->currentIndex().data().toString(), "in");
+    const QPersistentModelIndex a(model->index(0, 0));
     const std::int64_t rowsChanged = Owner().rowsChanged;
 
     // A value changed in place: no row comes or goes.
@@ -173,8 +280,9 @@ TEST_F(RefreshTest, AChangeTouchesTheRowsOfItsEntryOnly) {
     EXPECT_EQ(removed, 0);
     EXPECT_EQ(resets + layouts, 0) << "no rebuild, no sort";
     EXPECT_FALSE(list->SortRestorePending());
-    EXPECT_EQ(&list->Row(RowOf("a")), a);
-    EXPECT_EQ(&list->Row(RowOf("c\tin")), inner);
+    EXPECT_EQ(view->currentIndex().data().toString(), "in");
+    EXPECT_EQ(view->currentIndex().parent().data().toString(), "c");
+    EXPECT_EQ(a.data().toString(), "a");
     EXPECT_EQ(Owner().rowsChanged, rowsChanged + 2);
     EXPECT_EQ(Rows(), (Lines{"a String 1", "b String two", "bb String new",
                              "c Dictionary (1 item) +", "  in String x", "d String 4"}));
@@ -184,6 +292,228 @@ TEST_F(RefreshTest, AChangeTouchesTheRowsOfItsEntryOnly) {
     EXPECT_FALSE(list->Refresh(""));
     EXPECT_FALSE(list->Refresh("x"));
     EXPECT_GE(resets, 2);
+}
+
+// The domain's entries by their chains of keys (a dictionary key as text, an array index as a
+// number), in the order of their key paths.
+struct DomainEntry {
+    std::vector<framework::Variant> keys;
+    std::string keyPath;
+};
+
+void CollectEntries(CFTypeRef container, std::vector<framework::Variant>& keys,
+                    std::vector<DomainEntry>& entries) {
+    const auto add = [&](framework::Variant key, CFTypeRef value) {
+        keys.push_back(std::move(key));
+        const bool isContainer = CFGetTypeID(value) == CFDictionaryGetTypeID() ||
+                                 CFGetTypeID(value) == CFArrayGetTypeID();
+        std::string keyPath;
+        for (const framework::Variant& each : keys) {
+            keyPath += (keyPath.empty() ? "" : "\t") + each.StringValue();
+        }
+        entries.push_back({keys, std::move(keyPath)});
+        if (isContainer) {
+            CollectEntries(value, keys, entries);
+        }
+        keys.pop_back();
+    };
+    if (CFGetTypeID(container) == CFDictionaryGetTypeID()) {
+        const auto dictionary = static_cast<CFDictionaryRef>(container);
+        const auto count = static_cast<std::size_t>(CFDictionaryGetCount(dictionary));
+        std::vector<const void*> keyRefs(count);
+        std::vector<const void*> values(count);
+        CFDictionaryGetKeysAndValues(dictionary, keyRefs.data(), values.data());
+        for (std::size_t i = 0; i < count; ++i) {
+            add(framework::Variant(DefaultsListBox::KeyText(keyRefs[i])), values[i]);
+        }
+    } else {
+        const auto array = static_cast<CFArrayRef>(container);
+        for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+            add(framework::Variant(std::int64_t{i}), CFArrayGetValueAtIndex(array, i));
+        }
+    }
+}
+
+std::vector<DomainEntry> Entries(const std::shared_ptr<PrefsRoot>& root) {
+    std::vector<DomainEntry> entries;
+    std::vector<framework::Variant> keys;
+    CollectEntries(root->Reference(), keys, entries);
+    std::sort(entries.begin(), entries.end(),
+              [](const DomainEntry& a, const DomainEntry& b) { return a.keyPath < b.keyPath; });
+    return entries;
+}
+
+// Steps as a user and other programs take them, chosen at random from a fixed seed: changes to
+// entries at every depth (values, types, keys, elements added and removed), expansions by the
+// program and by hand, collapses, selections, header presses and filters. After each step the list
+// that refreshes shows what a list that rebuilds after every step shows.
+TEST_F(RefreshTest, ARandomRunOfChangesAndExpansionsShowsWhatRebuildsShow) {
+    Seed(id, {{"alpha", Str("yyy")},
+              {"Beta", Num(2)},
+              {"beta", Str("bbb m")},
+              {"gamma", Dict({{"a", Str("zzz m")}, {"b", Str("aaa m")}, {"C", Str("mmm")}})},
+              {"list", Arr({Str("zzz"), Num(1), Dict({{"m", Str("x")}, {"b", Str("b")}})})},
+              {"zeta", Dict({{"inner", Arr({Str("m"), Str("a")})}, {"k", Num(7)}})}});
+    OpenList();
+    const std::unique_ptr<DefaultsListBox> twin = Twin();
+    twin->Rebuild("");
+    Settle();
+
+    std::mt19937 random(31);
+    const auto pick = [&](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+    const char* const words[] = {"aaa", "mmm", "zzz", "Mmm", "b m", "zz", ""};
+    const char* const keys[] = {"a", "A", "b", "c", "m", "zz", "Item"};
+    const char* const filters[] = {"", "", "m", "a", "Item 1", "zz"};
+    const auto word = [&] { return Str(words[pick(std::size(words))]); };
+    const auto newValue = [&]() -> CFTypePtr {
+        switch (pick(6)) {
+        case 0:
+            return Num(static_cast<std::int64_t>(pick(3)));
+        case 1:
+            return Dict({{"a", word()}, {"B", word()}, {"m", Num(1)}});
+        case 2:
+            return Arr({word(), word(), Arr({word()})});
+        default:
+            return word();
+        }
+    };
+    std::string filter;
+    // A collapse leaves rows that a rebuild would not show (a rebuild opens the path to every
+    // match again) until the next change brings them up to date.
+    bool collapsedSinceChange = false;
+    const auto rowsOf = [](DefaultsListBox& l, bool folders) {
+        std::vector<std::string> keyPaths;
+        for (std::int64_t i = 0; i < l.ListCount(); ++i) {
+            if (!folders || l.RowIsFolder(i)) {
+                keyPaths.push_back(l.RowInfoAt(i)->KeyPath());
+            }
+        }
+        return keyPaths;
+    };
+    // A change to the entry, made through the list that refreshes.
+    const auto change = [&](const DomainEntry& entry) -> std::string {
+        PrefsRoot& root = Root();
+        const std::string rootKey = entry.keys.front().StringValue();
+        const std::vector<framework::Variant> containerKeys(entry.keys.begin(),
+                                                            entry.keys.end() - 1);
+        const std::shared_ptr<CFType> container =
+            containerKeys.empty() ? std::shared_ptr<CFType>(list->RootDict())
+                                  : RowInfo(list->RootDict(), containerKeys).Value();
+        const std::string key = keys[pick(std::size(keys))];
+        const std::size_t kind = pick(5);
+        if (const auto dictionary = std::dynamic_pointer_cast<CFMutableDictionary>(container)) {
+            const std::string own = entry.keys.back().StringValue();
+            const bool free = !dictionary->HasKey(Str(key));
+            if (kind == 0) {
+                root.RemoveDictItem(dictionary, own, rootKey);
+                return "remove " + entry.keyPath;
+            }
+            if (kind == 1 && free) {
+                root.Rename(dictionary, own, key, containerKeys.empty() ? own : rootKey);
+                return "rename " + entry.keyPath + " to " + key;
+            }
+            if (kind == 2 && free) {
+                root.SetValue(dictionary, key, newValue(), containerKeys.empty() ? key : rootKey);
+                return "add " + key + " beside " + entry.keyPath;
+            }
+            root.SetValue(dictionary, own, newValue(), rootKey);
+            return "set " + entry.keyPath;
+        }
+        const auto array = framework::Cast<CFMutableArray>(container);
+        const std::int64_t index = entry.keys.back().Int64Value();
+        if (kind == 0) {
+            root.RemoveArrayItem(array, index, rootKey);
+            return "remove " + entry.keyPath;
+        }
+        if (kind == 1 || kind == 2) {
+            root.InsertElement(array, static_cast<std::int64_t>(pick(array->Count() + 1)),
+                               newValue(), rootKey);
+            return "insert beside " + entry.keyPath;
+        }
+        root.SetValue(array, index, newValue(), rootKey);
+        return "set " + entry.keyPath;
+    };
+
+    for (int step = 0; step < 400; ++step) {
+        std::string what;
+        const std::size_t kind = pick(20);
+        if (kind < 10) {
+            const std::vector<DomainEntry> entries = Entries(list->RootDict());
+            if (entries.size() < 4) {
+                Root().SetCFValue(Str(keys[pick(std::size(keys))]), newValue());
+                what = "add at the top";
+            } else {
+                what = change(entries[pick(entries.size())]);
+            }
+            list->Refresh(filter);
+            twin->RootDict()->Reload();
+            collapsedSinceChange = false;
+        } else if (kind < 14) {
+            std::vector<std::string> collapsed;
+            for (const std::string& keyPath : rowsOf(*list, true)) {
+                if (!list->Expanded(RowOfKeyPath(*list, keyPath))) {
+                    collapsed.push_back(keyPath);
+                }
+            }
+            if (collapsed.empty()) {
+                continue;
+            }
+            const std::string keyPath = collapsed[pick(collapsed.size())];
+            const bool byHand = pick(2) == 0;
+            what = (byHand ? "expand by hand " : "expand ") + keyPath;
+            if (byHand) {
+                ASSERT_NO_FATAL_FAILURE(ExpandByHand(*list, keyPath));
+            } else {
+                list->SetExpanded(RowOfKeyPath(*list, keyPath), true);
+            }
+            twin->SetExpanded(RowOfKeyPath(*twin, keyPath), true);
+        } else if (kind < 15) {
+            std::vector<std::string> expanded;
+            for (const std::string& keyPath : rowsOf(*list, true)) {
+                if (list->Expanded(RowOfKeyPath(*list, keyPath))) {
+                    expanded.push_back(keyPath);
+                }
+            }
+            if (expanded.empty()) {
+                continue;
+            }
+            const std::string keyPath = expanded[pick(expanded.size())];
+            what = "collapse " + keyPath;
+            for (DefaultsListBox* each : {list.get(), twin.get()}) {
+                each->SetExpanded(RowOfKeyPath(*each, keyPath), false);
+            }
+            collapsedSinceChange = true;
+        } else if (kind < 17) {
+            const std::vector<std::string> rows = rowsOf(*list, false);
+            if (rows.empty()) {
+                continue;
+            }
+            const std::string first = rows[pick(rows.size())];
+            const std::string second = rows[pick(rows.size())];
+            what = "select " + first + " and " + second;
+            for (DefaultsListBox* each : {list.get(), twin.get()}) {
+                Select(*each, {first.c_str(), second.c_str()});
+            }
+        } else if (kind < 19) {
+            const int column = static_cast<int>(pick(3));
+            what = "press header " + std::to_string(column);
+            for (DefaultsListBox* each : {list.get(), twin.get()}) {
+                each->PressHeader(column);
+            }
+        } else {
+            filter = filters[pick(std::size(filters))];
+            what = "filter \"" + filter + "\"";
+            list->Rebuild(filter);
+            collapsedSinceChange = false;
+        }
+        Settle();
+        if (!collapsedSinceChange) {
+            twin->Rebuild(filter);
+            Settle();
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+        ASSERT_EQ(Look(*list), Look(*twin));
+    }
 }
 
 // A filter keystroke keeps the top level's order and its values' widths from the rebuild before:

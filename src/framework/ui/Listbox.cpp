@@ -1,10 +1,10 @@
 #include "framework/ui/Listbox.h"
 
 #include "framework/RuntimeException.h"
-#include "framework/TextCase.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/ListboxColumns.h"
 #include "framework/ui/ListboxModel.h"
+#include "framework/ui/ListboxOrder.h"
 #include "framework/ui/ListboxView.h"
 #include "framework/ui/MenuLayer.h"
 
@@ -413,18 +413,56 @@ void Listbox::Expand(ListboxRow& row, std::int64_t index) {
     mModel->Publish();
     row.expanded = true;
     mRows.BeginExpansion(row, index);
-    const auto finish = [&] {
-        mRows.EndExpansion();
+    const auto show = [&] {
         mModel->Publish();
         ShowExpanded(row, true);
     };
     try {
         Event_ExpandRow(index);
+        mRows.EndExpansion();
     } catch (...) {
-        finish();
+        mRows.EndExpansion();
+        show();
         throw;
     }
-    finish();
+    try {
+        OrderChildren(row, index);
+    } catch (...) {
+        show();
+        throw;
+    }
+    show();
+}
+
+void Listbox::OrderChildren(ListboxRow& row, std::int64_t index) {
+    if (mSortedColumn < 0 || mSortedColumn >= ColumnCount() || row.children.size() < 2) {
+        return;
+    }
+    // The children's flat indexes, by place, for the owner's answer: the flat table is not
+    // built again for them.
+    std::vector<std::int64_t> flat;
+    flat.reserve(row.children.size());
+    for (std::int64_t next = index + 1; const auto& child : row.children) {
+        flat.push_back(next);
+        next += 1 + ListboxRows::ShownBelow(*child);
+    }
+    const ListboxOrder order = SortOrder([&](const ListboxRow& child) {
+        return flat[static_cast<std::size_t>(child.indexInParent)];
+    });
+    if (order.InOrder(row)) {
+        return;
+    }
+    const std::vector<ListboxRow*> sorted = order.Sorted(row);
+    // Children the view has not heard of yet are put in place before it does.
+    if (row.published == 0) {
+        mRows.Arrange(row, sorted);
+        return;
+    }
+    mModel->Reorder([&] { mRows.Arrange(row, sorted); });
+    mViewSelectionStale = true;
+    if (!mSyncTimer.isActive()) {
+        mSyncTimer.start();
+    }
 }
 
 void Listbox::Collapse(ListboxRow& row, std::int64_t index) {
@@ -791,88 +829,54 @@ void Listbox::Sort() {
     SortRows();
 }
 
+ListboxOrder Listbox::SortOrder(std::function<std::int64_t(const ListboxRow&)> flatIndex) {
+    const std::int64_t column = mSortedColumn;
+    return ListboxOrder(
+        static_cast<std::size_t>(column), mSortDirections[static_cast<std::size_t>(column)] < 0,
+        [this, column, flatIndex = std::move(flatIndex)](const ListboxRow& a, const ListboxRow& b,
+                                                         std::int64_t& result) {
+            return Event_CompareRows(flatIndex(a), flatIndex(b), column, result);
+        },
+        [this, column](const ListboxRow& row) {
+            return TextOf(row, static_cast<std::size_t>(column));
+        },
+        mSource);
+}
+
 void Listbox::SortRows() {
     if (mSortedColumn < 0 || mSortedColumn >= ColumnCount() || ListCount() == 0) {
         return;
     }
-    const auto column = static_cast<std::size_t>(mSortedColumn);
-    const bool descending = mSortDirections[column] < 0;
+    // The owner sees the rows by their flat indexes from before the sort.
+    const ListboxOrder order = SortOrder([](const ListboxRow& row) { return row.flatIndex; });
     mRows.BeginReorder();
-    // The owner's answer first (it sees the rows by their flat indexes from before the sort), else
-    // the texts ignoring case.
-    const auto ordered = [&](const ListboxRow& a, const ListboxRow& b,
-                             const auto& compareTexts) -> bool {
-        std::int64_t result = 0;
-        if (!Event_CompareRows(a.flatIndex, b.flatIndex, mSortedColumn, result)) {
-            result = compareTexts(a, b);
-        }
-        return descending ? result > 0 : result < 0;
-    };
     // Lists are mostly built in order already: only the levels that are not are sorted, and the
     // view hears of a new order only when there is one.
-    std::vector<ListboxRow*> unsorted;
+    std::vector<std::pair<ListboxRow*, std::vector<ListboxRow*>>> sorted;
     try {
-        const auto findUnsorted = [&](auto& self, ListboxRow& parent) -> void {
-            const auto& children = parent.children;
-            // Each text is asked for once: the one of the row before is kept.
-            const ListboxRow* keptRow = nullptr;
-            std::string kept;
-            const auto keptTexts = [&](const ListboxRow& a, const ListboxRow& b) -> std::int64_t {
-                if (keptRow != &b) {
-                    kept = TextOf(b, column);
-                }
-                std::string text = TextOf(a, column);
-                const int result = CompareIgnoringCase(text, kept);
-                kept = std::move(text);
-                keptRow = &a;
-                return result;
-            };
-            const bool inOrder =
-                !descending && mSource != nullptr && mSource->SourceChildrenInOrder(parent, column);
-            for (std::size_t i = 1; !inOrder && i < children.size(); ++i) {
-                if (ordered(*children[i], *children[i - 1], keptTexts)) {
-                    unsorted.push_back(&parent);
-                    break;
-                }
+        const auto sortLevel = [&](auto& self, ListboxRow& parent) -> void {
+            if (!order.InOrder(parent)) {
+                sorted.emplace_back(&parent, order.Sorted(parent));
             }
-            for (const auto& child : children) {
+            for (const auto& child : parent.children) {
                 self(self, *child);
             }
         };
-        findUnsorted(findUnsorted, mRows.Root());
+        sortLevel(sortLevel, mRows.Root());
     } catch (...) {
         mRows.EndReorder(false);
         throw;
     }
-    if (unsorted.empty()) {
+    if (sorted.empty()) {
         mRows.EndReorder(false);
         return;
     }
-    try {
-        mModel->Reorder([&] {
-            // The texts ignoring case, by flat index, for the levels that are sorted.
-            std::vector<std::string> folded(static_cast<std::size_t>(ListCount()));
-            const auto foldedTexts = [&](const ListboxRow& a, const ListboxRow& b) -> std::int64_t {
-                return folded[static_cast<std::size_t>(a.flatIndex)].compare(
-                    folded[static_cast<std::size_t>(b.flatIndex)]);
-            };
-            for (ListboxRow* parent : unsorted) {
-                for (const auto& child : parent->children) {
-                    folded[static_cast<std::size_t>(child->flatIndex)] =
-                        FoldCase(TextOf(*child, column));
-                }
-                std::stable_sort(parent->children.begin(), parent->children.end(),
-                                 [&](const std::unique_ptr<ListboxRow>& a,
-                                     const std::unique_ptr<ListboxRow>& b) {
-                                     return ordered(*a, *b, foldedTexts);
-                                 });
-            }
-            mRows.EndReorder(true);
-        });
-    } catch (...) {
+    mModel->Reorder([&] {
+        for (const auto& [parent, children] : sorted) {
+            mRows.Arrange(*parent, children);
+        }
         mRows.EndReorder(true);
-        throw;
-    }
+    });
     mViewSelectionStale = true;
     if (!mSyncTimer.isActive()) {
         mSyncTimer.start();

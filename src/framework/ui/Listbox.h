@@ -46,6 +46,7 @@ namespace framework {
 class Graphics;
 class ListboxDelegate;
 class ListboxModel;
+class ListboxOrder;
 class ListboxView;
 
 class Listbox : public QWidget {
@@ -125,8 +126,10 @@ public:
     // 0 for a top-level row.
     std::int64_t RowDepth(std::int64_t row) const;
     bool Expanded(std::int64_t row) const;
-    // Expanding a folder raises Event_ExpandRow before it returns; collapsing removes its
-    // children and then raises Event_CollapseRow. Rows that are no folder ignore it.
+    // Expanding a folder raises Event_ExpandRow before it returns; while a sort column is chosen,
+    // the children added then stand where a sort by it puts them (without Event_SortColumn).
+    // Collapsing removes its children and then raises Event_CollapseRow. Rows that are no folder
+    // ignore it.
     void SetExpanded(std::int64_t row, bool expanded);
 
     // Cells. A column outside the columns raises OutOfBoundsException.
@@ -173,9 +176,10 @@ public:
 
     // Sorting. Sort raises Event_SortColumn with the sorted column (-1 when none is chosen); when
     // that answers false and a column is chosen, the rows are sorted by it, each level within its
-    // parent, stably: by Event_CompareRows where it answers, else by the column's text ignoring
-    // case. PressHeader acts as a click on the column's header: the same column again reverses
-    // the direction, another column starts with its first direction; then Sort.
+    // parent: by Event_CompareRows where it answers, else by the column's text ignoring case;
+    // rows equal by that in the source's order (ListboxSource::SourceCompareEqualRows), else as
+    // they stood. PressHeader acts as a click on the column's header: the same column again
+    // reverses the direction, another column starts with its first direction; then Sort.
     void Sort();
     std::int64_t SortedColumn() const { return mSortedColumn; }
     void SetSortedColumn(std::int64_t column);
@@ -274,6 +278,10 @@ private:
     void SelectionChanged();
     void ApplySelectionToView();
     void SortRows();
+    // The order of the sorted column; the owner is told of rows by flatIndex.
+    ListboxOrder SortOrder(std::function<std::int64_t(const ListboxRow&)> flatIndex);
+    // Puts the children of an expanded row (at index) where the sort column puts them.
+    void OrderChildren(ListboxRow& row, std::int64_t index);
     void UpdateSortIndicator();
     void ApplyColumnWidths();
     void AbandonEdit();

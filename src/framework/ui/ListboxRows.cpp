@@ -389,6 +389,45 @@ void ListboxRows::EndReorder(bool changed) {
     mAdded = {};
 }
 
+std::int64_t ListboxRows::OffsetBelow(const ListboxRow& above, const ListboxRow& row) {
+    std::int64_t offset = 0;
+    for (const ListboxRow* level = &row; level != &above; level = level->parent) {
+        offset += 1;
+        for (std::int32_t i = 0; i < level->indexInParent; ++i) {
+            offset += 1 + ShownBelow(*level->parent->children[static_cast<std::size_t>(i)]);
+        }
+    }
+    return offset;
+}
+
+void ListboxRows::Arrange(ListboxRow& parent, const std::vector<ListboxRow*>& order) {
+    bool addedBelow = false;
+    for (const ListboxRow* level = mAdded.row; level != nullptr && !addedBelow;
+         level = level->parent) {
+        addedBelow = level->parent == &parent;
+    }
+    const std::int64_t addedBefore = addedBelow ? OffsetBelow(parent, *mAdded.row) : 0;
+    std::vector<std::unique_ptr<ListboxRow>> arranged;
+    arranged.reserve(order.size());
+    for (ListboxRow* row : order) {
+        arranged.push_back(
+            std::move(parent.children[static_cast<std::size_t>(row->indexInParent)]));
+    }
+    for (std::size_t i = 0; i < arranged.size(); ++i) {
+        arranged[i]->indexInParent = static_cast<std::int32_t>(i);
+        parent.children[i] = std::move(arranged[i]);
+    }
+    Changed();
+    mRead = {};
+    if (addedBelow) {
+        const std::int64_t moved = OffsetBelow(parent, *mAdded.row) - addedBefore;
+        if (mLastIndex == mAdded.index) {
+            mLastIndex += moved;
+        }
+        mAdded.index += moved;
+    }
+}
+
 void ListboxRows::SetColumnCount(std::size_t columns) {
     mColumns = std::max<std::size_t>(columns, 1);
     ForEach([this](ListboxRow& row) {

@@ -174,6 +174,9 @@ public:
     // no order changed.
     void BeginReorder();
     void EndReorder(bool changed);
+    // Puts the children of parent in this order (each of them once); their rows go with them. The
+    // row added last keeps that name where it moves.
+    void Arrange(ListboxRow& parent, const std::vector<ListboxRow*>& order);
 
     // Calls fn(row) for every row shown, in flat order.
     template <class Fn> void ForEach(Fn&& fn) { ForEachBelow(mRoot, fn); }
@@ -199,6 +202,8 @@ private:
     void Removed(std::int64_t first, std::int64_t count);
     void RebuildFlat();
     static std::int64_t CountBelow(const ListboxRow& row, std::int64_t& selected);
+    // How many rows shown come after above and up to row, which is below it.
+    static std::int64_t OffsetBelow(const ListboxRow& above, const ListboxRow& row);
     // Hands the items and keys of the row's children (and of the row itself, with self) to
     // mReleaseItem.
     void ReleaseItems(const ListboxRow& row, bool self);

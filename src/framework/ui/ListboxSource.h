@@ -27,12 +27,21 @@ public:
     virtual Variant SourceCellTag(const ListboxRow& row, std::size_t column) = 0;
     virtual Variant SourceRowTag(const ListboxRow& row) = 0;
     // Whether the children of parent are known to stand in ascending order of their texts in
-    // column, ignoring case, so that a sort need not look at them: a source that has just put them
-    // in that order knows.
+    // column, ignoring case, rows of equal texts as SourceCompareEqualRows orders them, so that a
+    // sort need not look at them: a source that has just put them in that order knows.
     virtual bool SourceChildrenInOrder(const ListboxRow& parent, std::size_t column) {
         (void)parent;
         (void)column;
         return false;
+    }
+    // The order of two sibling rows that a sort finds equal: negative when a goes first, positive
+    // when b does. A source whose rows have an order of their own answers it, so that every sort
+    // puts the rows where a sort of them in that order would, whatever order they stood in; 0
+    // leaves them as they stand.
+    virtual int SourceCompareEqualRows(const ListboxRow& a, const ListboxRow& b) {
+        (void)a;
+        (void)b;
+        return 0;
     }
 };
 

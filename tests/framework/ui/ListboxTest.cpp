@@ -30,7 +30,8 @@ namespace {
 using framework::Listbox;
 
 // Answers the list's events as a window would and writes each one down. Folders are expanded from
-// a table of children: a child whose name ends in "/" is a folder.
+// a table of children: a child whose name ends in "/" is a folder, one whose name ends in "/+" a
+// folder expanded as soon as it is added.
 class RecordingOwner : public framework::ListboxOwner {
 public:
     Listbox* list = nullptr;
@@ -47,7 +48,10 @@ public:
     void ExpandRow(std::int64_t row) override {
         events.push_back("Expand " + list->Cell(row, 0));
         for (const std::string& child : children[list->Cell(row, 0)]) {
-            if (child.ends_with('/')) {
+            if (child.ends_with("/+")) {
+                list->AddFolder(child);
+                list->SetExpanded(list->LastIndex(), true);
+            } else if (child.ends_with('/')) {
                 list->AddFolder(child);
             } else {
                 list->AddRow(child);
@@ -270,6 +274,51 @@ TEST_F(ListboxTest, SortOrdersEachLevelStablyByTextIgnoringCaseAndHeaderPressesR
     EXPECT_EQ(owner.events.back(), "SortColumn 0");
 }
 
+TEST_F(ListboxTest, TheChildrenOfAnExpansionStandWhereTheSortColumnPutsThem) {
+    using Lines = std::vector<std::string>;
+    // H/+ opens while F/ is being expanded: the view hears of F's first children before the rest.
+    owner.children = {
+        {"F/", {"z", "H/+", "Y", "x", "G/"}}, {"G/", {"b", "a"}}, {"H/+", {"2", "1"}}};
+    list.AddFolder("F/");
+    list.SetSortedColumn(0);
+    ASSERT_NO_FATAL_FAILURE(Show());
+    list.SetExpanded(0, true);
+    EXPECT_EQ(Texts(), (Lines{"F/", "G/", "H/+", "1", "2", "x", "Y", "z"}));
+    EXPECT_EQ(ViewTexts(), Texts());
+    EXPECT_EQ(list.Cell(list.LastIndex(), 0), "G/") << "the row added last, where it went";
+    EXPECT_EQ(list.RowDepth(3), 2);
+
+    // By hand, in the view.
+    list.SyncView();
+    QTreeView* const view = list.View();
+    view->expand(view->model()->index(0, 0, view->model()->index(0, 0)));
+    EXPECT_EQ(Texts(), (Lines{"F/", "G/", "a", "b", "H/+", "1", "2", "x", "Y", "z"}));
+    EXPECT_EQ(ViewTexts(), Texts());
+
+    // The other direction; no sort runs for an expansion.
+    list.SetExpanded(0, false);
+    list.PressHeader(0);
+    owner.events.clear();
+    list.SetExpanded(0, true);
+    EXPECT_EQ(Texts(), (Lines{"F/", "z", "Y", "x", "H/+", "2", "1", "G/"}));
+    EXPECT_EQ(ViewTexts(), Texts());
+    EXPECT_EQ(owner.events, (Lines{"Expand F/", "Expand H/+"}));
+
+    // The owner's order where it answers, asked of the rows by their indexes as they stand.
+    owner.children = {{"N/", {"10", "9", "100"}}};
+    list.DeleteAllRows();
+    list.AddRow("before");
+    list.AddFolder("N/");
+    list.SetColumnSortDirection(0, Listbox::SortAscending);
+    owner.compareRows = [&](std::int64_t a, std::int64_t b, std::int64_t& result) {
+        result = std::stoll(list.Cell(a, 0)) - std::stoll(list.Cell(b, 0));
+        return true;
+    };
+    list.SetExpanded(1, true);
+    EXPECT_EQ(Texts(), (Lines{"before", "N/", "9", "10", "100"}));
+    EXPECT_EQ(ViewTexts(), Texts());
+}
+
 TEST_F(ListboxTest, SortColumnRunsForEverySortAndCanStopIt) {
     for (const char* text : {"b", "a"}) {
         list.AddRow(text);
@@ -360,7 +409,8 @@ TEST_F(ListboxTest, AnEditEndsWithItsActionBeforeItsLossOfFocus) {
         EXPECT_FALSE(list.CellEditorOpen()) << c.name;
         EXPECT_EQ(owner.events, c.expected) << c.name;
         EXPECT_EQ(list.Cell(1, 0), c.expected.size() == 5 ? "ne" : "old") << c.name;
-        QTest::qWait(1); // the closed editor goes away
+        // The closed editor goes away.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -397,8 +447,8 @@ TEST_F(ListboxTest, ACheckBoxCellHasTheFocusFromEditCellUntilClearFocus) {
 }
 
 TEST_F(ListboxTest, WithNothingSelectedTheFirstMovementKeyChoosesFromTheTopOrTheEnd) {
-    // Qt makes the first row current, unselected, when the view gets the focus; a Down then
-    // used to select the second row.
+    // Qt makes the first row current, unselected, when the view gets the focus: the first Down
+    // selects the first row all the same, not the one after the current row.
     list.AddRow("first");
     list.AddRow("second");
     list.AddRow("third");
@@ -608,7 +658,8 @@ TEST_F(ListboxTest, ACellShowsItsFirstLineShortenedAndItsEditorTakesTheWholeText
         return true;
     };
     list.SetCellType(1, 0, Listbox::TypeEditable);
-    QTest::qWait(1); // the closed editor goes away
+    // The closed editor goes away.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     list.EditCell(1, 0);
     ASSERT_NE(list.View()->findChild<QLineEdit*>(), nullptr);
     EXPECT_EQ(list.View()->findChild<QLineEdit*>()->text().toStdString(), "the whole text");
@@ -794,6 +845,34 @@ TEST_F(ListboxTest, RowsOfItemsShowWhatTheirSourceTellsAndKeepOnlyWhatIsSetOnThe
     list.AddItemRow(source.Item(0));
     list.SetSource(nullptr, [&](const void*) { ++released; });
     EXPECT_EQ(list.Cell(0, 0), "") << "without its source a row of an item shows nothing";
+}
+
+// Things in the order of their numbers where a sort finds them equal.
+class NumberedThingSource : public ThingSource {
+public:
+    int SourceCompareEqualRows(const framework::ListboxRow& a,
+                               const framework::ListboxRow& b) override {
+        return a.itemNumber - b.itemNumber;
+    }
+};
+
+TEST_F(ListboxTest, RowsASortFindsEqualStandInTheirSourcesOrderWhateverOrderTheyStoodIn) {
+    using Lines = std::vector<std::string>;
+    NumberedThingSource source;
+    source.things = {{"c", true, {}}, {"a", false, {}}, {"b", true, {}}, {"d", false, {}}};
+    list.SetSource(&source, [](const void*) {});
+    for (std::size_t i = 0; i < source.things.size(); ++i) {
+        list.AddItemRow(source.Item(i));
+    }
+    list.PressHeader(0);
+    EXPECT_EQ(Texts(), (Lines{"a", "b", "c", "d"}));
+    list.PressHeader(1);
+    EXPECT_EQ(Texts(), (Lines{"a", "d", "c", "b"})) << "off before on, each in the source's order";
+    list.PressHeader(1);
+    EXPECT_EQ(Texts(), (Lines{"c", "b", "a", "d"})) << "the source's order in either direction";
+    EXPECT_EQ(ViewTexts(), Texts());
+    list.DeleteAllRows();
+    list.SetSource(nullptr, [](const void*) {});
 }
 
 TEST_F(ListboxTest, ColumnWidthsFollowTheirExpressionsAndTheUsersDrag) {
