@@ -265,6 +265,7 @@ TEST_F(ValueEditingTest, ADeferredEditOpensOnItsEntryAfterARebuildMovedOrRemoved
 TEST_F(ValueEditingTest, RenamingChecksTheKeyExactlyAndRewritesWhatHoldsIt) {
     OpenShown({{"a", Num(1)}, {"b", Num(2)}, {"d", Dict({{"x", Str("v")}})}});
     Type(RowOf("a"), 0, "b");
+    Settle(); // the box shows once the edit has ended
     EXPECT_EQ(messages, Lines{"This key is already in use"});
     EXPECT_EQ(list->Cell(RowOf("a"), 0), "a");
     EXPECT_EQ(Steps(), 0);
