@@ -4,6 +4,7 @@
 #include "valuelist/DefaultsListBox.h"
 
 #include "corefoundation/CFData.h"
+#include "framework/TextExcerpt.h"
 #include "framework/ui/KeyText.h"
 #include "framework/ui/Services.h"
 
@@ -245,7 +246,23 @@ void DefaultsListBox::editDataValue(std::int64_t row) {
         return;
     }
     framework::MemoryBlock bytes = data->Data();
-    if (!mDataEditor(bytes, Cell(row, 0))) {
+    const std::string key = Cell(row, 0);
+    const RowIdentity identity = Event_RowID(row);
+    const std::shared_ptr<RowInfo> info = RowInfoAt(row);
+    if (!mDataEditor(bytes, key)) {
+        return;
+    }
+    // The editor ran an event loop of its own, in which the rows may have been built again: the
+    // bytes go to the entry it was opened on, found again, and only while that holds data.
+    row = Event_FindRow(identity);
+    if (row < 0 && info) {
+        backup("Change");
+        entryGone(*info);
+        return;
+    }
+    if (row < 0 || Cell(row, 1) != "Data") {
+        framework::Services::Refuse(QString::fromStdString(
+            "Nothing was written: " + framework::QuotedExcerpt(key) + " is no longer data"));
         return;
     }
     // The step is taken while the domain still holds the old bytes.
