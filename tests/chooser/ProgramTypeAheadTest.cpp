@@ -109,6 +109,7 @@ TEST_F(ProgramTypeAheadTest, ARenameRefusedWithKeysQueuedBehindItWritesNothingHo
                                      {Qt::Key_Return}, {Qt::Key_Escape}, {Qt::Key_Escape}};
     // Every way the six keys can fall into passes of the event loop: bit i of split ends a
     // pass after key i.
+    int refused = 0;
     for (unsigned split = 0; split < 1u << (keys.size() - 1); ++split) {
         SCOPED_TRACE("split " + std::to_string(split));
         std::vector<int> batches{0};
@@ -134,8 +135,11 @@ TEST_F(ProgramTypeAheadTest, ARenameRefusedWithKeysQueuedBehindItWritesNothingHo
         for (const QString& box : boxes) {
             EXPECT_EQ(box, "This key is already in use");
         }
+        refused += boxes.isEmpty() ? 0 : 1;
         EXPECT_EQ(staleEditors.Seen(), std::vector<std::string>()) << typist.Delivered();
     }
+    // Where the letter reached the key's editor before the next key, the rename was refused.
+    EXPECT_GT(refused, 0);
 }
 
 TEST_F(ProgramTypeAheadTest, ABurstOfRandomKeysOverNestedEntriesLeavesTheProgramWorking) {
