@@ -2,6 +2,7 @@
 
 #include "framework/RuntimeException.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/OperationStep.h"
 #include "hexedit/HexWin.h"
 #include "valuelist/NewValueWin.h"
 #include "valuelist/ValueDisplay.h"
@@ -132,6 +133,7 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
     mCollapsedUnderFilter.clear();
     mFilter = ValueFilter(filter);
     const ValueTextBatch batch;
+    framework::OperationStep();
     SaveState();
     // Rows that go need no counting: the widest is counted again as the rows are added.
     mWidestValueKnown = false;
@@ -153,11 +155,13 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
         const Raised counting(mCountingRebuild);
         addTopLevelRows(false);
     }
+    framework::OperationStep();
     {
         // This restoration is not the one the list acts on: the one after the sort is.
         const Raised ignore(mIgnoreStateRestoredEvent);
         RestoreState(true);
     }
+    framework::OperationStep();
     Sort();
     if (mOwner != nullptr) {
         mOwner->RowsChanged();

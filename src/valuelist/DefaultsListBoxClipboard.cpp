@@ -10,6 +10,7 @@
 #include "corefoundation/PropertyListFunctions.h"
 #include "framework/StoreRoot.h"
 #include "framework/ui/Clipboard.h"
+#include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
 #include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueDisplay.h"
@@ -195,6 +196,7 @@ WriteCommandText DefaultsListBox::commandForRow(std::int64_t row) const {
 }
 
 void DefaultsListBox::pasteFromClipboard(bool spread) {
+    const framework::StoppableOperation operation;
     // First, so that a paste of something that is no property list still leaves its step.
     backup("Paste");
     std::string key = framework::Clipboard::Raw(kKeyFlavour).value_or(std::string());
@@ -211,6 +213,8 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
         Refuse(NoPropertyListReason(xml, message));
         return;
     }
+    // Parsed, nothing written yet.
+    framework::OperationStep();
     if (selectedEntryGone()) {
         return;
     }

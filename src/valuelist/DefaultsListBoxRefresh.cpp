@@ -6,6 +6,7 @@
 #include "framework/RuntimeException.h"
 #include "framework/ShownLine.h"
 #include "framework/TextCase.h"
+#include "framework/ui/OperationStep.h"
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueDisplay.h"
@@ -161,6 +162,7 @@ bool DefaultsListBox::Refresh(const std::string& filter) {
     if (!mRootDict) {
         throw framework::NilObjectException("no domain loaded");
     }
+    framework::OperationStep();
     const PrefsRoot::Changes changes = mRootDict->TakeShownChanges();
     if (!changes.Empty()) {
         mTopLevel.Clear();
@@ -292,6 +294,7 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
     if (going.empty() && coming.empty()) {
         return;
     }
+    framework::OperationStep();
     std::vector<std::size_t> order;
     std::vector<framework::ListboxRows::PlacedItem> placed =
         placeRemadeEntries(going, coming, order);
@@ -301,6 +304,7 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
     }
     const std::vector<const ListboxRow*> added =
         ReplaceChildren(-1, {going.begin(), going.end()}, std::move(placed));
+    framework::OperationStep();
     std::vector<std::int64_t> firsts;
     firsts.reserve(added.size());
     for (const ListboxRow* row : added) {
