@@ -123,6 +123,7 @@ std::int64_t ListboxRows::IndexOf(const ListboxRow& row) {
 }
 
 void ListboxRows::RebuildFlat() {
+    ++mFlatTableBuilds;
     mFlat.clear();
     mFlat.reserve(static_cast<std::size_t>(mCount));
     ForEach([this](ListboxRow& row) {
@@ -389,6 +390,16 @@ void ListboxRows::EndReorder(bool changed) {
     mAdded = {};
 }
 
+bool ListboxRows::IsBelow(const ListboxRow* row, const ListboxRow& above) {
+    for (const ListboxRow* level = row != nullptr ? row->parent : nullptr; level != nullptr;
+         level = level->parent) {
+        if (level == &above) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int64_t ListboxRows::OffsetBelow(const ListboxRow& above, const ListboxRow& row) {
     std::int64_t offset = 0;
     for (const ListboxRow* level = &row; level != &above; level = level->parent) {
@@ -401,11 +412,7 @@ std::int64_t ListboxRows::OffsetBelow(const ListboxRow& above, const ListboxRow&
 }
 
 void ListboxRows::Arrange(ListboxRow& parent, const std::vector<ListboxRow*>& order) {
-    bool addedBelow = false;
-    for (const ListboxRow* level = mAdded.row; level != nullptr && !addedBelow;
-         level = level->parent) {
-        addedBelow = level->parent == &parent;
-    }
+    const bool addedBelow = IsBelow(mAdded.row, parent);
     const std::int64_t addedBefore = addedBelow ? OffsetBelow(parent, *mAdded.row) : 0;
     std::vector<std::unique_ptr<ListboxRow>> arranged;
     arranged.reserve(order.size());
@@ -418,7 +425,10 @@ void ListboxRows::Arrange(ListboxRow& parent, const std::vector<ListboxRow*>& or
         parent.children[i] = std::move(arranged[i]);
     }
     Changed();
-    mRead = {};
+    // Only the rows below parent move: a walk that stands at parent or elsewhere goes on.
+    if (IsBelow(mRead.row, parent)) {
+        mRead = {};
+    }
     if (addedBelow) {
         const std::int64_t moved = OffsetBelow(parent, *mAdded.row) - addedBefore;
         if (mLastIndex == mAdded.index) {

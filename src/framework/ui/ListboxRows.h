@@ -181,6 +181,10 @@ public:
     // Calls fn(row) for every row shown, in flat order.
     template <class Fn> void ForEach(Fn&& fn) { ForEachBelow(mRoot, fn); }
 
+    // How many times the flat table was built over every row shown since the rows were made: what
+    // a look-up after a change costs.
+    std::int64_t FlatTableBuilds() const { return mFlatTableBuilds; }
+
     // Cells are created as the column count says; rows made before a change of it grow or shrink.
     void SetColumnCount(std::size_t columns);
 
@@ -202,6 +206,8 @@ private:
     void Removed(std::int64_t first, std::int64_t count);
     void RebuildFlat();
     static std::int64_t CountBelow(const ListboxRow& row, std::int64_t& selected);
+    // Whether row (which may be null) is a child of above, or a child of one, and so on.
+    static bool IsBelow(const ListboxRow* row, const ListboxRow& above);
     // How many rows shown come after above and up to row, which is below it.
     static std::int64_t OffsetBelow(const ListboxRow& above, const ListboxRow& row);
     // Hands the items and keys of the row's children (and of the row itself, with self) to
@@ -227,6 +233,7 @@ private:
     Cursor mAdded;
     std::vector<ListboxRow*> mFlat;
     bool mFlatValid = true;
+    std::int64_t mFlatTableBuilds = 0;
     bool mReordering = false;
     std::size_t mColumns = 1;
     std::function<void(const void*)> mReleaseItem;
