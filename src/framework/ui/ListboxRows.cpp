@@ -5,6 +5,10 @@
 
 namespace framework {
 
+// A list holds a row for every entry it shows, hundreds of thousands of them: a row is one block
+// of 64 bytes of the general allocator, besides its place among its parent's children.
+static_assert(sizeof(void*) != 8 || sizeof(ListboxRow) <= 56);
+
 int ListboxRow::Depth() const {
     int depth = -1;
     for (const ListboxRow* row = parent; row != nullptr; row = row->parent) {
@@ -272,7 +276,6 @@ std::int64_t ListboxRows::RemoveChildren(ListboxRow& row, std::int64_t index) {
     }
     ReleaseItems(row, false);
     row.children.clear();
-    row.published = 0;
     mSelectedCount -= selected;
     Removed(index + 1, count);
     return count;
@@ -296,8 +299,8 @@ void ListboxRows::Remove(std::int64_t index) {
     for (std::size_t i = position; i < parent->children.size(); ++i) {
         parent->children[i]->indexInParent = static_cast<int>(i);
     }
-    if (static_cast<int>(position) < parent->published) {
-        --parent->published;
+    if (static_cast<int>(position) < parent->Published()) {
+        parent->SetPublished(parent->Published() - 1);
     }
     mSelectedCount -= selected;
     Removed(index, count);
@@ -306,7 +309,6 @@ void ListboxRows::Remove(std::int64_t index) {
 void ListboxRows::Clear() {
     ReleaseItems(mRoot, false);
     mRoot.children.clear();
-    mRoot.published = 0;
     mCount = 0;
     mLastIndex = -1;
     mSelectedCount = 0;
