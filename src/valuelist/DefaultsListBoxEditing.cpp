@@ -4,6 +4,7 @@
 #include "valuelist/DefaultsListBox.h"
 
 #include "corefoundation/CFData.h"
+#include "framework/TextExcerpt.h"
 #include "framework/ui/KeyText.h"
 #include "framework/ui/Services.h"
 
@@ -244,22 +245,30 @@ void DefaultsListBox::editDataValue(std::int64_t row) {
     if (!data || !mDataEditor) {
         return;
     }
-    // The editor's window runs the event loop, in which the rows may be made again: the row is
-    // found again by its entry afterwards.
+    // The editor ran an event loop of its own, in which the rows may have been built again: the
+    // bytes go to the entry it was opened on, found again by its key path, and only while that
+    // holds data.
     const RowIdentity identity = RowID(row);
     const bool element = !IsEntryOfDictionary(Row(row));
+    const std::string key = Cell(row, 0);
     framework::MemoryBlock bytes = data->Data();
-    if (!mDataEditor(bytes, Cell(row, 0))) {
+    if (!mDataEditor(bytes, key)) {
         return;
     }
     // The step is taken while the domain still holds the old bytes.
     backup("Change");
     const std::int64_t edited = Event_FindRow(identity);
-    // An element made again holds the bytes edited only if it is still the one the user chose.
     if (edited < 0) {
         changeRefused(identity, RowEntry::Gone);
         return;
     }
+    if (Cell(edited, 1) != "Data") {
+        mUndoer->Pop();
+        framework::Services::Refuse(QString::fromStdString(
+            "Nothing was written: " + framework::QuotedExcerpt(key) + " is no longer data"));
+        return;
+    }
+    // An element made again is the one the user chose only while it holds the bytes edited.
     if (element && !data->Equals(CellTag(edited, 2).ObjectAs<CoreFoundation::CFData>())) {
         changeRefused(identity, RowEntry::Moved);
         return;

@@ -231,6 +231,8 @@ TEST_F(ProgramEndTest, QuittingWithAChangeThatCannotBeWrittenAsksAndKeepsItUnles
         QLineEdit* const editor = TypeInto(window, "Greeting", QString::fromStdString(typed));
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Return);
+        // The box shows once the edit has ended, on a later pass of the event loop.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !boxes.isEmpty(); }));
         EXPECT_EQ(boxes, QStringList{DefaultsWin::kSaveFailedMessage});
 
         proceed = quitAnyway;

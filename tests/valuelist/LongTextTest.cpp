@@ -187,16 +187,21 @@ TEST_F(LongTextTest, AValueTooLongForACellsEditorIsRefusedWithAReasonAndStaysAsI
     const std::int64_t row = RowOf("huge");
     EXPECT_TRUE(SameText(list->Cell(row, 2), ShownLine(huge)));
 
-    // Space, and a click on the selected cell: no editor, a beep and the reason each time.
+    // Space, and a click on the selected cell: no editor, a beep and the reason each time. Each
+    // waits for what decides it, whenever that comes (the click's edit waits out a double click):
+    // the refusal, or an editor opening instead.
+    const auto decided = [&](std::size_t refusals) {
+        return QTest::qWaitFor([&] { return reasons.size() >= refusals || Editor() != nullptr; });
+    };
     Select("huge");
     QTest::keyClick(list->View(), Qt::Key_Space);
-    Settle();
+    ASSERT_TRUE(decided(1));
+    EXPECT_EQ(Editor(), nullptr);
     QTreeView* const view = list->View();
     // Near the cell's start: the value column is wider than the list.
     const QRect cell = view->visualRect(view->model()->index(row, 2));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, {cell.left() + 20, cell.center().y()});
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    Settle();
+    ASSERT_TRUE(decided(2));
     EXPECT_EQ(Editor(), nullptr);
     EXPECT_TRUE(Owner().gotFocus.empty());
     EXPECT_EQ(beeps, 2);

@@ -265,6 +265,7 @@ TEST_F(ValueEditingTest, ADeferredEditOpensOnItsEntryAfterARebuildMovedOrRemoved
 TEST_F(ValueEditingTest, RenamingChecksTheKeyExactlyAndRewritesWhatHoldsIt) {
     OpenShown({{"a", Num(1)}, {"b", Num(2)}, {"d", Dict({{"x", Str("v")}})}});
     Type(RowOf("a"), 0, "b");
+    Settle(); // the box shows once the edit has ended
     EXPECT_EQ(messages, Lines{"This key is already in use"});
     EXPECT_EQ(list->Cell(RowOf("a"), 0), "a");
     EXPECT_EQ(Steps(), 0);
@@ -349,6 +350,53 @@ TEST_F(ValueEditingTest, ADataValueIsEditedInTheHexEditorAndItsTextIsNeverCommit
     list->HandleUndo();
     Settle();
     EXPECT_TRUE(StoredValue("blob")->Equals(Bytes("\x01\x02")));
+}
+
+TEST_F(ValueEditingTest, BytesSavedInTheHexEditorGoToItsEntryWhateverTheRowsBecameMeanwhile) {
+    // The hex editor runs an event loop of its own; meanwhile the rows are built again from a
+    // changed domain (an activation's reload, another program's change).
+    struct Case {
+        const char* change;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a key before it", true},
+        {"its entry removed", false},
+        {"its value now a string", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        OpenShown({{"blob", Bytes("\x01\x02")}, {"other", Str("x")}});
+        refusals.clear();
+        dataEditor = [&](framework::MemoryBlock& bytes) {
+            PrefsRoot& root = *list->RootDict();
+            const std::string change = c.change;
+            if (change == "a key before it") {
+                root.SetCFValue(CoreFoundation::MakeCFString("a"), Str("first"));
+            } else if (change == "its entry removed") {
+                root.Remove(CoreFoundation::MakeCFString("blob"));
+            } else {
+                root.SetCFValue(CoreFoundation::MakeCFString("blob"), Str("text"));
+            }
+            list->Rebuild("");
+            bytes.SetByte(0, 0x7F);
+            return true;
+        };
+        list->EditCell(RowOf("blob"), 2);
+        Settle();
+        if (c.written) {
+            EXPECT_TRUE(StoredValue("blob")->Equals(Bytes("\x7F\x02")));
+            EXPECT_EQ(Steps(), 1);
+        } else {
+            EXPECT_TRUE(refusals.size() == 1) << "nothing written, and why";
+            EXPECT_EQ(Steps(), 0);
+        }
+        EXPECT_TRUE(StoredValue("a") == nullptr || StoredValue("a")->Equals(Str("first")));
+        EXPECT_TRUE(StoredValue("other")->Equals(Str("x")));
+        if (std::string(c.change) == "its value now a string") {
+            EXPECT_TRUE(StoredValue("blob")->Equals(Str("text")));
+        }
+    }
 }
 
 } // namespace

@@ -105,6 +105,8 @@ bool Application::QuitSequence() {
     if (GuardOr(false, [this] { return Event_CancelClose(); }) || !UnsavedChangesAllowQuit()) {
         return false;
     }
+    // What the edits committed above had to say, before the windows it speaks of close.
+    HeldMessages::ShowWaiting();
     for (QWidget* window : WindowRegistry::Instance().Windows()) {
         const QPointer<QWidget> alive(window);
         if (alive && !alive->close()) {

@@ -887,30 +887,37 @@ void Listbox::SortRows() {
 
 void Listbox::EditCell(std::int64_t row, std::int64_t column) {
     CheckColumn(column);
-    ListboxRow& target = RowAt(row);
-    const int type = TypeOf(target, static_cast<std::size_t>(column));
+    ListboxRow* target = &RowAt(row);
     // Another cell's open editor is committed and closed first, as a loss of focus would.
     if (mView->HasEditor()) {
         const QModelIndex open = mView->EditorIndex();
-        if (ListboxModel::RowOf(open) == &target && open.column() == column) {
+        if (ListboxModel::RowOf(open) == target && open.column() == column) {
             return;
         }
+        mModel->Publish();
+        const QPersistentModelIndex wanted(mModel->IndexOf(*target, static_cast<int>(column)));
         mView->CommitAndClose();
-    } else if (mCheckFocus && (mCheckFocus->first != &target || mCheckFocus->second != column)) {
+        // The owner's commit may have changed the rows, or the cell's type.
+        target = ListboxModel::RowOf(wanted);
+        if (target == nullptr) {
+            return;
+        }
+    } else if (mCheckFocus && (mCheckFocus->first != target || mCheckFocus->second != column)) {
         const auto [focusRow, focusColumn] = *mCheckFocus;
         mCheckFocus.reset();
         Event_CellLostFocus(mRows.IndexOf(*focusRow), focusColumn);
     }
+    const int type = TypeOf(*target, static_cast<std::size_t>(column));
     if (type == TypeCheckbox) {
-        mCheckFocus = std::make_pair(&target, column);
-        Event_CellGotFocus(row, column);
+        mCheckFocus = std::make_pair(target, column);
+        Event_CellGotFocus(mRows.IndexOf(*target), column);
         return;
     }
     if (type != TypeEditable) {
         return;
     }
     mModel->Publish();
-    const QModelIndex index = mModel->IndexOf(target, static_cast<int>(column));
+    const QModelIndex index = mModel->IndexOf(*target, static_cast<int>(column));
     mView->scrollTo(index);
     mView->edit(index);
 }

@@ -195,6 +195,11 @@ public:
     // ClearFocus ends what is open: an editor is committed (Event_CellAction, then
     // Event_CellLostFocus); then the keyboard focus leaves the focused control.
     //
+    // No event loop runs while an edit commits or ends: a message box the owner asks for then
+    // (Services::MessageBox) shows on a pass of the event loop after the edit has ended, so keys
+    // typed ahead and timers never run in its middle. An editor let go meanwhile is never used
+    // again, and is deleted only once the commit has returned.
+    //
     // A cell shows the first line of its text, shortened (framework/ShownLine.h); its editor
     // holds the whole text (Event_CellEditText) and the commit reports all that was typed. An
     // editor lays its one line out again at every key, so it takes texts of up to

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -108,17 +109,28 @@ void ListboxView::EditorCreated(QWidget* editor, const QModelIndex& index) {
 }
 
 void ListboxView::CommitAndClose() {
-    if (QWidget* const editor = mEditor) {
-        commitData(editor);
-        if (mEditor == editor) {
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
+    const QPointer<QWidget> editor = mEditor;
+    if (editor == nullptr) {
+        return;
+    }
+    commitData(editor);
+    // The commit may have ended the edit itself, or opened another.
+    if (editor != nullptr && editor == mEditor) {
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
 }
 
 void ListboxView::Abandon() {
-    if (QWidget* const editor = mEditor) {
+    if (const QPointer<QWidget> editor = mEditor) {
         closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
+void ListboxView::DisposeEditor(QWidget* editor) {
+    if (mCommitting) {
+        mLetGoInCommit.emplace_back(editor);
+    } else {
+        editor->deleteLater();
     }
 }
 
@@ -146,19 +158,56 @@ bool ListboxView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     return handled;
 }
 
+void ListboxView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // The editor of the cell that was current ends here, by the list, before Qt goes on: its
+    // commit may change the rows, and the indexes Qt goes on with are asked for again after it.
+    if (mEditor != nullptr && previous.isValid() && mEditIndex == previous) {
+        const QPersistentModelIndex now(current);
+        const QPersistentModelIndex before(previous);
+        CommitAndClose();
+        QTreeView::currentChanged(now, before);
+        return;
+    }
+    QTreeView::currentChanged(current, previous);
+}
+
 void ListboxView::commitData(QWidget* editor) {
-    if (editor == mEditor) {
-        const bool wasCommitting = std::exchange(mCommitting, true);
-        QTreeView::commitData(editor);
-        mCommitting = wasCommitting;
+    // The open editor only, and once: a commit reached again from inside its own commit (a loss
+    // of focus, the program ending the edit) commits nothing more.
+    if (editor == nullptr || editor != mEditor || mCommitting) {
+        return;
+    }
+    // The owner's handling of the commit may run anything; an event loop of a message box would
+    // run timers and queued keys that end the edit in its middle. Its boxes wait until it has
+    // returned, and the editor is asked for again afterwards, never assumed.
+    const HeldMessages held;
+    const QPointer<QWidget> committing(editor);
+    QAbstractItemDelegate* const delegate = itemDelegate();
+    // Its loss of focus meanwhile (a modal window taking it) is no end of the edit of its own.
+    editor->removeEventFilter(delegate);
+    {
+        const QScopedValueRollback<bool> inCommit(mCommitting, true);
+        delegate->setModelData(editor, model(), mEditIndex);
+    }
+    if (committing != nullptr && committing == mEditor) {
+        committing->installEventFilter(delegate);
+    }
+    // Editors let go during the commit go on the next pass: whoever asked for the commit (Qt's
+    // handling of a loss of focus, the view changing its current cell) may still hold them.
+    for (const QPointer<QWidget>& letGo : std::exchange(mLetGoInCommit, {})) {
+        if (letGo != nullptr) {
+            letGo->deleteLater();
+        }
     }
 }
 
 void ListboxView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (editor != mEditor || editor == nullptr) {
-        QTreeView::closeEditor(editor, hint);
+    // Any other editor was let go already (its edit ended inside its own commit): the view knows
+    // it no more, and it may be on its way out.
+    if (editor == nullptr || editor != mEditor) {
         return;
     }
+    const HeldMessages held;
     const std::int64_t row = mList.FlatRowOf(mEditIndex);
     const int column = mEditIndex.column();
     mEditor = nullptr;
@@ -441,6 +490,10 @@ void ListboxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     }
 }
 
+void ListboxDelegate::destroyEditor(QWidget* editor, const QModelIndex&) const {
+    mView.DisposeEditor(editor);
+}
+
 bool ListboxDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* const editor = qobject_cast<QWidget*>(object);
     if (editor == nullptr || event->type() != QEvent::KeyPress) {
@@ -449,9 +502,15 @@ bool ListboxDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* const keyEvent = static_cast<QKeyEvent*>(event);
     const QModelIndex cell = mView.EditorIndex();
     const std::string key = KeyText(*keyEvent);
+    // The owner's handling of the key may run anything, the end of this edit included.
+    const HeldMessages held;
+    const QPointer<QWidget> guarded(editor);
     if (!key.empty() && cell.isValid() && GuardOr(true, [&] {
             return mList.Event_CellKeyDown(mList.FlatRowOf(cell), cell.column(), key);
         })) {
+        return true;
+    }
+    if (guarded == nullptr || guarded != mView.OpenEditor()) {
         return true;
     }
     switch (keyEvent->key()) {
@@ -459,11 +518,10 @@ bool ListboxDelegate::eventFilter(QObject* object, QEvent* event) {
     case Qt::Key_Backtab:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        mView.CommitAndClose();
         return true;
     case Qt::Key_Escape:
-        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        mView.Abandon();
         return true;
     default:
         return QStyledItemDelegate::eventFilter(object, event);

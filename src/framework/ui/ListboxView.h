@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace framework {
 
@@ -25,6 +26,8 @@ public:
     void ForceLayout();
 
     bool HasEditor() const { return mEditor != nullptr; }
+    // The open editor, nullptr when none is open.
+    QWidget* OpenEditor() const { return mEditor; }
     QModelIndex EditorIndex() const { return mEditIndex; }
     // Commits the open editor and closes it: the cell's action comes before its loss of focus.
     void CommitAndClose();
@@ -34,6 +37,9 @@ public:
     void Abandon();
     // Called by the delegate when it made an editor.
     void EditorCreated(QWidget* editor, const QModelIndex& index);
+    // Called by the delegate for an editor the view has let go: it is deleted later, and not
+    // before the commit under way (which may still hold it) has returned.
+    void DisposeEditor(QWidget* editor);
 
     void keyboardSearch(const QString&) override {}
     // Scrolls sideways only when the cell's start is out of view: a cell wider than the view (a
@@ -50,6 +56,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -63,6 +70,8 @@ private:
     Listbox& mList;
     QPointer<QWidget> mEditor;
     QPersistentModelIndex mEditIndex;
+    // Editors let go while a commit was under way, deleted once it has returned.
+    std::vector<QPointer<QWidget>> mLetGoInCommit;
     bool mEditorCreated = false;
     bool mPressConsumed = false;
     bool mCommitting = false;
@@ -81,6 +90,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;

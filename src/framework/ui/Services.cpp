@@ -2,6 +2,7 @@
 
 #include "framework/System.h"
 #include "framework/ui/Application.h"
+#include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/OpenFileDialog.h"
 #include "framework/ui/ShellRunner.h"
 #include "framework/ui/WindowRegistry.h"
@@ -10,8 +11,12 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QToolTip>
+
+#include <deque>
 
 namespace framework {
 
@@ -112,7 +117,71 @@ bool SessionEnding() {
     return app != nullptr && app->SessionEnding();
 }
 
+void ShowMessage(const QString& text, QWidget* over) {
+    if (SessionEnding()) {
+        Services::SystemLog(text);
+        return;
+    }
+    Services::Table().messageBox(text, over);
+}
+
+// The messages held back (HeldMessages) and what shows them.
+struct HeldMessage {
+    QString text;
+    QPointer<QWidget> over;
+};
+struct Held {
+    int holders = 0;
+    std::deque<HeldMessage> waiting;
+    // A pass of the loop will show the waiting boxes.
+    bool posted = false;
+    // The waiting boxes are being shown; one that waits meanwhile comes after them.
+    bool showing = false;
+};
+
+Held& HeldState() {
+    static Held held;
+    return held;
+}
+
+void ShowHeldMessages() {
+    Held& held = HeldState();
+    held.posted = false;
+    if (held.showing) {
+        return;
+    }
+    const QScopedValueRollback<bool> showing(held.showing, true);
+    while (held.holders == 0 && !held.waiting.empty()) {
+        const HeldMessage next = std::move(held.waiting.front());
+        held.waiting.pop_front();
+        ShowMessage(next.text, next.over);
+    }
+}
+
+void PostHeldMessages() {
+    Held& held = HeldState();
+    if (held.holders > 0 || held.waiting.empty() || held.posted || held.showing) {
+        return;
+    }
+    held.posted = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { Guard(ShowHeldMessages); }, Qt::QueuedConnection);
+}
+
 } // namespace
+
+HeldMessages::HeldMessages() {
+    ++HeldState().holders;
+}
+
+HeldMessages::~HeldMessages() {
+    --HeldState().holders;
+    PostHeldMessages();
+}
+
+void HeldMessages::ShowWaiting() {
+    ShowHeldMessages();
+}
 
 ServiceTable Services::Defaults() {
     return ServiceTable{
@@ -141,11 +210,13 @@ void Services::SystemLog(const QString& line) {
 }
 
 void Services::MessageBox(const QString& text, QWidget* over) {
-    if (SessionEnding()) {
-        SystemLog(text);
+    // Held, or asked for while held ones wait their turn: after them.
+    if (Held& held = HeldState();
+        !SessionEnding() && (held.holders > 0 || (held.showing && !held.waiting.empty()))) {
+        held.waiting.push_back({text, over});
         return;
     }
-    Table().messageBox(text, over);
+    ShowMessage(text, over);
 }
 
 bool Services::Ask(const Question& question, QWidget* over) {
@@ -177,6 +248,7 @@ Qt::KeyboardModifiers Services::KeyboardModifiers() {
 ScopedServices::ScopedServices() : saved_(Services::Table()) {}
 
 ScopedServices::~ScopedServices() {
+    HeldState().waiting.clear();
     Services::Table() = std::move(saved_);
 }
 

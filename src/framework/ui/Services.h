@@ -76,7 +76,8 @@ public:
     static void SystemLog(const QString& line);
     // over: the window the message speaks of; the box stands over it. Once the session ends
     // (Application::EndSession) nothing waits for an answer: a message goes to the system log and
-    // a question is answered with its proceed answer (logged too).
+    // a question is answered with its proceed answer (logged too). While messages are held
+    // (HeldMessages), MessageBox returns at once and the box shows later.
     static void MessageBox(const QString& text, QWidget* over = nullptr);
     static bool Ask(const Question& question, QWidget* over = nullptr);
     static bool OpenUrl(const QUrl& url);
@@ -91,7 +92,25 @@ public:
     static ServiceTable Defaults();
 };
 
-// Replaces entries of the live table for its lifetime and restores the whole table afterwards.
+// While one lives, a message box asked for waits: the boxes are shown in the order asked on a pass
+// of the event loop after the last one has gone. Work that must end before anything else runs
+// holds them: a box's event loop would run timers and queued keys in its middle (a list's cell
+// editor closed and freed while the list still commits it). A question is asked at once, as its
+// answer is needed.
+class HeldMessages {
+public:
+    HeldMessages();
+    ~HeldMessages();
+    HeldMessages(const HeldMessages&) = delete;
+    HeldMessages& operator=(const HeldMessages&) = delete;
+
+    // Shows the waiting boxes now, unless something holds them: for the end of the program,
+    // whose event loop takes no further pass.
+    static void ShowWaiting();
+};
+
+// Replaces entries of the live table for its lifetime and restores the whole table afterwards;
+// boxes still held back then are dropped with it (nobody asked through its table is left).
 class ScopedServices {
 public:
     ScopedServices();

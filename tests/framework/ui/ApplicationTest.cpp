@@ -116,6 +116,26 @@ TEST_F(QuitTest, AWindowKeepingChangesItCouldNotSaveStopsTheQuitBeforeAnyWindowC
     EXPECT_EQ(app.events, (std::vector<std::string>{"CancelClose", "CancelClose", "Close"}));
 }
 
+TEST_F(QuitTest, AMessageOfAnEditTheQuitCommitsShowsBeforeAnyWindowCloses) {
+    StartupApp app;
+    const QPointer<UnsavedWindow> window = Show<UnsavedWindow>();
+    // Its edit, committed as the quit asks, is refused with a message held by the commit.
+    window->meanwhile = [] {
+        const framework::HeldMessages committing;
+        framework::Services::MessageBox(QStringLiteral("This key is already in use"));
+    };
+    QStringList shown;
+    bool windowShownBehindTheBox = false;
+    fake->messageBox = [&](const QString& text, QWidget*) {
+        shown << text;
+        windowShownBehindTheBox = window && window->isVisible();
+    };
+    EXPECT_TRUE(app.Quit());
+    DeleteClosed();
+    EXPECT_EQ(shown, QStringList{"This key is already in use"});
+    EXPECT_TRUE(windowShownBehindTheBox);
+}
+
 TEST_F(QuitTest, AnEndingSessionQuitsOnceAskingNothingWhateverComesMeanwhile) {
     struct Case {
         const char* name;

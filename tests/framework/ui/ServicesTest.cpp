@@ -182,4 +182,47 @@ TEST(ServicesTest, OnceTheSessionEndsNothingWaitsForAnAnswer) {
     EXPECT_EQ(logged, (QStringList{"Drop it? Drop", "Save failed somehow"}));
 }
 
+TEST(ServicesTest, HeldMessagesShowInOrderOnAPassAfterTheLastHolderHasGone) {
+    framework::ScopedServices fake;
+    QStringList shown;
+    fake->messageBox = [&](const QString& text, QWidget*) {
+        shown << text;
+        if (text == "first") {
+            framework::Services::MessageBox(QStringLiteral("asked while the first was up"));
+        }
+    };
+    {
+        const framework::HeldMessages outer;
+        framework::Services::MessageBox(QStringLiteral("first"));
+        {
+            const framework::HeldMessages inner;
+            framework::Services::MessageBox(QStringLiteral("second"));
+        }
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(shown.isEmpty()) << "held while a holder is left";
+    }
+    EXPECT_TRUE(shown.isEmpty()) << "never in the middle of the work that held them";
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(shown, (QStringList{"first", "second", "asked while the first was up"}));
+
+    // The end of the program shows them at once.
+    shown.clear();
+    {
+        const framework::HeldMessages held;
+        framework::Services::MessageBox(QStringLiteral("at the quit"));
+    }
+    framework::HeldMessages::ShowWaiting();
+    EXPECT_EQ(shown, QStringList{"at the quit"});
+
+    // Services replaced for a while take what waits under them away with them.
+    shown.clear();
+    {
+        framework::ScopedServices replaced;
+        const framework::HeldMessages held;
+        framework::Services::MessageBox(QStringLiteral("dropped"));
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(shown.isEmpty());
+}
+
 } // namespace
