@@ -2,6 +2,7 @@
 
 #include "framework/RuntimeException.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/Services.h"
 #include "hexedit/HexWin.h"
 #include "valuelist/NewValueWin.h"
 #include "valuelist/ValueDisplay.h"
@@ -132,6 +133,8 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
     mCollapsedUnderFilter.clear();
     mFilter = ValueFilter(filter);
     const ValueTextBatch batch;
+    // Each folder the rebuild opens asks whether Option is held.
+    const framework::SteadyModifiers modifiers;
     SaveState();
     // Rows that go need no counting: the widest is counted again as the rows are added.
     mWidestValueKnown = false;

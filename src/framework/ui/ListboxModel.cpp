@@ -23,7 +23,7 @@ QModelIndex ListboxModel::index(int row, int column, const QModelIndex& parent) 
         return {};
     }
     const ListboxRow& owner = parent.isValid() ? *RowOf(parent) : mRows.Root();
-    if (row >= owner.published) {
+    if (row >= owner.Published()) {
         return {};
     }
     return createIndex(row, column, owner.children[static_cast<std::size_t>(row)].get());
@@ -42,9 +42,9 @@ QModelIndex ListboxModel::parent(const QModelIndex& child) const {
 
 int ListboxModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) {
-        return mRows.Root().published;
+        return mRows.Root().Published();
     }
-    return parent.column() == 0 ? RowOf(parent)->published : 0;
+    return parent.column() == 0 ? RowOf(parent)->Published() : 0;
 }
 
 int ListboxModel::columnCount(const QModelIndex&) const {
@@ -53,7 +53,7 @@ int ListboxModel::columnCount(const QModelIndex&) const {
 
 bool ListboxModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid()) {
-        return mRows.Root().published > 0;
+        return mRows.Root().Published() > 0;
     }
     // A folder shows its disclosure triangle whether or not it has children now.
     return parent.column() == 0 && RowOf(parent)->folder;
@@ -153,12 +153,12 @@ void ListboxModel::Publish() {
         return;
     }
     const int count = static_cast<int>(owner->children.size());
-    if (count <= owner->published) {
+    if (count <= owner->Published()) {
         return;
     }
-    beginInsertRows(owner->parent == nullptr ? QModelIndex() : IndexOf(*owner), owner->published,
+    beginInsertRows(owner->parent == nullptr ? QModelIndex() : IndexOf(*owner), owner->Published(),
                     count - 1);
-    owner->published = count;
+    owner->SetPublished(count);
     endInsertRows();
 }
 
@@ -203,11 +203,11 @@ QString ListboxModel::Heading(int column) const {
 
 void ListboxModel::RemoveChildren(ListboxRow& row, const std::function<void()>& fn) {
     Publish();
-    if (row.published == 0) {
+    if (row.Published() == 0) {
         fn();
         return;
     }
-    beginRemoveRows(IndexOf(row), 0, row.published - 1);
+    beginRemoveRows(IndexOf(row), 0, row.Published() - 1);
     fn();
     endRemoveRows();
 }
@@ -232,7 +232,7 @@ void ListboxModel::InsertRow(ListboxRow& parent, int position, const std::functi
     }
     beginInsertRows(parent.parent == nullptr ? QModelIndex() : IndexOf(parent), position, position);
     fn();
-    ++parent.published;
+    parent.SetPublished(parent.Published() + 1);
     endInsertRows();
 }
 

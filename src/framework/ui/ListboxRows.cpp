@@ -5,6 +5,10 @@
 
 namespace framework {
 
+// A list holds a row for every entry it shows, hundreds of thousands of them: a row is one block
+// of 64 bytes of the general allocator, besides its place among its parent's children.
+static_assert(sizeof(void*) != 8 || sizeof(ListboxRow) <= 56);
+
 int ListboxRow::Depth() const {
     int depth = -1;
     for (const ListboxRow* row = parent; row != nullptr; row = row->parent) {
@@ -123,6 +127,7 @@ std::int64_t ListboxRows::IndexOf(const ListboxRow& row) {
 }
 
 void ListboxRows::RebuildFlat() {
+    ++mFlatTableBuilds;
     mFlat.clear();
     mFlat.reserve(static_cast<std::size_t>(mCount));
     ForEach([this](ListboxRow& row) {
@@ -271,7 +276,6 @@ std::int64_t ListboxRows::RemoveChildren(ListboxRow& row, std::int64_t index) {
     }
     ReleaseItems(row, false);
     row.children.clear();
-    row.published = 0;
     mSelectedCount -= selected;
     Removed(index + 1, count);
     return count;
@@ -295,8 +299,8 @@ void ListboxRows::Remove(std::int64_t index) {
     for (std::size_t i = position; i < parent->children.size(); ++i) {
         parent->children[i]->indexInParent = static_cast<int>(i);
     }
-    if (static_cast<int>(position) < parent->published) {
-        --parent->published;
+    if (static_cast<int>(position) < parent->Published()) {
+        parent->SetPublished(parent->Published() - 1);
     }
     mSelectedCount -= selected;
     Removed(index, count);
@@ -305,7 +309,6 @@ void ListboxRows::Remove(std::int64_t index) {
 void ListboxRows::Clear() {
     ReleaseItems(mRoot, false);
     mRoot.children.clear();
-    mRoot.published = 0;
     mCount = 0;
     mLastIndex = -1;
     mSelectedCount = 0;
@@ -389,6 +392,16 @@ void ListboxRows::EndReorder(bool changed) {
     mAdded = {};
 }
 
+bool ListboxRows::IsBelow(const ListboxRow* row, const ListboxRow& above) {
+    for (const ListboxRow* level = row != nullptr ? row->parent : nullptr; level != nullptr;
+         level = level->parent) {
+        if (level == &above) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int64_t ListboxRows::OffsetBelow(const ListboxRow& above, const ListboxRow& row) {
     std::int64_t offset = 0;
     for (const ListboxRow* level = &row; level != &above; level = level->parent) {
@@ -401,11 +414,7 @@ std::int64_t ListboxRows::OffsetBelow(const ListboxRow& above, const ListboxRow&
 }
 
 void ListboxRows::Arrange(ListboxRow& parent, const std::vector<ListboxRow*>& order) {
-    bool addedBelow = false;
-    for (const ListboxRow* level = mAdded.row; level != nullptr && !addedBelow;
-         level = level->parent) {
-        addedBelow = level->parent == &parent;
-    }
+    const bool addedBelow = IsBelow(mAdded.row, parent);
     const std::int64_t addedBefore = addedBelow ? OffsetBelow(parent, *mAdded.row) : 0;
     std::vector<std::unique_ptr<ListboxRow>> arranged;
     arranged.reserve(order.size());
@@ -418,7 +427,10 @@ void ListboxRows::Arrange(ListboxRow& parent, const std::vector<ListboxRow*>& or
         parent.children[i] = std::move(arranged[i]);
     }
     Changed();
-    mRead = {};
+    // Only the rows below parent move: a walk that stands at parent or elsewhere goes on.
+    if (IsBelow(mRead.row, parent)) {
+        mRead = {};
+    }
     if (addedBelow) {
         const std::int64_t moved = OffsetBelow(parent, *mAdded.row) - addedBefore;
         if (mLastIndex == mAdded.index) {
