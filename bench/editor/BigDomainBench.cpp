@@ -7,13 +7,19 @@
 //   - a value typed (Return in the cell's editor), a Boolean toggled (Space), a key renamed, an
 //     entry added (the add button, its sheet answered at once), an entry deleted (Delete), an
 //     Undo (Ctrl+Z) and a Redo (Ctrl+Shift+Z);
-//   - a keystroke in the filter field (a letter of "window" or a Backspace, then Return).
+//   - a keystroke in the filter field (a letter of "window" or a Backspace, then Return);
+//   - typing "1", "12", "123" into the filter field as a user types and taking it back with
+//     Backspace to the empty filter, on a domain where a sixth of the values are small
+//     dictionaries, each keystroke through the field's pause (beside that domain's read+write);
+//   - the memory of a fresh process with the window open on the domain: resident and peak.
 // Every figure is the median of five repetitions, each after an untimed run of its own. At the
 // end a table sets each figure beside its yardstick and its budget:
 //   - opening: what it costs more than a domain of 10 entries, within 3 x read+write + 0.1 s;
 //   - each change, undo and redo: within 1.5 x read+write + 50 ms;
-//   - a filter keystroke: within 150 ms;
-//   - memory: the window's domain held open within 8 x the file's size;
+//   - a filter keystroke: within 150 ms; a typed one within 1.5 x read+write + 50 ms;
+//   - memory: the window's domain held open within 8 x the file's size; a fresh process with
+//     the domain open, above one with the domain of 10 entries: resident within 8 x the file,
+//     peak within 12 x;
 //   - each figure at 200,000 entries within 11 x its figure at 20,000.
 
 #include "../support/StoreBench.h"
@@ -38,6 +44,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -48,6 +55,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -56,6 +64,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -505,6 +514,183 @@ void FilterKeystroke(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(session.List().ListCount());
 }
 
+// Typing into the filter field as a user types, on a domain of the same mixed values where a
+// sixth are small dictionaries {x: i, y: "z"}, so that texts of digits match values nested in
+// many of them: "1", "12", "123", then Backspace three times back to the empty filter. Each
+// keystroke is timed from the key, through the field's pause, until the list is rebuilt, the
+// event loop idle and the list painted; every repetition types into a window opened afresh.
+const std::vector<std::string> kTypedFilters = {"1", "12", "123", "12", "1", ""};
+
+std::string NestedDomainName(std::int64_t entries) {
+    return "com.example.Nested" + std::to_string(entries);
+}
+
+cf::Owned<CFTypeRef> NestedEntry(std::int64_t i) {
+    if (i % 6 != 0) {
+        return Entry(i);
+    }
+    const cf::Owned<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const long long x = i;
+    const cf::Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberLongLongType, &x));
+    CFDictionarySetValue(dict.get(), CFSTR("x"), number.get());
+    CFDictionarySetValue(dict.get(), CFSTR("y"), CFSTR("z"));
+    return cf::Owned<CFTypeRef>(CFRetain(dict.get()));
+}
+
+// The domain's file in the store, made once; answers its bytes.
+const std::string& NestedBytes(std::int64_t entries) {
+    static std::map<std::int64_t, std::string> made;
+    std::string& bytes = made[entries];
+    if (bytes.empty()) {
+        const cf::Owned<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        for (std::int64_t i = 0; i < entries; ++i) {
+            CFDictionarySetValue(dict.get(), Text(KeyOf(i)).get(), NestedEntry(i).get());
+        }
+        bytes = bench::BinaryBytes(dict.get());
+        std::ofstream(Root().Folder() / (NestedDomainName(entries) + ".plist"), std::ios::binary)
+            << bytes;
+    }
+    return bytes;
+}
+
+void NestedCodecReadWrite(benchmark::State& state) {
+    const std::int64_t entries = state.range(0);
+    state.counters["fileMB"] = static_cast<double>(NestedBytes(entries).size()) / 1e6;
+    ReadWriteEachIteration(state, Root().Folder() / (NestedDomainName(entries) + ".plist"));
+}
+
+// Types one key into the filter field; answers the milliseconds from the key until the list,
+// rebuilt after the field's pause, is idle and painted.
+double TypeIntoFilter(DefaultsWin& window, QLineEdit* line, Qt::Key key) {
+    const std::int64_t rebuilds = window.Rebuilds();
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(line, key);
+    while (window.Rebuilds() == rebuilds) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    Idle();
+    Paint(window);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+// The counter of a step: "1", "12", "123" as typed, "12<", "1<", "<" after a Backspace.
+std::string TypedStepName(std::size_t step) {
+    return kTypedFilters[step] + (step >= 3 ? "<" : "");
+}
+
+void FilterTyped(benchmark::State& state) {
+    const std::int64_t entries = state.range(0);
+    NestedBytes(entries);
+    for (auto _ : state) {
+        _CFPreferencesResetForTests();
+        DefaultsWin* const window = bench::OpenWindow(NestedDomainName(entries));
+        Settle(*window);
+        QLineEdit* const line = FilterLine(*window);
+        double total = 0;
+        for (std::size_t step = 0; step < kTypedFilters.size(); ++step) {
+            const Qt::Key key =
+                step < 3 ? static_cast<Qt::Key>(kTypedFilters[2][step]) : Qt::Key_Backspace;
+            const double ms = TypeIntoFilter(*window, line, key);
+            if (window->lb()->FilterText() != kTypedFilters[step]) {
+                std::abort();
+            }
+            total += ms;
+            state.counters["ms " + TypedStepName(step)] = ms;
+            state.counters["rows " + TypedStepName(step)] =
+                static_cast<double>(window->lb()->ListCount());
+        }
+        CloseWindow(window);
+        state.SetIterationTime(total / 1e3);
+    }
+}
+
+// Memory of a fresh process: the benchmark starts itself as a child that opens the window on one
+// domain, lets it settle, idle and paint, and tells its resident memory (VmRSS) and its peak
+// (VmHWM) as /proc has them, without a trim or a warm-up.
+constexpr std::string_view kHeldMemoryChild = "--held-memory-of=";
+
+struct ProcessMemory {
+    double resident = 0;
+    double peak = 0;
+};
+
+ProcessMemory MemoryOfThisProcess() {
+    ProcessMemory memory;
+    std::ifstream status("/proc/self/status");
+    std::string field;
+    double kilobytes = 0;
+    while (status >> field) {
+        if (field == "VmRSS:" && status >> kilobytes) {
+            memory.resident = kilobytes * 1024;
+        } else if (field == "VmHWM:" && status >> kilobytes) {
+            memory.peak = kilobytes * 1024;
+        }
+    }
+    return memory;
+}
+
+int HeldMemoryChild(const std::string& domain) {
+    DefaultsWin* const window = bench::OpenWindow(domain);
+    if (window == nullptr) {
+        return 1;
+    }
+    Settle(*window);
+    const ProcessMemory memory = MemoryOfThisProcess();
+    std::printf("%.0f %.0f\n", memory.resident, memory.peak);
+    return 0;
+}
+
+ProcessMemory MemoryOfFreshProcess(const std::string& domain) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QString::fromStdString(std::string(kHeldMemoryChild) + domain)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+        std::abort();
+    }
+    ProcessMemory memory;
+    if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &memory.resident,
+                    &memory.peak) != 2) {
+        std::abort();
+    }
+    return memory;
+}
+
+void HeldMemoryOf(benchmark::State& state, const std::string& domain, double fileBytes) {
+    ProcessMemory memory;
+    for (auto _ : state) {
+        memory = MemoryOfFreshProcess(domain);
+    }
+    state.counters["residentMB"] = memory.resident / 1e6;
+    state.counters["peakMB"] = memory.peak / 1e6;
+    state.counters["fileMB"] = fileBytes / 1e6;
+}
+
+void HeldMemory(benchmark::State& state) {
+    const std::int64_t entries = state.range(0);
+    Root().Restore(entries);
+    HeldMemoryOf(state, DomainName(entries), static_cast<double>(Root().Bytes(entries).size()));
+}
+
+void NestedHeldMemory(benchmark::State& state) {
+    const std::int64_t entries = state.range(0);
+    HeldMemoryOf(state, NestedDomainName(entries),
+                 static_cast<double>(NestedBytes(entries).size()));
+}
+
+void TypedSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(20000)->Arg(200000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
+    b->Iterations(1)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(NestedCodecReadWrite)->Apply(TypedSizes)->Iterations(5);
+BENCHMARK(FilterTyped)->Apply(TypedSizes)->UseManualTime();
+BENCHMARK(HeldMemory)->Arg(kSmall)->Apply(TypedSizes);
+BENCHMARK(NestedHeldMemory)->Apply(TypedSizes);
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(20000)->Arg(200000)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
     b->Unit(benchmark::kMillisecond);
@@ -811,20 +997,89 @@ void PrintPasteTable() {
     }
 }
 
+double CounterOf(const Median* median, const std::string& counter) {
+    if (median == nullptr) {
+        return 0;
+    }
+    const auto found = median->counters.find(counter);
+    return found == median->counters.end() ? 0 : found->second;
+}
+
+// The typed filter's keystrokes, each within 1.5 x the codec's read+write + 50 ms, and the memory
+// of a fresh process with the domain open above one with the domain of 10 entries, within 8 x the
+// file (resident) and 12 x the file (peak); each at 200,000 beside its figure at 20,000.
+void PrintTypedFilterAndMemory() {
+    std::printf("\n%-22s %8s %10s %10s %9s %9s %8s\n", "figure", "entries", "median", "budget",
+                "x budget", "x 20,000", "rows");
+    const auto line = [](const std::string& figure, std::int64_t size, double value, double budget,
+                         const char* unit, double at20000, double rows) {
+        std::printf("%-22s %8lld %8.1f%-2s %8.1f%-2s %9.2f %9s %8.0f\n", figure.c_str(),
+                    static_cast<long long>(size), value, unit, budget, unit, value / budget,
+                    at20000 > 0 ? std::to_string(value / at20000).substr(0, 5).c_str() : "", rows);
+    };
+    for (const std::int64_t size : {std::int64_t{20000}, std::int64_t{200000}}) {
+        const Median* const rw = Find("NestedCodecReadWrite", size);
+        const Median* const typed = Find("FilterTyped", size);
+        if (rw == nullptr || typed == nullptr) {
+            continue;
+        }
+        const double budget = 1.5 * rw->seconds * 1e3 + 50;
+        line("codec read+write", size, rw->seconds * 1e3, budget, "ms", 0, 0);
+        for (std::size_t step = 0; step < kTypedFilters.size(); ++step) {
+            const std::string name = TypedStepName(step);
+            line("filter \"" + name + "\"", size, CounterOf(typed, "ms " + name), budget, "ms",
+                 size == 20000 ? 0 : CounterOf(Find("FilterTyped", 20000), "ms " + name),
+                 CounterOf(typed, "rows " + name));
+        }
+    }
+    const Median* const small = Find("HeldMemory", kSmall);
+    for (const char* name : {"HeldMemory", "NestedHeldMemory"}) {
+        for (const std::int64_t size : {std::int64_t{20000}, std::int64_t{200000}}) {
+            const Median* const held = Find(name, size);
+            if (held == nullptr || small == nullptr) {
+                continue;
+            }
+            const double file = CounterOf(held, "fileMB");
+            const auto above = [&](const char* counter) {
+                return CounterOf(held, counter) - CounterOf(small, counter);
+            };
+            const auto at20000 = [&](const char* counter) {
+                const Median* const held20000 = Find(name, 20000);
+                return size == 20000 || held20000 == nullptr
+                           ? 0
+                           : CounterOf(held20000, counter) - CounterOf(small, counter);
+            };
+            const std::string figure = std::string(name) == "HeldMemory" ? "" : "nested ";
+            line(figure + "resident above 10", size, above("residentMB"), 8 * file, "MB",
+                 at20000("residentMB"), 0);
+            line(figure + "peak above 10", size, above("peakMB"), 12 * file, "MB",
+                 at20000("peakMB"), 0);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qt(argc, argv);
-    Root(); // the domains' files, before the application reads its settings
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    const bool heldMemoryChild = first.starts_with(kHeldMemoryChild);
+    if (!heldMemoryChild) {
+        Root(); // the domains' files, before the application reads its settings
+    }
     Cocoa::StartBridge();
     DefaultsWin::Install();
     App app;
+    if (heldMemoryChild) {
+        return HeldMemoryChild(std::string(first.substr(kHeldMemoryChild.size())));
+    }
     benchmark::Initialize(&argc, argv);
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintTable();
     PrintPasteTable();
+    PrintTypedFilterAndMemory();
     benchmark::Shutdown();
     return 0;
 }

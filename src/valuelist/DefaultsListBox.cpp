@@ -3,6 +3,7 @@
 #include "framework/RuntimeException.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/OperationStep.h"
+#include "framework/ui/Services.h"
 #include "hexedit/HexWin.h"
 #include "valuelist/NewValueWin.h"
 #include "valuelist/ValueDisplay.h"
@@ -134,6 +135,8 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
     mFilter = ValueFilter(filter);
     const ValueTextBatch batch;
     framework::OperationStep();
+    // Each folder the rebuild opens asks whether Option is held.
+    const framework::SteadyModifiers modifiers;
     SaveState();
     // Rows that go need no counting: the widest is counted again as the rows are added.
     mWidestValueKnown = false;

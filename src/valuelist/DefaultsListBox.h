@@ -389,7 +389,7 @@ private:
     bool mWidestValueKnown = false;
     // Above zero while a rebuild counts the widest value as its rows are added.
     std::int64_t mCountingRebuild = 0;
-    std::vector<std::int64_t> mRowIndent;
+    std::vector<std::int32_t> mRowIndent;
     std::int64_t mLastRow = -1;
     std::int64_t mLastCol = -1;
     std::unique_ptr<framework::Timer> mEditCellTimer;

@@ -39,11 +39,13 @@ bool DefaultsListBox::Event_CellTextPaint(framework::Graphics& g, std::int64_t r
         g.SetForeColor(kItemCountColor);
     }
     if (column == 0 && ColumnCount() > 0) {
-        if (static_cast<std::int64_t>(mRowIndent.size()) <= ListCount()) {
-            mRowIndent.resize(static_cast<std::size_t>(ListCount()) + 1);
+        // Kept up to the last row painted: a list of many rows is painted a screenful at a time.
+        if (static_cast<std::int64_t>(mRowIndent.size()) <= row) {
+            mRowIndent.resize(static_cast<std::size_t>(row) + 1);
         }
         // What the indentation and the disclosure triangle take before the key text.
-        mRowIndent[static_cast<std::size_t>(row)] = WidthActual(0) - g.Width();
+        mRowIndent[static_cast<std::size_t>(row)] =
+            static_cast<std::int32_t>(WidthActual(0) - g.Width());
     }
     return false;
 }

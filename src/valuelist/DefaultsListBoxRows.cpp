@@ -11,10 +11,10 @@
 #include "corefoundation/PlatformStrings.h"
 #include "framework/ShownLine.h"
 #include "framework/System.h"
-#include "framework/TextCase.h"
 #include "framework/TextExcerpt.h"
 #include "framework/ui/Services.h"
 #include "platform/cf/CoreFoundation.h"
+#include "valuelist/KeyOrder.h"
 #include "valuelist/ValueDisplay.h"
 
 #include <algorithm>
@@ -23,7 +23,6 @@
 #include <limits>
 #include <optional>
 #include <cstdint>
-#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,83 +43,6 @@ bool IsArray(CFTypeRef value) {
 
 bool IsContainer(CFTypeRef value) {
     return value != nullptr && (IsDictionary(value) || IsArray(value));
-}
-
-// A dictionary entry on its way to a row: its key's text, and what its row will be.
-struct Entry {
-    CFTypeRef keyRef;
-    CFTypeRef value;
-    KeyView key;
-    // The key ignoring case; empty when that is the key itself.
-    std::string folded;
-    framework::ListboxItem item;
-    bool expand = false;
-
-    std::string_view Key() const { return key.View(); }
-    std::string_view SortKey() const { return folded.empty() ? Key() : folded; }
-};
-
-Entry EntryOf(CFTypeRef key, CFTypeRef value) {
-    return Entry{key, value, KeyView(key), {}, {}, false};
-}
-
-// Whether folding leaves the text as it is (nothing but ASCII without capitals).
-bool FoldsToItself(std::string_view text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80 || (c >= 'A' && c <= 'Z');
-    });
-}
-
-// Keys sorted ignoring case; keys equal ignoring case keep their exact order among themselves, so
-// the rows never swap places from one rebuild to the next. Answers the entries' indexes in order.
-std::vector<std::uint32_t> SortedOrder(std::vector<Entry>& entries) {
-    for (Entry& entry : entries) {
-        if (!FoldsToItself(entry.Key())) {
-            entry.folded = framework::FoldCase(entry.Key());
-        }
-    }
-    // The keys side by side in one array: a sort walks it far faster than the entries. Most keys
-    // differ in their first 16 bytes, compared as two numbers (big-endian, padded with zeros,
-    // which orders as the bytes do wherever the numbers differ).
-    struct Keyed {
-        std::uint64_t head[2];
-        std::string_view sortKey;
-        std::string_view key;
-        std::uint32_t index;
-    };
-    const auto headOf = [](std::string_view text, std::size_t from) {
-        std::uint64_t head = 0;
-        for (std::size_t i = 0; i < 8; ++i) {
-            const std::size_t at = from + i;
-            head = (head << 8) | (at < text.size() ? static_cast<unsigned char>(text[at]) : 0U);
-        }
-        return head;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view sortKey = entries[i].SortKey();
-        keyed.push_back({{headOf(sortKey, 0), headOf(sortKey, 8)},
-                         sortKey,
-                         entries[i].Key(),
-                         static_cast<std::uint32_t>(i)});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
-        if (x.head[0] != y.head[0]) {
-            return x.head[0] < y.head[0];
-        }
-        if (x.head[1] != y.head[1]) {
-            return x.head[1] < y.head[1];
-        }
-        const int byCase = x.sortKey.compare(y.sortKey);
-        return byCase != 0 ? byCase < 0 : x.key < y.key;
-    });
-    std::vector<std::uint32_t> order;
-    order.reserve(keyed.size());
-    for (const Keyed& each : keyed) {
-        order.push_back(each.index);
-    }
-    return order;
 }
 
 // A dictionary or array that nothing may change: the domain holds mutable copies of everything,
@@ -322,27 +244,22 @@ void DefaultsListBox::addTopLevelRows(bool expand) {
     std::vector<const void*> values(count);
     CFDictionaryGetKeysAndValues(root, keys.data(), values.data());
     if (mTopLevel.order.size() != count) {
-        std::vector<Entry> entries;
-        entries.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            entries.push_back(EntryOf(keys[i], values[i]));
-        }
         mTopLevel.Clear();
-        mTopLevel.order = SortedOrder(entries);
+        mTopLevel.order = KeyOrder(keys);
     }
     // Only which entries get rows is found: their order is kept from one rebuild to the next.
     const RowIdentity parent;
     mRootRowsInKeyOrder = true;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t at = mTopLevel.order[i];
-        const Entry entry = EntryOf(keys[at], values[at]);
+        const KeyView key(keys[at]);
         framework::ListboxItem item;
         bool expandRow = expand;
-        if (entryRow(entry.Key(), keys[at], -1, parent, values[at], expandRow, false, item)) {
+        if (entryRow(key.View(), keys[at], -1, parent, values[at], expandRow, false, item)) {
             addRow(item, expandRow, i);
             // A key cut short in its row sorts by what it shows.
             mRootRowsInKeyOrder =
-                mRootRowsInKeyOrder && framework::ShownPrefix(entry.Key()) == entry.Key().size();
+                mRootRowsInKeyOrder && framework::ShownPrefix(key.View()) == key.View().size();
         }
     }
 }
@@ -355,18 +272,25 @@ void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const Ro
     std::vector<const void*> values(count);
     CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
     // The entries that get rows are found first, and only they are put in order.
-    std::vector<Entry> entries;
-    entries.reserve(mFilter.Active() && !parentMatched ? 0 : count);
+    struct Shown {
+        framework::ListboxItem item;
+        bool expand;
+    };
+    std::vector<Shown> shown;
+    std::vector<const void*> shownKeys;
+    const std::size_t expected = mFilter.Active() && !parentMatched ? 0 : count;
+    shown.reserve(expected);
+    shownKeys.reserve(expected);
     for (std::size_t i = 0; i < count; ++i) {
-        Entry entry = EntryOf(keys[i], values[i]);
-        entry.expand = expand;
-        if (entryRow(entry.Key(), keys[i], -1, parent, values[i], entry.expand, parentMatched,
-                     entry.item)) {
-            entries.push_back(std::move(entry));
+        Shown entry{{}, expand};
+        if (entryRow(KeyView(keys[i]).View(), keys[i], -1, parent, values[i], entry.expand,
+                     parentMatched, entry.item)) {
+            shown.push_back(entry);
+            shownKeys.push_back(keys[i]);
         }
     }
-    for (const std::uint32_t i : SortedOrder(entries)) {
-        addRow(entries[i].item, entries[i].expand);
+    for (const std::uint32_t i : KeyOrder(shownKeys)) {
+        addRow(shown[i].item, shown[i].expand);
     }
 }
 

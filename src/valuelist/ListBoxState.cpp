@@ -167,7 +167,10 @@ bool ListBoxState::RestoreState(bool selectNeighbour) {
         return false;
     }
     bool neighbourSelected = false;
-    if (list->UniqueIdentities() && list->FindsRows()) {
+    // Finding a row may cost as much as a walk over the rows: only a few are found.
+    const std::size_t named =
+        mExpanded.size() + mSelected.size() + (mAfterLastSelected.empty() ? 0 : 1);
+    if (list->UniqueIdentities() && list->FindsRows() && named <= kMostFound) {
         neighbourSelected = RestoreByFinding(*list, selectNeighbour);
     } else {
         SelectionChanges changes(*list);

@@ -34,6 +34,10 @@ public:
     const RowIdentity& BeforeFirstSelected() const { return mBeforeFirstSelected; }
     const RowIdentity& AfterLastSelected() const { return mAfterLastSelected; }
 
+    // A restore finds the rows it names one by one (where the list finds rows) when it names at
+    // most this many; else it walks the rows once.
+    static constexpr std::size_t kMostFound = 8;
+
 private:
     bool RestoreByFinding(StatefulList& list, bool selectNeighbour);
 

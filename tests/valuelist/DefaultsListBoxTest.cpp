@@ -221,6 +221,26 @@ TEST_F(DefaultsListBoxTest, ExpandingWithOptionHeldOpensEverythingBelow) {
                              "        c Number 1", "  s String t"}));
 }
 
+// Asking for the modifier keys is a round trip to the window system: a rebuild that opens a
+// folder for each match asks once, and an expansion by hand after it asks again.
+TEST_F(DefaultsListBoxTest, ARebuildThatOpensManyFoldersAsksForTheModifierKeysOnce) {
+    Open({{"a", Dict({{"x", Num(12)}})},
+          {"b", Dict({{"x", Num(12)}})},
+          {"c", Dict({{"x", Num(12)}})},
+          {"d", Dict({{"y", Num(7)}})}});
+    int asked = 0;
+    fake->keyboardModifiers = [&asked] {
+        ++asked;
+        return Qt::KeyboardModifiers();
+    };
+    list->Rebuild("12");
+    EXPECT_EQ(list->ListCount(), 6) << "a, b and c opened to their matches";
+    EXPECT_EQ(asked, 1);
+    list->Rebuild("");
+    list->SetExpanded(RowOf("d"), true);
+    EXPECT_EQ(asked, 3);
+}
+
 TEST_F(DefaultsListBoxTest, ExpandingAnEntryThatIsNoLongerAContainerBeepsAndAddsNothing) {
     Open({{"d", Dict({{"k", Str("v")}})}});
     list->RootDict()->SetCFValue(Str("d"), Str("now a text"));

@@ -30,6 +30,8 @@ public:
     // Finds rows by their identity instead of being walked.
     bool finds = false;
     std::int64_t lastRowAsked = -1;
+    // Rows that FindRow compared, as a list that must look at rows one by one does.
+    std::int64_t rowsCompared = 0;
 
     explicit FakeList(std::initializer_list<std::string> names) {
         for (const std::string& name : names) {
@@ -64,6 +66,7 @@ public:
     bool FindsRows() const override { return finds; }
     std::int64_t FindRow(const RowIdentity& identity) override {
         for (std::size_t i = 0; i < rows.size(); ++i) {
+            ++rowsCompared;
             if (rows[i].identity == identity) {
                 return static_cast<std::int64_t>(i);
             }
@@ -250,6 +253,43 @@ TEST(ListBoxStateTest, AListThatFindsRowsIsRestoredAsAWalkRestoresIt) {
         }
         EXPECT_EQ(outcomes[0], outcomes[1]) << c.name;
     }
+}
+
+TEST(ListBoxStateTest, ARestoreThatNamesManyRowsLooksAtEachRowAFewTimesAtMost) {
+    // 400 folders, every other one expanded and every fourth selected before the rebuild; after
+    // it, half of them are gone (as a filter takes them away). However many rows it names, a
+    // restore costs a few looks at each row, not one search of the rows for each row it names.
+    auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{});
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        list->rows.push_back({name});
+        list->children[name] = {name + ".a", name + ".b"};
+    }
+    list->unique = true;
+    list->finds = true;
+    for (std::int64_t i = 399; i >= 0; --i) {
+        if (i % 4 == 0) {
+            list->rows[static_cast<std::size_t>(i)].selected = true;
+        }
+        if (i % 2 == 0) {
+            list->SetExpanded(i, true);
+        }
+    }
+    ListBoxState state(list, false);
+    state.SaveState(true);
+    list->rows.clear();
+    for (int i = 0; i < 400; ++i) {
+        if (i % 4 < 2) {
+            list->rows.push_back({"f" + std::to_string(i)});
+        }
+    }
+    list->rowIdCalls = 0;
+    list->rowsCompared = 0;
+    state.RestoreState(true);
+
+    EXPECT_EQ(list->ListCount(), 400) << "the 100 expanded folders still there, with theirs";
+    EXPECT_EQ(list->SelectedNames().size(), 100u);
+    EXPECT_LE(list->rowIdCalls + list->rowsCompared, 3 * list->ListCount());
 }
 
 TEST(ListBoxStateTest, RepeatedIdentitiesAddNothingAndEmptyListsSaveOnlyTheFlag) {

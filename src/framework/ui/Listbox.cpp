@@ -454,7 +454,7 @@ void Listbox::OrderChildren(ListboxRow& row, std::int64_t index) {
     }
     const std::vector<ListboxRow*> sorted = order.Sorted(row);
     // Children the view has not heard of yet are put in place before it does.
-    if (row.published == 0) {
+    if (row.Published() == 0) {
         mRows.Arrange(row, sorted);
         return;
     }
@@ -575,8 +575,8 @@ void Listbox::SetCellTag(std::int64_t row, std::int64_t column, Variant tag) {
 
 const Variant& Listbox::RowTag(std::int64_t row) const {
     const ListboxRow& found = RowAt(row);
-    if (found.tag) {
-        return *found.tag;
+    if (const Variant* const tag = found.Tag()) {
+        return *tag;
     }
     Variant& lent = Lent(mLentTags);
     lent = mSource != nullptr && found.ofItem ? mSource->SourceRowTag(found) : Variant();
@@ -584,7 +584,7 @@ const Variant& Listbox::RowTag(std::int64_t row) const {
 }
 
 void Listbox::SetRowTag(std::int64_t row, Variant tag) {
-    RowAt(row).tag = std::make_unique<Variant>(std::move(tag));
+    RowAt(row).SetTag(std::move(tag));
 }
 
 void Listbox::RefreshRow(std::int64_t row) {

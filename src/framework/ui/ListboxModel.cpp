@@ -26,7 +26,7 @@ QModelIndex ListboxModel::index(int row, int column, const QModelIndex& parent) 
         return {};
     }
     const ListboxRow& owner = parent.isValid() ? *RowOf(parent) : mRows.Root();
-    if (row >= owner.published) {
+    if (row >= owner.Published()) {
         return {};
     }
     return createIndex(row, column, owner.children[static_cast<std::size_t>(row)].get());
@@ -45,9 +45,9 @@ QModelIndex ListboxModel::parent(const QModelIndex& child) const {
 
 int ListboxModel::rowCount(const QModelIndex& parent) const {
     if (!parent.isValid()) {
-        return mRows.Root().published;
+        return mRows.Root().Published();
     }
-    return parent.column() == 0 ? RowOf(parent)->published : 0;
+    return parent.column() == 0 ? RowOf(parent)->Published() : 0;
 }
 
 int ListboxModel::columnCount(const QModelIndex&) const {
@@ -56,7 +56,7 @@ int ListboxModel::columnCount(const QModelIndex&) const {
 
 bool ListboxModel::hasChildren(const QModelIndex& parent) const {
     if (!parent.isValid()) {
-        return mRows.Root().published > 0;
+        return mRows.Root().Published() > 0;
     }
     // A folder shows its disclosure triangle whether or not it has children now.
     return parent.column() == 0 && RowOf(parent)->folder;
@@ -156,12 +156,12 @@ void ListboxModel::Publish() {
         return;
     }
     const int count = static_cast<int>(owner->children.size());
-    if (count <= owner->published) {
+    if (count <= owner->Published()) {
         return;
     }
-    beginInsertRows(owner->parent == nullptr ? QModelIndex() : IndexOf(*owner), owner->published,
+    beginInsertRows(owner->parent == nullptr ? QModelIndex() : IndexOf(*owner), owner->Published(),
                     count - 1);
-    owner->published = count;
+    owner->SetPublished(count);
     endInsertRows();
 }
 
@@ -206,11 +206,11 @@ QString ListboxModel::Heading(int column) const {
 
 void ListboxModel::RemoveChildren(ListboxRow& row, const std::function<void()>& fn) {
     Publish();
-    if (row.published == 0) {
+    if (row.Published() == 0) {
         fn();
         return;
     }
-    beginRemoveRows(IndexOf(row), 0, row.published - 1);
+    beginRemoveRows(IndexOf(row), 0, row.Published() - 1);
     fn();
     endRemoveRows();
 }
@@ -234,14 +234,15 @@ void ListboxModel::InsertRow(ListboxRow& parent, int position, const std::functi
 void ListboxModel::RemoveRows(ListboxRow& parent, int first, int last,
                               const std::function<void()>& fn) {
     Publish();
-    if ((parent.parent != nullptr && !parent.IsPublished()) || first >= parent.published) {
+    const std::int32_t published = parent.Published();
+    if ((parent.parent != nullptr && !parent.IsPublished()) || first >= published) {
         fn();
         return;
     }
-    last = std::min(last, parent.published - 1);
+    last = std::min(last, published - 1);
     beginRemoveRows(parent.parent == nullptr ? QModelIndex() : IndexOf(parent), first, last);
     fn();
-    parent.published -= last - first + 1;
+    parent.SetPublished(published - (last - first + 1));
     endRemoveRows();
 }
 
@@ -255,7 +256,7 @@ void ListboxModel::InsertRows(ListboxRow& parent, int position, int count,
     beginInsertRows(parent.parent == nullptr ? QModelIndex() : IndexOf(parent), position,
                     position + count - 1);
     fn();
-    parent.published += count;
+    parent.SetPublished(parent.Published() + count);
     endInsertRows();
 }
 
@@ -280,7 +281,7 @@ void ListboxModel::ReplaceChildren(ListboxRow& parent,
         }
     }
     fn();
-    parent.published = static_cast<std::int32_t>(parent.children.size());
+    parent.SetPublished(static_cast<std::int32_t>(parent.children.size()));
     QModelIndexList after;
     after.reserve(before.size());
     for (qsizetype i = 0; i < before.size(); ++i) {

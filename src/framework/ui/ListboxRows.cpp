@@ -6,6 +6,10 @@
 
 namespace framework {
 
+// A list holds a row for every entry it shows, hundreds of thousands of them: a row is one block
+// of 64 bytes of the general allocator, besides its place among its parent's children.
+static_assert(sizeof(void*) != 8 || sizeof(ListboxRow) <= 56);
+
 int ListboxRow::Depth() const {
     int depth = -1;
     for (const ListboxRow* row = parent; row != nullptr; row = row->parent) {
@@ -124,6 +128,7 @@ std::int64_t ListboxRows::IndexOf(const ListboxRow& row) {
 }
 
 void ListboxRows::RebuildFlat() {
+    ++mFlatTableBuilds;
     mFlat.clear();
     mFlat.reserve(static_cast<std::size_t>(mCount));
     ForEach([this](ListboxRow& row) {
@@ -249,13 +254,11 @@ std::vector<ListboxRow*> ListboxRows::ReplaceChildren(ListboxRow& parent,
         selected += row.selected ? 1 : 0;
         ReleaseItems(row, true);
     }
-    LazyVector<std::unique_ptr<ListboxRow>> kept;
+    std::vector<std::unique_ptr<ListboxRow>> kept;
     std::vector<ListboxRow*> added;
     added.reserve(coming.size());
     const std::size_t total = children.size() - going.size() + coming.size();
-    if (total > 0) {
-        kept.reserve(total);
-    }
+    kept.reserve(total);
     auto next = coming.begin();
     const auto insertUpTo = [&](std::size_t position) {
         for (; next != coming.end() && next->position <= position; ++next) {
@@ -277,7 +280,7 @@ std::vector<ListboxRow*> ListboxRows::ReplaceChildren(ListboxRow& parent,
         kept.push_back(std::move(children[i]));
     }
     insertUpTo(std::numeric_limits<std::size_t>::max());
-    children = std::move(kept);
+    children.assign(std::move(kept));
     for (std::size_t i = 0; i < children.size(); ++i) {
         children[i]->indexInParent = static_cast<std::int32_t>(i);
     }
@@ -327,7 +330,6 @@ std::int64_t ListboxRows::RemoveChildren(ListboxRow& row, std::int64_t index) {
     }
     ReleaseItems(row, false);
     row.children.clear();
-    row.published = 0;
     mSelectedCount -= selected;
     Removed(index + 1, count);
     return count;
@@ -351,8 +353,8 @@ void ListboxRows::Remove(std::int64_t index) {
     for (std::size_t i = position; i < parent->children.size(); ++i) {
         parent->children[i]->indexInParent = static_cast<int>(i);
     }
-    if (static_cast<int>(position) < parent->published) {
-        --parent->published;
+    if (static_cast<int>(position) < parent->Published()) {
+        parent->SetPublished(parent->Published() - 1);
     }
     mSelectedCount -= selected;
     Removed(index, count);
@@ -361,7 +363,6 @@ void ListboxRows::Remove(std::int64_t index) {
 void ListboxRows::Clear() {
     ReleaseItems(mRoot, false);
     mRoot.children.clear();
-    mRoot.published = 0;
     mCount = 0;
     mLastIndex = -1;
     mSelectedCount = 0;
@@ -445,6 +446,16 @@ void ListboxRows::EndReorder(bool changed) {
     mAdded = {};
 }
 
+bool ListboxRows::IsBelow(const ListboxRow* row, const ListboxRow& above) {
+    for (const ListboxRow* level = row != nullptr ? row->parent : nullptr; level != nullptr;
+         level = level->parent) {
+        if (level == &above) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::int64_t ListboxRows::OffsetBelow(const ListboxRow& above, const ListboxRow& row) {
     std::int64_t offset = 0;
     for (const ListboxRow* level = &row; level != &above; level = level->parent) {
@@ -457,11 +468,7 @@ std::int64_t ListboxRows::OffsetBelow(const ListboxRow& above, const ListboxRow&
 }
 
 void ListboxRows::Arrange(ListboxRow& parent, const std::vector<ListboxRow*>& order) {
-    bool addedBelow = false;
-    for (const ListboxRow* level = mAdded.row; level != nullptr && !addedBelow;
-         level = level->parent) {
-        addedBelow = level->parent == &parent;
-    }
+    const bool addedBelow = IsBelow(mAdded.row, parent);
     const std::int64_t addedBefore = addedBelow ? OffsetBelow(parent, *mAdded.row) : 0;
     std::vector<std::unique_ptr<ListboxRow>> arranged;
     arranged.reserve(order.size());
@@ -474,7 +481,10 @@ void ListboxRows::Arrange(ListboxRow& parent, const std::vector<ListboxRow*>& or
         parent.children[i] = std::move(arranged[i]);
     }
     Changed();
-    mRead = {};
+    // Only the rows below parent move: a walk that stands at parent or elsewhere goes on.
+    if (IsBelow(mRead.row, parent)) {
+        mRead = {};
+    }
     if (addedBelow) {
         const std::int64_t moved = OffsetBelow(parent, *mAdded.row) - addedBefore;
         if (mLastIndex == mAdded.index) {

@@ -10,10 +10,12 @@
 // other look-up after a change of the tree rebuilds the flat table once.
 
 #include "framework/Variant.h"
+#include "framework/ui/LazyVector.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,49 +26,6 @@ struct ListboxCell {
     Variant tag;
     std::uint8_t type = 0;
     bool checked = false;
-};
-
-// A vector that costs one pointer until it holds something: most rows have no children, and a
-// row whose cells its list's source tells keeps none. The subset of std::vector the rows use.
-template <class T> class LazyVector {
-public:
-    using iterator = typename std::vector<T>::iterator;
-    using const_iterator = typename std::vector<T>::const_iterator;
-
-    bool empty() const { return !mItems || mItems->empty(); }
-    std::size_t size() const { return mItems ? mItems->size() : 0; }
-    T& operator[](std::size_t i) { return (*mItems)[i]; }
-    const T& operator[](std::size_t i) const { return (*mItems)[i]; }
-    T& front() { return mItems->front(); }
-    T& back() { return mItems->back(); }
-    const T& front() const { return mItems->front(); }
-    const T& back() const { return mItems->back(); }
-    iterator begin() { return mItems ? mItems->begin() : iterator(); }
-    iterator end() { return mItems ? mItems->end() : iterator(); }
-    const_iterator begin() const { return mItems ? mItems->cbegin() : const_iterator(); }
-    const_iterator end() const { return mItems ? mItems->cend() : const_iterator(); }
-    void reserve(std::size_t count) { Items().reserve(count); }
-    void push_back(T&& item) { Items().push_back(std::move(item)); }
-    iterator insert(const_iterator at, T&& item) { return Items().insert(at, std::move(item)); }
-    iterator erase(const_iterator at) { return mItems->erase(at); }
-    void resize(std::size_t count) {
-        if (count == 0) {
-            mItems.reset();
-        } else {
-            Items().resize(count);
-        }
-    }
-    void clear() { mItems.reset(); }
-
-private:
-    std::vector<T>& Items() {
-        if (!mItems) {
-            mItems = std::make_unique<std::vector<T>>();
-        }
-        return *mItems;
-    }
-
-    std::unique_ptr<std::vector<T>> mItems;
 };
 
 // A row of an item: what its owner gives the list for it. item is what the row shows, key what
@@ -81,12 +40,22 @@ struct ListboxItem {
 };
 
 struct ListboxRow {
+    // How many of a row's children the item model has announced to its views.
+    struct ChildFacts {
+        std::int32_t published = 0;
+        bool Kept() const { return false; }
+    };
+    // The row's tag, where one was set.
+    struct CellFacts {
+        std::optional<Variant> tag;
+        bool Kept() const { return tag.has_value(); }
+    };
+
     ListboxRow* parent = nullptr;
-    LazyVector<std::unique_ptr<ListboxRow>> children;
+    LazyVector<std::unique_ptr<ListboxRow>, ChildFacts> children;
     // The cells the row keeps; none for a row of an item, whose cells the list's source tells
     // until something sets one of them (see ListboxSource).
-    LazyVector<ListboxCell> cells;
-    std::unique_ptr<Variant> tag;
+    LazyVector<ListboxCell, CellFacts> cells;
     // For a row of an item (Listbox::AddItemRow), the owner's: the item the row shows, what names
     // it among its siblings (or else its number), and flags.
     const void* item = nullptr;
@@ -94,21 +63,28 @@ struct ListboxRow {
     // The row's flat index when the flat table was last built.
     std::int32_t flatIndex = -1;
     std::int32_t indexInParent = 0;
-    // How many of the children the item model has announced to its views.
-    std::int32_t published = 0;
     std::int32_t itemNumber = 0;
-    bool folder = false;
-    bool expanded = false;
-    bool selected = false;
+    bool folder : 1 = false;
+    bool expanded : 1 = false;
+    bool selected : 1 = false;
     // A row of an item (its cells told by the list's source unless it keeps them).
-    bool ofItem = false;
+    bool ofItem : 1 = false;
     std::uint8_t itemFlags = 0;
 
     // 0 for a top-level row.
     int Depth() const;
-    bool IsPublished() const { return parent == nullptr || indexInParent < parent->published; }
+    std::int32_t Published() const { return children.facts().published; }
+    void SetPublished(std::int32_t count) {
+        if (count != Published()) {
+            children.facts().published = count;
+        }
+    }
+    bool IsPublished() const { return parent == nullptr || indexInParent < parent->Published(); }
     // Whether the row keeps its cells (else its list's source tells them).
     bool Stored() const { return !cells.empty(); }
+    // The row's tag; null while none was set.
+    const Variant* Tag() const { return cells.facts().tag ? &*cells.facts().tag : nullptr; }
+    void SetTag(Variant tag) { cells.facts().tag = std::move(tag); }
 };
 
 class ListboxRows {
@@ -193,6 +169,10 @@ public:
     // Calls fn(row) for every row shown, in flat order.
     template <class Fn> void ForEach(Fn&& fn) { ForEachBelow(mRoot, fn); }
 
+    // How many times the flat table was built over every row shown since the rows were made: what
+    // a look-up after a change costs.
+    std::int64_t FlatTableBuilds() const { return mFlatTableBuilds; }
+
     // Cells are created as the column count says; rows made before a change of it grow or shrink.
     void SetColumnCount(std::size_t columns);
 
@@ -214,6 +194,8 @@ private:
     void Removed(std::int64_t first, std::int64_t count);
     void RebuildFlat();
     static std::int64_t CountBelow(const ListboxRow& row, std::int64_t& selected);
+    // Whether row (which may be null) is a child of above, or a child of one, and so on.
+    static bool IsBelow(const ListboxRow* row, const ListboxRow& above);
     // How many rows shown come after above and up to row, which is below it.
     static std::int64_t OffsetBelow(const ListboxRow& above, const ListboxRow& row);
     // Hands the items and keys of the row's children (and of the row itself, with self) to
@@ -239,6 +221,7 @@ private:
     Cursor mAdded;
     std::vector<ListboxRow*> mFlat;
     bool mFlatValid = true;
+    std::int64_t mFlatTableBuilds = 0;
     bool mReordering = false;
     std::size_t mColumns = 1;
     std::function<void(const void*)> mReleaseItem;

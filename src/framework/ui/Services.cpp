@@ -17,6 +17,7 @@
 #include <QToolTip>
 
 #include <deque>
+#include <optional>
 
 namespace framework {
 
@@ -241,8 +242,40 @@ ShellResult Services::RunProgram(const QString& program, const QStringList& args
     return Table().runProgram(program, args, options);
 }
 
+namespace {
+
+struct Steady {
+    int depth = 0;
+    std::optional<Qt::KeyboardModifiers> read;
+};
+
+Steady& SteadyState() {
+    static Steady steady;
+    return steady;
+}
+
+} // namespace
+
 Qt::KeyboardModifiers Services::KeyboardModifiers() {
-    return Table().keyboardModifiers();
+    Steady& steady = SteadyState();
+    if (steady.depth == 0) {
+        return Table().keyboardModifiers();
+    }
+    if (!steady.read) {
+        steady.read = Table().keyboardModifiers();
+    }
+    return *steady.read;
+}
+
+SteadyModifiers::SteadyModifiers() {
+    ++SteadyState().depth;
+}
+
+SteadyModifiers::~SteadyModifiers() {
+    Steady& steady = SteadyState();
+    if (--steady.depth == 0) {
+        steady.read.reset();
+    }
 }
 
 ScopedServices::ScopedServices() : saved_(Services::Table()) {}

@@ -92,6 +92,17 @@ public:
     static ServiceTable Defaults();
 };
 
+// While one lives, the modifier keys are read from the window system once, on the first question,
+// and every question after has that answer: one step of work that opens thousands of rows asks
+// once, not once a row (a round trip each).
+class SteadyModifiers {
+public:
+    SteadyModifiers();
+    ~SteadyModifiers();
+    SteadyModifiers(const SteadyModifiers&) = delete;
+    SteadyModifiers& operator=(const SteadyModifiers&) = delete;
+};
+
 // While one lives, a message box asked for waits: the boxes are shown in the order asked on a pass
 // of the event loop after the last one has gone. Work that must end before anything else runs
 // holds them: a box's event loop would run timers and queued keys in its middle (a list's cell

@@ -9,7 +9,9 @@
 #include "platform/cf/CFString.h"
 
 #include <array>
+#include <deque>
 #include <limits>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -26,6 +28,9 @@ constexpr std::int32_t kEmptySlot = -1;
 constexpr std::int32_t kRemovedSlot = -2;
 // Entry indexes live in 32-bit slots.
 constexpr std::size_t kMaxEntries = std::numeric_limits<std::int32_t>::max() - 1;
+// A dictionary of at most this many entries (removed ones included) has no index: its keys are
+// found by a walk over them. Most dictionaries of a document are that small.
+constexpr std::size_t kMostWithoutIndex = 8;
 
 // The smallest power of two (8 at least) that is at least `slots`.
 std::size_t indexSize(std::size_t slots) {
@@ -36,14 +41,58 @@ std::size_t indexSize(std::size_t slots) {
     return size;
 }
 
+struct CallBacks {
+    CFDictionaryKeyCallBacks key;
+    CFDictionaryValueCallBacks value;
+};
+
+bool sameCallBacks(const CallBacks& a, const CallBacks& b) {
+    return a.key.version == b.key.version && a.key.retain == b.key.retain &&
+           a.key.release == b.key.release && a.key.copyDescription == b.key.copyDescription &&
+           a.key.equal == b.key.equal && a.key.hash == b.key.hash &&
+           a.value.version == b.value.version && a.value.retain == b.value.retain &&
+           a.value.release == b.value.release &&
+           a.value.copyDescription == b.value.copyDescription && a.value.equal == b.value.equal;
+}
+
+// Every set of callbacks dictionaries were made with, kept once for the whole process: a domain
+// holds tens of thousands of small dictionaries, and a copy of the callbacks in each would be a
+// third of what one costs.
+class SharedCallBacks {
+public:
+    const CallBacks* find(const CallBacks& wanted) {
+        const std::lock_guard lock(mutex_);
+        for (const CallBacks& each : records_) {
+            if (sameCallBacks(each, wanted)) {
+                return &each;
+            }
+        }
+        return &records_.emplace_back(wanted); // a deque keeps each record where it was put
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<CallBacks> records_;
+};
+
+const CallBacks* sharedCallBacks(const CFDictionaryKeyCallBacks* key,
+                                 const CFDictionaryValueCallBacks* value) {
+    static cf::Immortal<SharedCallBacks> shared;
+    const CallBacks wanted{key != nullptr ? *key : CFDictionaryKeyCallBacks{},
+                           value != nullptr ? *value : CFDictionaryValueCallBacks{}};
+    // Nearly every dictionary holds CF types: those callbacks are found without the lock.
+    static const CallBacks* const cf_types =
+        shared->find({kCFTypeDictionaryKeyCallBacks, kCFTypeDictionaryValueCallBacks});
+    return sameCallBacks(wanted, *cf_types) ? cf_types : shared->find(wanted);
+}
+
 } // namespace
 
 struct __CFDictionary : cf::Object {
     __CFDictionary(const CFDictionaryKeyCallBacks* key_cbs,
                    const CFDictionaryValueCallBacks* value_cbs, bool is_mutable)
         : Object(cf::kDictionaryTypeID, is_mutable, false),
-          key_callbacks(key_cbs != nullptr ? *key_cbs : CFDictionaryKeyCallBacks{}),
-          value_callbacks(value_cbs != nullptr ? *value_cbs : CFDictionaryValueCallBacks{}) {}
+          callbacks(sharedCallBacks(key_cbs, value_cbs)) {}
     ~__CFDictionary() {
         // Releasing reads each key and value where it lies in memory: fetched a few entries
         // ahead, a large dictionary goes at the speed of memory rather than of its latency.
@@ -64,41 +113,42 @@ struct __CFDictionary : cf::Object {
     __CFDictionary& operator=(const __CFDictionary&) = delete;
 
     std::uint32_t hashKey(const void* key) const {
-        const std::uint64_t h = key_callbacks.hash != nullptr
-                                    ? key_callbacks.hash(key)
+        const std::uint64_t h = callbacks->key.hash != nullptr
+                                    ? callbacks->key.hash(key)
                                     : reinterpret_cast<std::uintptr_t>(key);
         return static_cast<std::uint32_t>(cf::mixHash(h));
     }
     bool sameKey(const void* a, const void* b) const {
-        return a == b || (key_callbacks.equal != nullptr && key_callbacks.equal(a, b));
+        return a == b || (callbacks->key.equal != nullptr && callbacks->key.equal(a, b));
     }
     bool sameValue(const void* a, const void* b) const {
-        return a == b || (value_callbacks.equal != nullptr && value_callbacks.equal(a, b));
+        return a == b || (callbacks->value.equal != nullptr && callbacks->value.equal(a, b));
     }
     const void* retainKey(const void* key) const {
-        return key_callbacks.retain != nullptr ? key_callbacks.retain(nullptr, key) : key;
+        return callbacks->key.retain != nullptr ? callbacks->key.retain(nullptr, key) : key;
     }
     const void* retainValue(const void* value) const {
-        return value_callbacks.retain != nullptr ? value_callbacks.retain(nullptr, value) : value;
+        return callbacks->value.retain != nullptr ? callbacks->value.retain(nullptr, value) : value;
     }
     void releaseKey(const void* key) const {
-        if (key_callbacks.release != nullptr) {
-            key_callbacks.release(nullptr, key);
+        if (callbacks->key.release != nullptr) {
+            callbacks->key.release(nullptr, key);
         }
     }
     void releaseValue(const void* value) const {
-        if (value_callbacks.release != nullptr) {
-            value_callbacks.release(nullptr, value);
+        if (callbacks->value.release != nullptr) {
+            callbacks->value.release(nullptr, value);
         }
     }
     // Keys compared by value cannot be NULL: the callbacks would be handed NULL.
     bool acceptsKey(const void* key) const {
-        return key != nullptr || (key_callbacks.hash == nullptr && key_callbacks.equal == nullptr);
+        return key != nullptr ||
+               (callbacks->key.hash == nullptr && callbacks->key.equal == nullptr);
     }
 
     // The entry index of an equal key, or -1.
     std::int64_t find(const void* key) const {
-        if (slots.empty() || !acceptsKey(key)) {
+        if (entries.empty() || !acceptsKey(key)) {
             return -1;
         }
         return findHashed(key, hashKey(key));
@@ -107,6 +157,12 @@ struct __CFDictionary : cf::Object {
     // As find, with the key's hash already known.
     std::int64_t findHashed(const void* key, std::uint32_t h) const {
         if (slots.empty()) {
+            for (size_t k = 0; k < entries.size(); ++k) {
+                const Entry& entry = entries[k];
+                if (entry.live && entry.hash == h && sameKey(entry.key, key)) {
+                    return static_cast<std::int64_t>(k);
+                }
+            }
             return -1;
         }
         const size_t mask = slots.size() - 1;
@@ -124,19 +180,31 @@ struct __CFDictionary : cf::Object {
     // Adds an entry for a key known to be absent, whose hash is h; takes over the retains of key
     // and value.
     void addHashed(const void* key, const void* value, std::uint32_t h) {
-        if ((entries.size() + 1) * 2 > slots.size()) {
+        if (slots.empty()) {
+            if (entries.size() >= kMostWithoutIndex) {
+                // The room of removed entries first; a dictionary grown past the walk gets an
+                // index.
+                if (static_cast<size_t>(live) < entries.size()) {
+                    dropRemoved();
+                } else {
+                    reindex(indexSize((static_cast<size_t>(live) + 2) * 4));
+                }
+            }
+        } else if ((entries.size() + 1) * 2 > slots.size()) {
             if (entries.size() >= kMaxEntries) {
                 cf::throwCapacity("CFDictionarySetValue", static_cast<CFIndex>(kMaxEntries));
             }
             // A quarter full after growing, so that it grows again only at twice the size.
             reindex(indexSize((static_cast<size_t>(live) + 2) * 4));
         }
-        const size_t mask = slots.size() - 1;
-        size_t i = h & mask;
-        while (slots[i] >= 0) {
-            i = (i + 1) & mask;
+        if (!slots.empty()) {
+            const size_t mask = slots.size() - 1;
+            size_t i = h & mask;
+            while (slots[i] >= 0) {
+                i = (i + 1) & mask;
+            }
+            slots[i] = static_cast<std::int32_t>(entries.size());
         }
-        slots[i] = static_cast<std::int32_t>(entries.size());
         entries.push_back(Entry{key, value, h, true});
         ++live;
     }
@@ -147,6 +215,9 @@ struct __CFDictionary : cf::Object {
             cf::throwCapacity("CFDictionaryCreate", static_cast<CFIndex>(kMaxEntries));
         }
         entries.reserve(count);
+        if (slots.empty() && count <= kMostWithoutIndex) {
+            return;
+        }
         const size_t needed = indexSize((count + 1) * 2);
         if (slots.size() < needed) {
             reindex(needed);
@@ -157,11 +228,13 @@ struct __CFDictionary : cf::Object {
     // consistent again.
     Entry removeAt(std::int64_t index) {
         const Entry removed = entries[index];
-        const size_t mask = slots.size() - 1;
-        for (size_t i = removed.hash & mask;; i = (i + 1) & mask) {
-            if (slots[i] == index) {
-                slots[i] = kRemovedSlot;
-                break;
+        if (!slots.empty()) {
+            const size_t mask = slots.size() - 1;
+            for (size_t i = removed.hash & mask;; i = (i + 1) & mask) {
+                if (slots[i] == index) {
+                    slots[i] = kRemovedSlot;
+                    break;
+                }
             }
         }
         entries[index].live = false;
@@ -177,16 +250,7 @@ struct __CFDictionary : cf::Object {
 
     // Drops removed entries and rebuilds the index with index_size slots (a power of two).
     void reindex(size_t index_size) {
-        if (static_cast<size_t>(live) != entries.size()) {
-            std::vector<Entry> kept;
-            kept.reserve(static_cast<size_t>(live) + 1);
-            for (const Entry& entry : entries) {
-                if (entry.live) {
-                    kept.push_back(entry);
-                }
-            }
-            entries.swap(kept);
-        }
+        dropRemoved();
         slots.assign(index_size, kEmptySlot);
         const size_t mask = slots.size() - 1;
         for (size_t k = 0; k < entries.size(); ++k) {
@@ -198,12 +262,28 @@ struct __CFDictionary : cf::Object {
         }
     }
 
-    CFDictionaryKeyCallBacks key_callbacks;
-    CFDictionaryValueCallBacks value_callbacks;
-    std::vector<Entry> entries; // insertion order; removed ones have live false
-    std::vector<std::int32_t> slots;
+    // Keeps the live entries only, in their order; an index is rebuilt after.
+    void dropRemoved() {
+        if (static_cast<size_t>(live) != entries.size()) {
+            std::vector<Entry> kept;
+            kept.reserve(static_cast<size_t>(live) + 1);
+            for (const Entry& entry : entries) {
+                if (entry.live) {
+                    kept.push_back(entry);
+                }
+            }
+            entries.swap(kept);
+        }
+    }
+
+    const CallBacks* callbacks;      // shared with every dictionary made with the same ones
+    std::vector<Entry> entries;      // insertion order; removed ones have live false
+    std::vector<std::int32_t> slots; // empty while the dictionary is walked
     CFIndex live = 0;
 };
+// A dictionary of a few entries costs its object, its entries and its index: the object is one
+// block of 80 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(__CFDictionary) <= 80);
 
 namespace cf {
 namespace {
@@ -239,9 +319,9 @@ std::string describeDictionary(CFTypeRef cf) {
     for (const Entry& entry : dict->entries) {
         if (entry.live) {
             text.append("\t").append(std::to_string(position++)).append(" : ");
-            text.append(valueDescription(dict->key_callbacks.copyDescription, entry.key));
+            text.append(valueDescription(dict->callbacks->key.copyDescription, entry.key));
             text.append(" = ");
-            text.append(valueDescription(dict->value_callbacks.copyDescription, entry.value));
+            text.append(valueDescription(dict->callbacks->value.copyDescription, entry.value));
             text.append("\n");
         }
     }
@@ -288,7 +368,7 @@ void store(__CFDictionary* dict, const void* key, const void* value, Store mode,
 
 __CFDictionary* makeCopy(const __CFDictionary* source, bool is_mutable) {
     __CFDictionary* dict =
-        create<__CFDictionary>(&source->key_callbacks, &source->value_callbacks, is_mutable);
+        create<__CFDictionary>(&source->callbacks->key, &source->callbacks->value, is_mutable);
     dict->reserve(static_cast<size_t>(source->live));
     for (const Entry& entry : source->entries) {
         if (entry.live) {
@@ -311,7 +391,7 @@ CFDictionaryRef copyDictionaryEntries(CFDictionaryRef source, bool is_mutable,
     // Keys of a dictionary hashed and compared by value are distinct, and their copies hash as
     // they do: the copies go in without another lookup or hash.
     const bool by_value =
-        from->key_callbacks.hash == CFHash && from->key_callbacks.equal == CFEqual;
+        from->callbacks->key.hash == CFHash && from->callbacks->key.equal == CFEqual;
     to->reserve(static_cast<size_t>(from->live));
     for (size_t i = 0; i < from->entries.size(); ++i) {
         const Entry entry = from->entries[i];
@@ -421,9 +501,9 @@ CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** valu
             }
             hashes[static_cast<size_t>(i)] = dict->hashKey(keys[i]);
         }
-        const size_t mask = dict->slots.size() - 1;
+        const size_t mask = dict->slots.empty() ? 0 : dict->slots.size() - 1;
         for (CFIndex i = 0; i < count; ++i) {
-            if (i + kAhead < count) {
+            if (i + kAhead < count && !dict->slots.empty()) {
                 __builtin_prefetch(&dict->slots[hashes[static_cast<size_t>(i + kAhead)] & mask]);
             }
             const std::uint32_t h = hashes[static_cast<size_t>(i)];
@@ -502,7 +582,7 @@ Boolean CFDictionaryContainsKey(CFDictionaryRef dict, const void* key) {
 
 Boolean CFDictionaryContainsValue(CFDictionaryRef dict, const void* value) {
     const __CFDictionary* source = checked(dict, "CFDictionaryContainsValue");
-    if (value == nullptr && source->value_callbacks.equal != nullptr) {
+    if (value == nullptr && source->callbacks->value.equal != nullptr) {
         return false;
     }
     for (const Entry& entry : source->entries) {

@@ -5,13 +5,14 @@
 #include "platform/cf/CFRuntime.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
 namespace {
 
-enum class Kind { kSigned, kUnsigned, kReal };
+enum class Kind : std::uint8_t { kSigned, kUnsigned, kReal };
 
 } // namespace
 
@@ -21,15 +22,28 @@ struct __CFNumber : cf::Object {
         : Object(cf::kNumberTypeID, false, true), storage_type(kCFNumberFloat64Type),
           kind(Kind::kReal), real(v) {}
     __CFNumber(CFNumberType type, Kind k, std::int64_t s, std::uint64_t u, double r)
-        : Object(cf::kNumberTypeID, false, false), storage_type(type), kind(k), sint(s), uint(u),
-          real(r) {}
+        : Object(cf::kNumberTypeID, false, false), storage_type(static_cast<std::uint8_t>(type)),
+          kind(k) {
+        if (k == Kind::kSigned) {
+            sint = s;
+        } else if (k == Kind::kUnsigned) {
+            uint = u;
+        } else {
+            real = r;
+        }
+    }
 
-    CFNumberType storage_type; // kCFNumberSInt8Type ... kCFNumberFloat64Type
+    // A domain holds hundreds of thousands of numbers: each is one block of 32 bytes.
+    std::uint8_t storage_type; // kCFNumberSInt8Type ... kCFNumberFloat64Type
     Kind kind;
-    std::int64_t sint = 0;  // kSigned
-    std::uint64_t uint = 0; // kUnsigned: above INT64_MAX
-    double real = 0;        // kReal (a Float32 is held exactly as a double)
+    // The value, as kind says.
+    union {
+        std::int64_t sint = 0; // kSigned
+        std::uint64_t uint;    // kUnsigned: above INT64_MAX
+        double real;           // kReal (a Float32 is held exactly as a double)
+    };
 };
+static_assert(sizeof(void*) != 8 || sizeof(__CFNumber) <= 32);
 
 namespace cf {
 namespace {

@@ -32,6 +32,9 @@ std::u16string_view __CFString::text() const {
 namespace cf {
 namespace {
 
+// A key of a dozen characters is one block of 64 bytes with its characters.
+static_assert(sizeof(void*) != 8 || sizeof(__CFString) <= 48);
+
 // The bytes of a string object and, for an immutable one, its characters and the zero after them.
 std::size_t allocationSize(bool is_mutable, CFIndex length, bool narrow) {
     if (is_mutable) {
@@ -63,6 +66,9 @@ void destroyString(CFTypeRef cf) {
 // the characters (bytes when narrow, UTF-16 units otherwise) at the pointer it is given.
 template <class Fill>
 CFStringRef allocateString(CFIndex length, bool narrow, bool ascii, Fill fill) {
+    if (length > __CFString::kMaxLength) {
+        throwCapacity("CFStringCreate", __CFString::kMaxLength);
+    }
     const std::size_t unit_size = narrow ? 1 : sizeof(char16_t);
     // A zero unit follows the characters, so an 8-bit string is also a C string.
     void* memory = allocateObject(allocationSize(false, length, narrow));

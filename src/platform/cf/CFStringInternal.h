@@ -9,6 +9,7 @@
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,19 +29,21 @@ struct StringExtra {
 struct __CFString : cf::Object {
     // An immortal string over characters that live as long as the process.
     constexpr explicit __CFString(std::u16string_view constant)
-        : Object(cf::kStringTypeID, false, true), length(static_cast<CFIndex>(constant.size())),
-          chars(constant.data()) {}
+        : Object(cf::kStringTypeID, false, true),
+          length(static_cast<std::uint32_t>(constant.size())), chars(constant.data()) {}
     // An ordinary string; made through cf::makeString and friends only.
     __CFString(bool is_mutable, CFIndex char_count, const void* characters, bool is_narrow,
                bool is_ascii)
-        : Object(cf::kStringTypeID, is_mutable, false), length(char_count), chars(characters),
-          narrow(is_narrow), ascii(is_ascii) {}
+        : Object(cf::kStringTypeID, is_mutable, false),
+          length(static_cast<std::uint32_t>(char_count)), narrow(is_narrow), ascii(is_ascii),
+          chars(characters) {}
 
     // The characters as UTF-16 units. An 8-bit string makes its UTF-16 form on the first call
     // and keeps it, so the view lasts as long as the string (or, when mutable, its next change).
     std::u16string_view text() const;
     CFIndex size() const {
-        return mutable_object ? static_cast<CFIndex>(extra->units.size()) : length;
+        return mutable_object ? static_cast<CFIndex>(extra->units.size())
+                              : static_cast<CFIndex>(length);
     }
     bool isNarrow() const { return narrow && !mutable_object; }
     std::span<const UInt8> narrowUnits() const {
@@ -53,12 +56,17 @@ struct __CFString : cf::Object {
         return {static_cast<const char16_t*>(chars), static_cast<std::size_t>(length)};
     }
 
-    CFIndex length = 0;               // immutable strings: UTF-16 units
+    // The fields small first, beside the object's header: a domain holds hundreds of thousands of
+    // short strings, each in one block with its characters.
+    std::uint32_t length = 0;         // immutable strings: UTF-16 units (at most kMaxLength)
+    bool narrow = false;              // chars holds one byte per character (and a zero byte after)
+    bool ascii = false;               // narrow, and every character is below U+0080
     const void* chars = nullptr;      // immutable strings: the characters
     mutable CFHashCode hash_code = 0; // ordinary immutable strings: the hash once computed, or 0
     mutable std::unique_ptr<cf::StringExtra> extra;
-    bool narrow = false; // chars holds one byte per character (and a zero byte after them)
-    bool ascii = false;  // narrow, and every character is below U+0080
+
+    // The most UTF-16 units an immutable string holds.
+    static constexpr CFIndex kMaxLength = 0xFFFFFFFF;
 };
 
 namespace cf {

@@ -179,4 +179,38 @@ TEST(ListboxRowsTest, RowsOfANestedExpansionFollowTheirFolderInOrder) {
     EXPECT_EQ(rows.At(2)->Depth(), 2);
 }
 
+TEST(ListboxRowsTest, AWalkThatExpandsAndArrangesFoldersGoesOnWithoutLookingRowsUpAgain) {
+    // As a list sorted by a column restores its expanded rows: every folder met on the walk is
+    // expanded and its children put in order; the walk goes on below it.
+    ListboxRows rows;
+    for (int i = 0; i < 50; ++i) {
+        rows.Append("f" + std::to_string(i), true);
+    }
+    rows.At(0);
+    const std::int64_t builds = rows.FlatTableBuilds();
+    std::vector<std::string> walked;
+    for (std::int64_t i = 0; i < rows.Count(); ++i) {
+        ListboxRow& row = *rows.At(i);
+        walked.push_back(row.cells[0].text);
+        if (!row.folder || row.expanded) {
+            continue;
+        }
+        row.expanded = true;
+        rows.BeginExpansion(row, i);
+        for (const char* child : {"b", "a", "c"}) {
+            rows.Append(row.cells[0].text + child, false);
+        }
+        rows.EndExpansion();
+        std::vector<ListboxRow*> order;
+        for (const std::size_t at : {1, 0, 2}) {
+            order.push_back(row.children[at].get());
+        }
+        rows.Arrange(row, order);
+    }
+    EXPECT_EQ(rows.FlatTableBuilds(), builds);
+    ASSERT_EQ(walked.size(), 200u);
+    EXPECT_EQ((std::vector<std::string>(walked.begin(), walked.begin() + 5)),
+              (std::vector<std::string>{"f0", "f0a", "f0b", "f0c", "f1"}));
+}
+
 } // namespace

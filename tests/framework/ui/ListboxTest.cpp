@@ -809,7 +809,9 @@ TEST_F(ListboxTest, RowsOfItemsShowWhatTheirSourceTellsAndKeepOnlyWhatIsSetOnThe
     EXPECT_TRUE(list.RowIsFolder(1));
     EXPECT_EQ(ViewTexts(), (std::vector<std::string>{"b", "a", "kept"}));
 
-    // The source's item changes: the row shows it when asked; a cell set is kept.
+    // The source's item changes: the row shows it when asked; a cell set is kept, and so is a
+    // tag set, also when the row lets its cells go.
+    list.SetRowTag(0, framework::Variant("own tag"));
     source.things[0].name = "B";
     EXPECT_EQ(list.Cell(0, 0), "B");
     list.SetCell(0, 0, "typed");
@@ -818,6 +820,8 @@ TEST_F(ListboxTest, RowsOfItemsShowWhatTheirSourceTellsAndKeepOnlyWhatIsSetOnThe
     EXPECT_EQ(list.Cell(0, 1), "on") << "the other cells as told when the first was set";
     list.RefreshRow(0);
     EXPECT_EQ(list.Cell(0, 0), "later");
+    EXPECT_EQ(list.RowTag(0).StringValue(), "own tag");
+    EXPECT_EQ(list.RowTag(1).StringValue(), "tag of a");
 
     // Children inserted where asked, in the flat order; a sort reads the source's texts.
     list.SetExpanded(1, true); // the owner adds nothing

@@ -176,6 +176,35 @@ TEST_F(DictionaryTest, NullCallbacksUsePointerIdentity) {
     EXPECT_FALSE(CFDictionaryContainsKey(typed.get(), nullptr));
 }
 
+// Callbacks of the caller's that go away once the dictionary is made, beside dictionaries made
+// with others: each dictionary, and a copy of it, goes on by the callbacks it was made with.
+TEST_F(DictionaryTest, EachDictionaryKeepsTheCallbacksItWasMadeWith) {
+    const auto byIdentity = [] {
+        CFDictionaryKeyCallBacks retainingIdentity = kCFTypeDictionaryKeyCallBacks;
+        retainingIdentity.equal = nullptr;
+        retainingIdentity.hash = nullptr;
+        Owned<CFMutableDictionaryRef> made(CFDictionaryCreateMutable(
+            nullptr, 0, &retainingIdentity, &kCFTypeDictionaryValueCallBacks));
+        retainingIdentity = CFDictionaryKeyCallBacks{};
+        return made;
+    }();
+    const auto byValue = mutableDict();
+    const auto a = str("same");
+    const auto b = str("same");
+    for (CFMutableDictionaryRef dict : {byIdentity.get(), byValue.get()}) {
+        CFDictionarySetValue(dict, a.get(), kCFNull);
+    }
+    EXPECT_EQ(CFGetRetainCount(a.get()), 3);
+    const Owned<CFMutableDictionaryRef> copy(
+        CFDictionaryCreateMutableCopy(nullptr, 0, byIdentity.get()));
+    for (CFDictionaryRef dict : {static_cast<CFDictionaryRef>(byIdentity.get()),
+                                 static_cast<CFDictionaryRef>(copy.get())}) {
+        EXPECT_TRUE(CFDictionaryContainsKey(dict, a.get()));
+        EXPECT_FALSE(CFDictionaryContainsKey(dict, b.get()));
+    }
+    EXPECT_TRUE(CFDictionaryContainsKey(byValue.get(), b.get()));
+}
+
 TEST_F(DictionaryTest, EqualDictionariesHaveEqualEntries) {
     const auto a = mutableDict();
     const auto b = mutableDict();
@@ -187,6 +216,47 @@ TEST_F(DictionaryTest, EqualDictionariesHaveEqualEntries) {
     EXPECT_EQ(CFHash(a.get()), CFHash(b.get()));
     CFDictionarySetValue(b.get(), str("x").get(), num(9).get());
     EXPECT_FALSE(CFEqual(a.get(), b.get()));
+}
+
+// Small dictionaries are walked and larger ones indexed: entries added, removed and added again
+// across that line, and copies of each stage, find every key they hold and none other, in order.
+TEST_F(DictionaryTest, DictionariesGrowingAndShrinkingPastAFewEntriesStayConsistent) {
+    const auto key = [](int i) { return str(("k" + std::to_string(i)).c_str()); };
+    for (const int count : {1, 7, 8, 9, 12, 17, 40}) {
+        const auto dict = mutableDict();
+        std::vector<std::string> expected;
+        for (int i = 0; i < count; ++i) {
+            CFDictionarySetValue(dict.get(), key(i).get(), num(i).get());
+        }
+        for (int i = 0; i < count; i += 3) {
+            CFDictionaryRemoveValue(dict.get(), key(i).get());
+        }
+        // Taken out and put back: the key goes to the end.
+        for (int i = 0; i < count; i += 6) {
+            CFDictionaryAddValue(dict.get(), key(i).get(), num(i).get());
+        }
+        for (int i = 0; i < count; ++i) {
+            if (i % 3 != 0) {
+                expected.push_back("k" + std::to_string(i));
+            }
+        }
+        for (int i = 0; i < count; i += 6) {
+            expected.push_back("k" + std::to_string(i));
+        }
+        const Owned<CFDictionaryRef> copy(CFDictionaryCreateCopy(nullptr, dict.get()));
+        for (CFDictionaryRef each :
+             {static_cast<CFDictionaryRef>(dict.get()), static_cast<CFDictionaryRef>(copy.get())}) {
+            EXPECT_EQ(keyTexts(each), expected) << count;
+            for (int i = 0; i <= count; ++i) {
+                const bool held = i < count && (i % 3 != 0 || i % 6 == 0);
+                const void* value = CFDictionaryGetValue(each, key(i).get());
+                EXPECT_EQ(value != nullptr, held) << count << " k" << i;
+                if (held && value != nullptr) {
+                    EXPECT_TRUE(CFEqual(value, num(i).get())) << count << " k" << i;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(DictionaryTest, TwoHundredThousandEntriesStayConsistent) {
