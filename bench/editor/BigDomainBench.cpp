@@ -22,6 +22,7 @@
 //     peak within 12 x;
 //   - each figure at 200,000 entries within 11 x its figure at 20,000.
 
+#include "../support/OffscreenQuiet.h"
 #include "../support/StoreBench.h"
 #include "../support/WindowBench.h"
 #include "app/App.h"
@@ -1063,6 +1064,7 @@ void PrintTypedFilterAndMemory() {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qt(argc, argv);
+    bench::DropOffscreenPlatformWarnings();
     const std::string_view first = argc > 1 ? argv[1] : "";
     const bool heldMemoryChild = first.starts_with(kHeldMemoryChild);
     if (!heldMemoryChild) {

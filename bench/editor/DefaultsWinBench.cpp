@@ -11,6 +11,7 @@
 //   - a filter text that the huge text holds only at its end, until the list has painted;
 //   - closing the window as quitting does.
 
+#include "../support/OffscreenQuiet.h"
 #include "../support/StoreBench.h"
 #include "../support/WindowBench.h"
 #include "app/App.h"
@@ -308,6 +309,7 @@ BENCHMARK(HugeTextCloseAsQuitDoes)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qt(argc, argv);
+    bench::DropOffscreenPlatformWarnings();
     Root(); // the domain's file, before the application reads its settings
     Cocoa::StartBridge();
     DefaultsWin::Install();

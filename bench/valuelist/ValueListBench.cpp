@@ -8,6 +8,7 @@
 //   - expanding one array of 100,000 elements, in a list sorted by no column, by the key column
 //     and by the value column.
 
+#include "../support/OffscreenQuiet.h"
 #include "../support/StoreBench.h"
 #include "domains/PrefsID.h"
 #include "domains/PrefsOwner.h"
@@ -334,6 +335,7 @@ BENCHMARK(ExpandAnArrayOf100000Sorted)
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication qt(argc, argv);
+    bench::DropOffscreenPlatformWarnings();
     BenchApp app;
     Root(); // the domains' files, before any benchmark reads the store
     benchmark::Initialize(&argc, argv);

@@ -194,8 +194,9 @@ struct __CFDictionary : cf::Object {
             if (entries.size() >= kMaxEntries) {
                 cf::throwCapacity("CFDictionarySetValue", static_cast<CFIndex>(kMaxEntries));
             }
-            // A quarter full after growing, so that it grows again only at twice the size.
-            reindex(indexSize((static_cast<size_t>(live) + 2) * 4));
+            // A quarter full after growing, so that it grows again only at twice the size: live
+            // is half the slots here, and four times it a power of two already.
+            reindex(indexSize(static_cast<size_t>(live) * 4));
         }
         if (!slots.empty()) {
             const size_t mask = slots.size() - 1;
