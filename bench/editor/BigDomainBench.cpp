@@ -33,6 +33,7 @@
 #include "editor/DefaultsWin.h"
 #include "framework/ReplacingFile.h"
 #include "framework/StoreRoot.h"
+#include "framework/ui/Clipboard.h"
 #include "framework/ui/MenuLayer.h"
 #include "framework/ui/WindowRegistry.h"
 #include "platform/appkit/AppKit.h"
@@ -65,6 +66,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -707,6 +709,161 @@ BENCHMARK(Undo)->Apply(Sizes);
 BENCHMARK(Redo)->Apply(Sizes);
 BENCHMARK(FilterKeystroke)->Apply(Sizes);
 
+// Pasting many entries, and undoing and redoing the paste: an XML dictionary of N entries of the
+// same mixed values (keys "pasted.…") on the clipboard, pasted with Ctrl+V into the domain of 10
+// entries, at its top level (nothing selected) or into its dictionary "entry.000000" (selected
+// and expanded); then Ctrl+Z and Ctrl+Shift+Z. Each beside the codec's read+write of the file the
+// paste leaves.
+enum class PastePlace { TopLevel, IntoDictionary };
+
+std::string PastedKey(std::int64_t i) {
+    char key[32];
+    std::snprintf(key, sizeof key, "pasted.%06lld", static_cast<long long>(i));
+    return key;
+}
+
+cf::Owned<CFMutableDictionaryRef> PastedEntries(std::int64_t count) {
+    cf::Owned<CFMutableDictionaryRef> dict(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    for (std::int64_t i = 0; i < count; ++i) {
+        CFDictionarySetValue(dict.get(), Text(PastedKey(i)).get(), Entry(i).get());
+    }
+    return dict;
+}
+
+// The clipboard's text for a paste of count entries, made once.
+const std::string& PastedXML(std::int64_t count) {
+    static std::map<std::int64_t, std::string> texts;
+    std::string& text = texts[count];
+    if (text.empty()) {
+        const cf::Owned<CFDataRef> data(CFPropertyListCreateData(
+            nullptr, PastedEntries(count).get(), kCFPropertyListXMLFormat_v1_0, 0, nullptr));
+        text.assign(reinterpret_cast<const char*>(CFDataGetBytePtr(data.get())),
+                    static_cast<std::size_t>(CFDataGetLength(data.get())));
+    }
+    return text;
+}
+
+// The file that a paste of count entries leaves, made once, for the yardstick.
+fs::path PastedFile(std::int64_t count, PastePlace place) {
+    const fs::path file =
+        Root().Folder() / ("com.example.Pasted" + std::to_string(count) +
+                           (place == PastePlace::TopLevel ? "" : ".nested") + ".plist");
+    if (!fs::exists(file)) {
+        const cf::Owned<CFMutableDictionaryRef> domain(CFDictionaryCreateMutable(
+            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        for (std::int64_t i = 0; i < kSmall; ++i) {
+            CFDictionarySetValue(domain.get(), Text(KeyOf(i)).get(), Entry(i).get());
+        }
+        const cf::Owned<CFMutableDictionaryRef> pasted = PastedEntries(count);
+        if (place == PastePlace::TopLevel) {
+            CFDictionaryApplyFunction(
+                pasted.get(),
+                [](const void* key, const void* value, void* into) {
+                    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(into), key, value);
+                },
+                domain.get());
+        } else {
+            const cf::Owned<CFStringRef> name = Text(KeyOf(0));
+            const cf::Owned<CFMutableDictionaryRef> inner(CFDictionaryCreateMutableCopy(
+                nullptr, 0,
+                static_cast<CFDictionaryRef>(CFDictionaryGetValue(domain.get(), name.get()))));
+            CFDictionaryApplyFunction(
+                pasted.get(),
+                [](const void* key, const void* value, void* into) {
+                    CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(into), key, value);
+                },
+                inner.get());
+            CFDictionarySetValue(domain.get(), name.get(), inner.get());
+        }
+        std::ofstream(file, std::ios::binary) << bench::BinaryBytes(domain.get());
+    }
+    return file;
+}
+
+// A window on the domain of 10 entries with the paste's place chosen and the clipboard filled.
+class PasteSession : public Session {
+public:
+    PasteSession(std::int64_t count, PastePlace place) : Session(kSmall), mPlace(place) {
+        framework::Clipboard::Put(PastedXML(count));
+        ChoosePlace();
+    }
+    // Ctrl+V, Ctrl+Z or Ctrl+Shift+Z, until everything it caused is done.
+    void Press(const QKeySequence& keys) const {
+        if (!Shortcut(Window(), keys)) {
+            std::abort();
+        }
+        Done();
+    }
+    void Paste() const {
+        ChoosePlace();
+        Press(QKeySequence(Qt::CTRL | Qt::Key_V));
+    }
+    void Undo() const { Press(QKeySequence(Qt::CTRL | Qt::Key_Z)); }
+    void Redo() const { Press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)); }
+
+private:
+    void ChoosePlace() const {
+        if (mPlace == PastePlace::TopLevel) {
+            List().SetListIndex(-1);
+            List().setFocus();
+            Idle();
+            return;
+        }
+        const std::int64_t row = Select(KeyOf(0));
+        List().SetExpanded(row, true);
+        Done();
+    }
+
+    PastePlace mPlace;
+};
+
+void PasteCodecReadWrite(benchmark::State& state, PastePlace place) {
+    ReadWriteEachIteration(state, PastedFile(state.range(0), place));
+}
+
+// The paste timed; each iteration first undoes the one before, untimed.
+void Paste(benchmark::State& state, PastePlace place) {
+    PasteSession session(state.range(0), place);
+    bool pasted = false;
+    Changes(
+        state, session,
+        [&] {
+            if (std::exchange(pasted, true)) {
+                session.Undo();
+            }
+        },
+        [&] { session.Paste(); });
+}
+
+void PasteUndone(benchmark::State& state, PastePlace place) {
+    PasteSession session(state.range(0), place);
+    session.Paste();
+    Changes(
+        state, session, [&] { session.Redo(); }, [&] { session.Undo(); });
+}
+
+void PasteRedone(benchmark::State& state, PastePlace place) {
+    PasteSession session(state.range(0), place);
+    session.Paste();
+    Changes(
+        state, session, [&] { session.Undo(); }, [&] { session.Redo(); });
+}
+
+void PasteSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(5000)->Arg(20000)->Arg(50000)->Arg(200000);
+    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(PasteCodecReadWrite, top, PastePlace::TopLevel)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(Paste, top, PastePlace::TopLevel)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(PasteUndone, top, PastePlace::TopLevel)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(PasteRedone, top, PastePlace::TopLevel)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(PasteCodecReadWrite, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(Paste, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(PasteUndone, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(PasteRedone, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
+
 // The medians of the run, by benchmark name and size.
 struct Median {
     double seconds = 0;
@@ -806,6 +963,41 @@ void PrintTable() {
     }
 }
 
+// Paste, undo and redo beside the read+write of the file they leave: within 3 x read+write +
+// 0.1 s; 50,000 entries within 12 x 5,000, and 200,000 within 11 x 20,000.
+void PrintPasteTable() {
+    std::printf("\n%-18s %8s %11s %10s %8s %11s %10s %s\n", "figure", "entries", "median",
+                "read+write", "x r+w", "budget", "x budget", "growth");
+    for (const char* place : {"top", "nested"}) {
+        const std::string suffix = std::string("/") + place;
+        for (const std::int64_t size : {5000, 20000, 50000, 200000}) {
+            const Median* const rw = Find("PasteCodecReadWrite" + suffix, size);
+            if (rw == nullptr) {
+                continue;
+            }
+            for (const char* name : {"Paste", "PasteUndone", "PasteRedone"}) {
+                const Median* const figure = Find(name + suffix, size);
+                if (figure == nullptr) {
+                    continue;
+                }
+                // Growth against the size a tenth or a quarter as big.
+                const std::int64_t base = size == 50000 ? 5000 : size == 200000 ? 20000 : 0;
+                const Median* const smaller = base > 0 ? Find(name + suffix, base) : nullptr;
+                const double ms = figure->seconds * 1e3;
+                const double budget = (3 * rw->seconds + 0.1) * 1e3;
+                std::printf("%-18s %8lld %9.1fms %8.1fms %8.2f %9.1fms %9.2f %s\n",
+                            (name + suffix).c_str(), static_cast<long long>(size), ms,
+                            rw->seconds * 1e3, figure->seconds / rw->seconds, budget, ms / budget,
+                            smaller != nullptr
+                                ? (std::to_string(figure->seconds / smaller->seconds).substr(0, 5) +
+                                   " x " + std::to_string(base))
+                                      .c_str()
+                                : "");
+            }
+        }
+    }
+}
+
 double CounterOf(const Median* median, const std::string& counter) {
     if (median == nullptr) {
         return 0;
@@ -888,6 +1080,7 @@ int main(int argc, char** argv) {
     RecordingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintTable();
+    PrintPasteTable();
     PrintTypedFilterAndMemory();
     benchmark::Shutdown();
     return 0;

@@ -322,15 +322,41 @@ void PrefsRoot::InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArr
     RootUpdate(rootKey);
 }
 
+void PrefsRoot::WritingEachEntryOnce(const std::function<void()>& changes) {
+    ++mEntryWritesHeld;
+    const auto writeHeld = [this] {
+        if (--mEntryWritesHeld == 0) {
+            for (const std::string& rootKey : std::exchange(mEntriesToWrite, {})) {
+                WriteEntry(rootKey);
+            }
+        }
+    };
+    try {
+        changes();
+    } catch (...) {
+        writeHeld();
+        throw;
+    }
+    writeHeld();
+}
+
 void PrefsRoot::RootUpdate(const std::string& rootKey) {
     // The place written is in the journal already.
     mChanges.keys.insert(rootKey);
     mShownChanges.keys.insert(rootKey);
+    mDirty = true;
+    if (mEntryWritesHeld > 0) {
+        mEntriesToWrite.insert(rootKey);
+        return;
+    }
+    WriteEntry(rootKey);
+}
+
+void PrefsRoot::WriteEntry(const std::string& rootKey) {
     const auto value = CFValue(CoreFoundation::MakeCFString(rootKey), CoreFoundation::kImmutable);
     mStore->SetValueForApp(rootKey, mBundleID, mIsHost, nullptr);
     mStore->SetValueForApp(rootKey, mBundleID, mIsHost,
                            IsNil(value) ? nullptr : AsPropertyList(value));
-    mDirty = true;
 }
 
 void PrefsRoot::Changed(const std::string& key) {

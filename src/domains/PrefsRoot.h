@@ -23,6 +23,7 @@
 #include "platform/cf/CFOwned.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -119,6 +120,10 @@ public:
     void InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArray>& array,
                        std::int64_t index, const std::shared_ptr<CoreFoundation::CFType>& value,
                        const std::string& rootKey);
+    // Runs changes, which may make many container operations inside the same top-level entries
+    // (a paste of many entries into one dictionary): each such entry is written to the store
+    // once, after them (also when they throw), instead of once per operation.
+    void WritingEachEntryOnce(const std::function<void()>& changes);
 
     // The domain name handed to the store (PrefsID::FullID) and its scope.
     const std::string& BundleID() const { return mBundleID; }
@@ -136,8 +141,11 @@ private:
     // own without a key); the entry's own place when the container is not found there.
     KeyChain PlaceIn(const CoreFoundation::CFType& container, const std::string& rootKey,
                      std::optional<PathKey> key);
-    // Writes the whole top-level value under rootKey again.
+    // Notes that the top-level value under rootKey changed and writes it (WriteEntry), or keeps
+    // it for the end of WritingEachEntryOnce.
     void RootUpdate(const std::string& rootKey);
+    // Writes the whole top-level value under rootKey again.
+    void WriteEntry(const std::string& rootKey);
     bool IsThisDictionary(const CoreFoundation::CFType& dictionary) const;
     // Empties the dictionary and fills it with copies of the values read (nil: none).
     void Refill(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
@@ -156,4 +164,7 @@ private:
     // a paste writes into the same container many times.
     cf::Owned<CFTypeRef> mLastContainer;
     KeyChain mLastContainerChain;
+    // Inside WritingEachEntryOnce: the top-level entries that wait for their write.
+    int mEntryWritesHeld = 0;
+    std::set<std::string> mEntriesToWrite;
 };

@@ -14,6 +14,7 @@
 #include "framework/ui/Application.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
 #include "framework/ui/WindowRegistry.h"
 #include "valuelist/DefaultsListBox.h"
@@ -545,6 +546,7 @@ void DefaultsWin::Reload() {
     }
     // Rows built from an unchanged domain would come out as they are; only a change rebuilds.
     if (Root()->ReloadIfChanged()) {
+        const framework::StoppableOperation operation;
         rebuildList();
     }
 }

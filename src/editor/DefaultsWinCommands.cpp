@@ -5,6 +5,7 @@
 #include "bridge/NSSearchField.h"
 #include "domains/PrefsID.h"
 #include "framework/ui/KeyText.h"
+#include "framework/ui/OperationStep.h"
 #include "valuelist/DefaultsListBox.h"
 
 #include <QAbstractButton>
@@ -34,6 +35,7 @@ void DefaultsWin::rebuildList() {
 }
 
 void DefaultsWin::filterChanged() {
+    const framework::StoppableOperation operation;
     filterChangedTimer.SetMode(framework::Timer::Mode::Off);
     mFilterText = mFilterEdit->StringValue();
     rebuildList();
@@ -134,6 +136,7 @@ void DefaultsWin::filterChangedTimer_Action() {
 }
 
 void DefaultsWin::rebuildListTimer_Action() {
+    const framework::StoppableOperation operation;
     rebuildListTimer.SetMode(framework::Timer::Mode::Off);
     // After a change only the rows of the entries it changed are made again.
     ++mRebuilds;

@@ -2,6 +2,7 @@
 
 #include "framework/RuntimeException.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
 #include "hexedit/HexWin.h"
 #include "valuelist/NewValueWin.h"
@@ -133,6 +134,7 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
     mCollapsedUnderFilter.clear();
     mFilter = ValueFilter(filter);
     const ValueTextBatch batch;
+    framework::OperationStep();
     // Each folder the rebuild opens asks whether Option is held.
     const framework::SteadyModifiers modifiers;
     SaveState();
@@ -156,11 +158,13 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
         const Raised counting(mCountingRebuild);
         addTopLevelRows(false);
     }
+    framework::OperationStep();
     {
         // This restoration is not the one the list acts on: the one after the sort is.
         const Raised ignore(mIgnoreStateRestoredEvent);
         RestoreState(true);
     }
+    framework::OperationStep();
     Sort();
     if (mOwner != nullptr) {
         mOwner->RowsChanged();

@@ -39,8 +39,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -226,17 +228,38 @@ private:
     static bool RowHasKey(const framework::ListboxRow& row, std::string_view key);
     static int CompareInBuildOrder(const framework::ListboxRow& a, const framework::ListboxRow& b);
     bool RowGoesBefore(const framework::ListboxRow& a, const framework::ListboxRow& b);
+    // The same for rows whose texts in the sorted column are given.
+    bool GoesBefore(std::string_view aText, const framework::ListboxRow& a, std::string_view bText,
+                    const framework::ListboxRow& b);
+    // The text the row sorts by in the column: lent from its key where its row shows the key
+    // whole, else made in buffer.
+    std::string_view SortText(const framework::ListboxRow& row, std::size_t column,
+                              std::string& buffer);
     const framework::ListboxRow* FindChild(const framework::ListboxRow& parent,
                                            std::string_view key);
-    std::size_t InsertionPosition(const framework::ListboxRow& parent,
-                                  const framework::ListboxRow& row);
-    // Makes the rows of the top-level entry whose key is key again (Refresh).
-    void refreshEntry(const std::string& key);
+    // The top-level rows of these keys, in the keys' order (nullptr where none).
+    std::vector<const framework::ListboxRow*> topLevelRowsOf(const std::set<std::string>& keys);
+    // Makes the rows of the top-level entries of these keys again (Refresh): a value that stays
+    // in its place is shown by its row, every other entry's rows go and come back in one change
+    // of the list.
+    struct RemadeEntry;
+    void refreshEntries(const std::set<std::string>& keys);
+    // Notes which rows of the entry's row old (itself included) are expanded and selected.
+    void rememberRows(const framework::ListboxRow& old, RemadeEntry& remade);
+    // The new rows' places among the top-level rows that stay, in the order they go in; order
+    // gets the index in coming of each.
+    std::vector<framework::ListboxRows::PlacedItem>
+    placeRemadeEntries(const std::unordered_set<const framework::ListboxRow*>& going,
+                       const std::vector<RemadeEntry>& coming, std::vector<std::size_t>& order);
+    // Opens the remade entry's row (at first) when it opens at once, and expands and selects its
+    // rows that were.
+    void restoreRemadeRows(std::int64_t first, const RemadeEntry& remade);
     // Opens again the rows collapsed under the filter that hold a match (Refresh).
     void reopenPathsToMatches();
-    // Whether a row of this item would stand where the row old stands now, so that old can show
-    // it without moving.
-    bool staysInPlace(const framework::ListboxRow& old, const framework::ListboxItem& item);
+    // Whether a row of this item would stand where the row old stands now, between its nearest
+    // neighbours that do not go, so that old can show it without moving.
+    bool staysInPlace(const framework::ListboxRow& old, const framework::ListboxItem& item,
+                      const std::unordered_set<const framework::ListboxRow*>& going);
 
     // ListboxSource.
     std::string SourceCellText(const framework::ListboxRow& row, std::size_t column) override;

@@ -10,6 +10,7 @@
 #include "corefoundation/PropertyListFunctions.h"
 #include "framework/StoreRoot.h"
 #include "framework/ui/Clipboard.h"
+#include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
 #include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueDisplay.h"
@@ -195,6 +196,7 @@ WriteCommandText DefaultsListBox::commandForRow(std::int64_t row) const {
 }
 
 void DefaultsListBox::pasteFromClipboard(bool spread) {
+    const framework::StoppableOperation operation;
     // First, so that a paste of something that is no property list still leaves its step.
     backup("Paste");
     std::string key = framework::Clipboard::Raw(kKeyFlavour).value_or(std::string());
@@ -211,6 +213,8 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
         Refuse(NoPropertyListReason(xml, message));
         return;
     }
+    // Parsed, nothing written yet.
+    framework::OperationStep();
     if (selectedEntryGone()) {
         return;
     }
@@ -236,33 +240,36 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
     const auto inserted = [&](const framework::Variant& entry) {
         ShowDespiteFilter(ContainerIdentityPlus(*target, entry));
     };
-    if (index >= 0) {
-        const auto array = framework::Cast<CoreFoundation::CFMutableArray>(container);
-        if (spread && spreads) {
-            for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
+    // The entry that holds the container is written once, however many entries go in.
+    mRootDict->WritingEachEntryOnce([&] {
+        if (index >= 0) {
+            const auto array = framework::Cast<CoreFoundation::CFMutableArray>(container);
+            if (spread && spreads) {
+                for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
+                    inserted(index);
+                    mRootDict->InsertElement(array, index++, entryValue(entryKey), rootKey);
+                }
+                --index;
+            } else {
                 inserted(index);
-                mRootDict->InsertElement(array, index++, entryValue(entryKey), rootKey);
+                mRootDict->InsertElement(array, index, value, rootKey);
             }
-            --index;
         } else {
-            inserted(index);
-            mRootDict->InsertElement(array, index, value, rootKey);
-        }
-    } else {
-        const auto into = framework::Cast<CoreFoundation::CFMutableDictionary>(container);
-        if (!key.empty() || !spreads) {
-            key = uniqueKey(*into, key);
-            inserted(key);
-            mRootDict->SetValue(into, key, value, rootKey);
-        } else {
-            // One by one, so that each key is made unique against those written before it.
-            for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
-                key = uniqueKey(*into, WrappedKeyText(entryKey));
+            const auto into = framework::Cast<CoreFoundation::CFMutableDictionary>(container);
+            if (!key.empty() || !spreads) {
+                key = uniqueKey(*into, key);
                 inserted(key);
-                mRootDict->SetValue(into, key, entryValue(entryKey), rootKey);
+                mRootDict->SetValue(into, key, value, rootKey);
+            } else {
+                // One by one, so that each key is made unique against those written before it.
+                for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
+                    key = uniqueKey(*into, WrappedKeyText(entryKey));
+                    inserted(key);
+                    mRootDict->SetValue(into, key, entryValue(entryKey), rootKey);
+                }
             }
         }
-    }
+    });
     SelectAfterStateRestoration(
         ContainerIdentityPlus(*target, index >= 0 ? framework::Variant(index) : key), false);
     raiseSave(true);

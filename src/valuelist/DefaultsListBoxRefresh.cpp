@@ -6,6 +6,7 @@
 #include "framework/RuntimeException.h"
 #include "framework/ShownLine.h"
 #include "framework/TextCase.h"
+#include "framework/ui/OperationStep.h"
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CoreFoundation.h"
 #include "valuelist/ValueDisplay.h"
@@ -13,7 +14,10 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <numeric>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -50,18 +54,43 @@ int DefaultsListBox::CompareInBuildOrder(const ListboxRow& a, const ListboxRow& 
     return a.itemNumber < b.itemNumber ? -1 : (a.itemNumber > b.itemNumber ? 1 : 0);
 }
 
-bool DefaultsListBox::RowGoesBefore(const ListboxRow& a, const ListboxRow& b) {
+std::string_view DefaultsListBox::SortText(const ListboxRow& row, std::size_t column,
+                                           std::string& buffer) {
+    if (column == 0 && IsEntryOfDictionary(row) &&
+        CFGetTypeID(row.itemKey) == CFStringGetTypeID()) {
+        // A key that its row shows whole sorts as it lies.
+        const std::optional<std::string_view> key =
+            CoreFoundation::detail::AsciiView(static_cast<CFStringRef>(row.itemKey));
+        if (key && framework::ShownPrefix(*key) == key->size()) {
+            return *key;
+        }
+    }
+    buffer = SourceCellText(row, column);
+    return buffer;
+}
+
+bool DefaultsListBox::GoesBefore(std::string_view aText, const ListboxRow& a,
+                                 std::string_view bText, const ListboxRow& b) {
     // The order of a rebuild: built in order, then sorted stably by the sort column's texts.
     const std::int64_t column = SortedColumn();
     if (column >= 0 && column < ColumnCount()) {
-        const auto sorted = static_cast<std::size_t>(column);
-        const int byText =
-            framework::CompareIgnoringCase(SourceCellText(a, sorted), SourceCellText(b, sorted));
+        const int byText = framework::CompareIgnoringCase(aText, bText);
         if (byText != 0) {
             return ColumnSortDirection(column) < 0 ? byText > 0 : byText < 0;
         }
     }
     return CompareInBuildOrder(a, b) < 0;
+}
+
+bool DefaultsListBox::RowGoesBefore(const ListboxRow& a, const ListboxRow& b) {
+    const std::int64_t column = SortedColumn();
+    if (column < 0 || column >= ColumnCount()) {
+        return CompareInBuildOrder(a, b) < 0;
+    }
+    std::string x;
+    std::string y;
+    const auto sorted = static_cast<std::size_t>(column);
+    return GoesBefore(SortText(a, sorted, x), a, SortText(b, sorted, y), b);
 }
 
 const ListboxRow* DefaultsListBox::FindChild(const ListboxRow& parent, std::string_view key) {
@@ -127,27 +156,13 @@ std::int64_t DefaultsListBox::Event_FindRow(const RowIdentity& identity) {
     return IndexOfRow(*row);
 }
 
-std::size_t DefaultsListBox::InsertionPosition(const ListboxRow& parent, const ListboxRow& row) {
-    const auto& children = parent.children;
-    std::size_t low = 0;
-    std::size_t high = children.size();
-    while (low < high) {
-        const std::size_t middle = low + (high - low) / 2;
-        if (RowGoesBefore(row, *children[middle])) {
-            high = middle;
-        } else {
-            low = middle + 1;
-        }
-    }
-    return low;
-}
-
 // Bringing the rows up to date.
 
 bool DefaultsListBox::Refresh(const std::string& filter) {
     if (!mRootDict) {
         throw framework::NilObjectException("no domain loaded");
     }
+    framework::OperationStep();
     const PrefsRoot::Changes changes = mRootDict->TakeShownChanges();
     if (!changes.Empty()) {
         mTopLevel.Clear();
@@ -173,9 +188,7 @@ bool DefaultsListBox::Refresh(const std::string& filter) {
                 afterLast = RowID(last + 1);
             }
         }
-        for (const std::string& key : changes.keys) {
-            refreshEntry(key);
-        }
+        refreshEntries(changes.keys);
         reopenPathsToMatches();
         SetScrollPosition(scroll);
         if (hadSelection && SelCount() == 0 && !afterLast.empty()) {
@@ -194,69 +207,207 @@ bool DefaultsListBox::Refresh(const std::string& filter) {
     return true;
 }
 
-void DefaultsListBox::refreshEntry(const std::string& key) {
-    const ListboxRow& root = RootRow();
-    const ListboxRow* const old = FindChild(root, key);
-    const cf::Owned<CFStringRef> name(
-        CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
-    const CFTypeRef value =
-        CFDictionaryGetValue(static_cast<CFDictionaryRef>(mRootDict->Reference()), name.get());
+// A top-level entry whose rows a refresh makes again: its new row, whether that opens at once, and
+// the rows below it that were expanded and selected.
+struct DefaultsListBox::RemadeEntry {
+    // The key the item names, held until the row takes it.
+    cf::Owned<CFStringRef> key;
     framework::ListboxItem item;
     bool expand = false;
-    const bool shown = value != nullptr &&
-                       entryRow(key, name.get(), -1, RowIdentity(), value, expand, false, item);
-    if (old != nullptr && shown && !old->folder && !item.folder && staysInPlace(*old, item)) {
-        // A value changed in place: the row shows the new one, nothing moves.
-        const std::int64_t row = IndexOfRow(*old);
-        countValueWidths(row, 1, false);
-        item.item = CFRetain(item.item);
-        item.key = CFRetain(item.key);
-        SetRowItem(row, item);
-        countValueWidths(row, 1, true);
-        return;
-    }
-    // The rows of the entry as they were: which were expanded and selected.
     RowIdentitySet expanded;
     RowIdentitySet selected;
-    if (old != nullptr) {
-        const std::int64_t first = IndexOfRow(*old);
-        const std::int64_t end = first + 1 + framework::ListboxRows::ShownBelow(*old);
-        for (std::int64_t row = first; row < end; ++row) {
-            if (Expanded(row)) {
-                expanded.insert(RowID(row));
-            }
-            if (Selected(row)) {
-                selected.insert(RowID(row));
-            }
+};
+
+std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<std::string>& keys) {
+    const ListboxRow& root = RootRow();
+    std::vector<const ListboxRow*> rows(keys.size(), nullptr);
+    // A few keys are found by halving where the rows stand in key order; many, or any while
+    // another column is sorted, by one look at each row.
+    if (SortedColumn() <= 0 && keys.size() * 16 < root.children.size()) {
+        std::size_t i = 0;
+        for (const std::string& key : keys) {
+            rows[i++] = FindChild(root, key);
         }
-        RemoveRow(first);
+        return rows;
     }
-    if (!shown) {
+    std::unordered_map<std::string_view, std::size_t> index;
+    index.reserve(keys.size());
+    for (const std::string& key : keys) {
+        index.emplace(key, index.size());
+    }
+    for (const auto& child : root.children) {
+        if (!IsEntryOfDictionary(*child)) {
+            continue;
+        }
+        const KeyView key(child->itemKey);
+        if (const auto found = index.find(key.View()); found != index.end()) {
+            rows[found->second] = child.get();
+        }
+    }
+    return rows;
+}
+
+void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
+    const auto domain = static_cast<CFDictionaryRef>(mRootDict->Reference());
+    const std::vector<const ListboxRow*> rows = topLevelRowsOf(keys);
+    std::unordered_set<const ListboxRow*> going;
+    std::vector<RemadeEntry> coming;
+    // Rows of values that may stay where they stand, decided once every row that goes is known.
+    std::vector<std::pair<const ListboxRow*, RemadeEntry>> changedInPlace;
+    auto row = rows.begin();
+    for (const std::string& key : keys) {
+        const ListboxRow* const old = *row++;
+        RemadeEntry remade;
+        remade.key = cf::Owned<CFStringRef>(
+            CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
+        const CFTypeRef value = CFDictionaryGetValue(domain, remade.key.get());
+        const bool shown = value != nullptr && entryRow(key, remade.key.get(), -1, RowIdentity(),
+                                                        value, remade.expand, false, remade.item);
+        if (old != nullptr && shown && !old->folder && !remade.item.folder) {
+            changedInPlace.emplace_back(old, std::move(remade));
+            continue;
+        }
+        if (old != nullptr) {
+            rememberRows(*old, remade);
+            going.insert(old);
+        }
+        if (shown) {
+            coming.push_back(std::move(remade));
+        }
+    }
+    for (auto& [old, remade] : changedInPlace) {
+        if (staysInPlace(*old, remade.item, going)) {
+            // The row shows the new value, nothing moves.
+            const std::int64_t row = IndexOfRow(*old);
+            countValueWidths(row, 1, false);
+            framework::ListboxItem item = remade.item;
+            item.item = CFRetain(item.item);
+            item.key = CFRetain(item.key);
+            SetRowItem(row, item);
+            countValueWidths(row, 1, true);
+            continue;
+        }
+        rememberRows(*old, remade);
+        going.insert(old);
+        coming.push_back(std::move(remade));
+    }
+    if (going.empty() && coming.empty()) {
         return;
     }
-    framework::ListboxRow probe;
-    probe.parent = const_cast<ListboxRow*>(&root);
-    probe.item = item.item;
-    probe.itemKey = item.key;
-    probe.itemNumber = item.number;
-    probe.folder = item.folder;
-    const auto position = static_cast<std::int64_t>(InsertionPosition(root, probe));
-    item.item = CFRetain(item.item);
-    item.key = CFRetain(item.key);
-    const std::int64_t first = InsertItemRow(-1, position, item);
-    countValueWidths(first, 1, true);
-    if (expand && item.folder) {
+    framework::OperationStep();
+    std::vector<std::size_t> order;
+    std::vector<framework::ListboxRows::PlacedItem> placed =
+        placeRemadeEntries(going, coming, order);
+    for (framework::ListboxRows::PlacedItem& each : placed) {
+        each.item.item = CFRetain(each.item.item);
+        each.item.key = CFRetain(each.item.key);
+    }
+    const std::vector<const ListboxRow*> added =
+        ReplaceChildren(-1, {going.begin(), going.end()}, std::move(placed));
+    framework::OperationStep();
+    std::vector<std::int64_t> firsts;
+    firsts.reserve(added.size());
+    for (const ListboxRow* row : added) {
+        firsts.push_back(IndexOfRow(*row));
+        countValueWidths(firsts.back(), 1, true);
+    }
+    // From the last up: what an entry's rows open leaves the rows above where they are.
+    for (std::size_t i = added.size(); i-- > 0;) {
+        restoreRemadeRows(firsts[i], coming[order[i]]);
+    }
+}
+
+void DefaultsListBox::rememberRows(const ListboxRow& old, RemadeEntry& remade) {
+    const std::int64_t first = IndexOfRow(old);
+    const std::int64_t end = first + 1 + framework::ListboxRows::ShownBelow(old);
+    for (std::int64_t row = first; row < end; ++row) {
+        if (Expanded(row)) {
+            remade.expanded.insert(RowID(row));
+        }
+        if (Selected(row)) {
+            remade.selected.insert(RowID(row));
+        }
+    }
+}
+
+std::vector<framework::ListboxRows::PlacedItem>
+DefaultsListBox::placeRemadeEntries(const std::unordered_set<const ListboxRow*>& going,
+                                    const std::vector<RemadeEntry>& coming,
+                                    std::vector<std::size_t>& order) {
+    const ListboxRow& root = RootRow();
+    // Where a rebuild puts each, among the rows that stay: those that go may show their entries
+    // as changed in place already, out of order.
+    std::vector<const ListboxRow*> staying;
+    staying.reserve(root.children.size());
+    for (const auto& child : root.children) {
+        if (!going.contains(child.get())) {
+            staying.push_back(child.get());
+        }
+    }
+    // Each new row's text in the sorted column, made once for the many comparisons.
+    const std::int64_t column = SortedColumn();
+    const bool sorted = column >= 0 && column < ColumnCount();
+    std::vector<ListboxRow> probes(coming.size());
+    std::vector<std::string> texts(coming.size());
+    std::vector<std::size_t> positions(coming.size());
+    std::string buffer;
+    for (std::size_t i = 0; i < coming.size(); ++i) {
+        const framework::ListboxItem& item = coming[i].item;
+        ListboxRow& probe = probes[i];
+        probe.parent = const_cast<ListboxRow*>(&root);
+        probe.item = item.item;
+        probe.itemKey = item.key;
+        probe.itemNumber = item.number;
+        probe.folder = item.folder;
+        if (sorted) {
+            texts[i] = SortText(probe, static_cast<std::size_t>(column), buffer);
+        }
+        std::size_t low = 0;
+        std::size_t high = staying.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            const ListboxRow& other = *staying[middle];
+            const std::string_view otherText =
+                sorted ? SortText(other, static_cast<std::size_t>(column), buffer)
+                       : std::string_view();
+            if (GoesBefore(texts[i], probe, otherText, other)) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        positions[i] = low;
+    }
+    order.resize(coming.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return positions[a] != positions[b] ? positions[a] < positions[b]
+                                            : GoesBefore(texts[a], probes[a], texts[b], probes[b]);
+    });
+    std::vector<framework::ListboxRows::PlacedItem> placed;
+    placed.reserve(order.size());
+    for (const std::size_t i : order) {
+        placed.push_back({positions[i], coming[i].item});
+    }
+    return placed;
+}
+
+void DefaultsListBox::restoreRemadeRows(std::int64_t first, const RemadeEntry& remade) {
+    if (remade.expand && remade.item.folder) {
         SetExpanded(first, true);
     }
+    if (remade.expanded.empty() && remade.selected.empty()) {
+        return;
+    }
+    RowIdentitySet expanded = remade.expanded;
+    RowIdentitySet selected = remade.selected;
     // The entry's rows as they were; expanding a row adds its children to this walk.
-    for (std::int64_t row = first; row < first + 1 + framework::ListboxRows::ShownBelow(Row(first));
-         ++row) {
-        if (expanded.empty() && selected.empty()) {
-            break;
-        }
+    std::int64_t end = first + 1 + framework::ListboxRows::ShownBelow(Row(first));
+    for (std::int64_t row = first; row < end && !(expanded.empty() && selected.empty()); ++row) {
         const RowIdentity identity = RowID(row);
         if (expanded.erase(identity) > 0) {
             SetExpanded(row, true);
+            end = first + 1 + framework::ListboxRows::ShownBelow(Row(first));
         }
         if (selected.erase(identity) > 0) {
             SetSelected(row, true);
@@ -286,14 +437,30 @@ void DefaultsListBox::reopenPathsToMatches() {
     }
 }
 
-bool DefaultsListBox::staysInPlace(const ListboxRow& old, const framework::ListboxItem& item) {
+bool DefaultsListBox::staysInPlace(const ListboxRow& old, const framework::ListboxItem& item,
+                                   const std::unordered_set<const ListboxRow*>& going) {
     framework::ListboxRow probe;
     probe.parent = old.parent;
     probe.item = item.item;
     probe.itemKey = item.key;
     probe.itemNumber = item.number;
+    // Between its nearest neighbours that stay, a few rows away at most: rows that go may show
+    // their entries changed already.
+    constexpr std::size_t kLookedAt = 8;
     const auto& siblings = old.parent->children;
     const auto at = static_cast<std::size_t>(old.indexInParent);
-    return (at == 0 || !RowGoesBefore(probe, *siblings[at - 1])) &&
-           (at + 1 >= siblings.size() || RowGoesBefore(probe, *siblings[at + 1]));
+    std::size_t before = at;
+    while (before > 0 && going.contains(siblings[before - 1].get())) {
+        if (at - --before > kLookedAt) {
+            return false;
+        }
+    }
+    std::size_t after = at + 1;
+    while (after < siblings.size() && going.contains(siblings[after].get())) {
+        if (++after - at > kLookedAt) {
+            return false;
+        }
+    }
+    return (before == 0 || !RowGoesBefore(probe, *siblings[before - 1])) &&
+           (after >= siblings.size() || RowGoesBefore(probe, *siblings[after]));
 }

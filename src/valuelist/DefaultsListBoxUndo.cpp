@@ -6,6 +6,7 @@
 #include "framework/Pair.h"
 #include "framework/ui/MenuItem.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
 
 #include <array>
@@ -107,6 +108,7 @@ bool DefaultsListBox::EditDeselectAll_Action() {
 }
 
 bool DefaultsListBox::HandleUndo() {
+    const framework::StoppableOperation operation;
     const bool changedEditOpen = mEditCellInProgress && mEditCellHasBeenModified;
     mEditCellDidNotChange = false;
     // Ends an open edit, which commits it: a change records its own step, which is then undone.
@@ -119,6 +121,7 @@ bool DefaultsListBox::HandleUndo() {
 }
 
 bool DefaultsListBox::HandleRedo() {
+    const framework::StoppableOperation operation;
     ClearFocus();
     mUndoer->Redo();
     return true;
@@ -132,6 +135,7 @@ framework::Variant DefaultsListBox::UndoBackup(framework::Variant& hint, bool re
     // with what other programs wrote since it was loaded.
     mRootDict->CatchUp();
     const std::shared_ptr<DomainSnapshot> picture = mSnapshots.Take(*mRootDict);
+    framework::OperationStep();
     std::shared_ptr<StepKeys> step;
     if (restoring) {
         // The step being undone or redone: its snapshot on this side knows its places too.

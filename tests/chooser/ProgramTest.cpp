@@ -10,7 +10,9 @@
 #include "chooser/DomainChooser.h"
 #include "domains/PrefsFileSearch.h"
 #include "editor/DefaultsWin.h"
+#include "framework/ui/Clipboard.h"
 #include "framework/ui/MenuLayer.h"
+#include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
 #include "framework/ui/SessionEndSignals.h"
 #include "framework/ui/WindowRegistry.h"
@@ -215,6 +217,55 @@ TEST_F(ProgramEndTest, ABooleanIsInTheFileAtOnceAndASignalEndsTheProgramAsQuitDo
     EXPECT_NE(Text(settings).find("com.vellumark.Sample"), std::string::npos)
         << "the recent domains were stored as at a quit";
     EXPECT_TRUE(questions.isEmpty());
+}
+
+// A signal that ends the session during a long operation (a paste of many entries, its undo)
+// ends the program at the operation's next step, before it goes on, as Quit does; what the
+// operation had written stays in the file.
+TEST_F(ProgramEndTest, ASignalDuringAPasteOrItsUndoEndsTheProgramAtTheNextStep) {
+    std::string xml = "<plist version=\"1.0\"><dict>";
+    for (int i = 0; i < 300; ++i) {
+        xml += "<key>pasted." + std::to_string(i) + "</key><string>v</string>";
+    }
+    xml += "</dict></plist>";
+    const auto pasted = [this] { return ValueIn(file, {"pasted.299"}) == "v"; };
+    struct Case {
+        const char* name;
+        bool undo;
+    };
+    const std::string sample = Text(file);
+    for (const Case c : {Case{"paste", false}, Case{"undo of the paste", true}}) {
+        SCOPED_TRACE(c.name);
+        DefaultsWin* const opened = StartAndOpenSample();
+        ASSERT_NE(opened, nullptr);
+        DefaultsWin& window = *opened;
+        framework::Clipboard::Put(xml);
+        if (c.undo) {
+            ASSERT_TRUE(Shortcut(window, Qt::CTRL | Qt::Key_V));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return window.lb()->ListCount() > 300; }));
+        }
+        // The signal comes at the first step after the operation wrote the file.
+        int steps = 0;
+        int stepsAtSignal = 0;
+        framework::SetOperationStepObserver([&] {
+            ++steps;
+            if (stepsAtSignal == 0 && pasted() != c.undo) {
+                stepsAtSignal = steps;
+                ASSERT_EQ(std::raise(SIGTERM), 0);
+            }
+        });
+        ASSERT_TRUE(Shortcut(window, c.undo ? (Qt::CTRL | Qt::Key_Z) : (Qt::CTRL | Qt::Key_V)));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return app->Quitting(); }, 5000));
+        framework::SetOperationStepObserver(nullptr);
+        ASSERT_GT(stepsAtSignal, 0) << "the signal came during the operation";
+        EXPECT_EQ(steps, stepsAtSignal) << "no step after the signal";
+        EXPECT_EQ(Front<DefaultsWin>(), nullptr);
+        LetGo();
+        EXPECT_NE(pasted(), c.undo) << "what was written stays";
+        EXPECT_TRUE(boxes.isEmpty()) << "the stop is no failure";
+        EXPECT_EQ(ValueIn(file, {"ShowToolbar"}), "true");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << sample;
+    }
 }
 
 TEST_F(ProgramEndTest, QuittingWithAChangeThatCannotBeWrittenAsksAndKeepsItUnlessTold) {

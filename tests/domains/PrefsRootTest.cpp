@@ -153,6 +153,43 @@ TEST_F(PrefsRootTest, ChangeBelowTheTopRewritesTheWholeTopLevelValue) {
     EXPECT_TRUE(Stored(Domain(), "other")->Equals(Str("untouched")));
 }
 
+// Many changes inside the same entries (a paste of many entries into a dictionary) write each
+// entry once, after them, also when they end in a failure.
+TEST_F(PrefsRootTest, ChangesWrittenEachEntryOnceWriteEachAfterThem) {
+    Seed(Domain(), {{"K", Arr({Str("a")})}, {"D", Dict({{"x", Num(1)}})}});
+    const auto root = Load(Domain());
+    const auto array = At<CFMutableArray>(*root, "K");
+    const auto dictionary = At<CFMutableDictionary>(*root, "D");
+    store->Clear();
+    root->WritingEachEntryOnce([&] {
+        for (int i = 0; i < 3; ++i) {
+            root->SetValue(dictionary, "k" + std::to_string(i), Num(i), "D");
+            root->InsertElement(array, 0, Num(i), "K");
+            EXPECT_TRUE(store->Writes().empty()) << "not yet";
+        }
+    });
+    EXPECT_EQ(store->Writes(), (Calls{"remove D", "set D", "remove K", "set K"}));
+    EXPECT_TRUE(
+        Stored(Domain(), "D")
+            ->Equals(Dict({{"x", Num(1)}, {"k0", Num(0)}, {"k1", Num(1)}, {"k2", Num(2)}})));
+    EXPECT_TRUE(Stored(Domain(), "K")->Equals(Arr({Num(2), Num(1), Num(0), Str("a")})));
+    EXPECT_EQ(root->TakeShownChanges().keys, (std::set<std::string>{"D", "K"}));
+
+    store->Clear();
+    EXPECT_THROW(root->WritingEachEntryOnce([&] {
+        root->SetValue(dictionary, "late", Num(9), "D");
+        root->SetValue(std::shared_ptr<CFMutableDictionary>(), "none", Num(0), "D");
+    }),
+                 framework::NilObjectException);
+    EXPECT_EQ(store->Writes(), (Calls{"remove D", "set D"}));
+    EXPECT_TRUE(Stored(Domain(), "D")
+                    ->Equals(Dict({{"x", Num(1)},
+                                   {"k0", Num(0)},
+                                   {"k1", Num(1)},
+                                   {"k2", Num(2)},
+                                   {"late", Num(9)}})));
+}
+
 // A nested change can make a top-level value that the store refuses (here one pasted so deep that
 // no file can hold it). Its rewrite removes the key first, yet the key must keep its stored value
 // and Sync must say that saving failed.

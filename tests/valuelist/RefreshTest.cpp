@@ -6,6 +6,7 @@
 #include "ValueListTestSupport.h"
 
 #include "corefoundation/CoreFoundation.h"
+#include "framework/ui/Clipboard.h"
 #include "platform/cf/CoreFoundation.h"
 
 #include <QAbstractItemModel>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -68,6 +70,17 @@ protected:
         twin->resize(list->size());
         twin->SetBundleID(id);
         return twin;
+    }
+    // Builds the rows under the filter, then presses the headers in order (a column pressed
+    // twice sorts it downwards).
+    static void BuildAndSort(DefaultsListBox& each, const std::string& filter,
+                             const std::vector<int>& headers) {
+        each.Rebuild(filter);
+        Settle();
+        for (const int column : headers) {
+            each.PressHeader(column);
+            Settle();
+        }
     }
 };
 
@@ -221,12 +234,7 @@ TEST_F(RefreshTest, AChangeOrAnExpansionShowsWhatARebuildShowsWhateverTheSortFil
         OpenList();
         const std::unique_ptr<DefaultsListBox> twin = Twin();
         for (DefaultsListBox* each : {list.get(), twin.get()}) {
-            each->Rebuild(c.filter);
-            Settle();
-            for (const int column : c.headers) {
-                each->PressHeader(column);
-                Settle();
-            }
+            BuildAndSort(*each, c.filter, c.headers);
             for (const std::string& keyPath : c.expandByHand) {
                 ASSERT_NO_FATAL_FAILURE(ExpandByHand(*each, keyPath));
             }
@@ -562,6 +570,169 @@ TEST_F(RefreshTest, RebuildsAfterChangesShowAndSizeWhatAFreshListWould) {
         SCOPED_TRACE(std::string("after outside changes: ") + filter);
         EXPECT_EQ(shown(filter), fresh(filter));
     }
+}
+
+// The keys of a key path ("a\tb": "a", "b").
+RowIdentity IdentityOf(const std::string& keyPath) {
+    RowIdentity keys;
+    std::size_t start = 0;
+    for (std::size_t tab = keyPath.find('\t'); tab != std::string::npos;
+         tab = keyPath.find('\t', start)) {
+        keys.push_back(keyPath.substr(start, tab - start));
+        start = tab + 1;
+    }
+    keys.push_back(keyPath.substr(start));
+    return keys;
+}
+
+// The seeded domain of the paste cases: "k00" to "k29", every fifth a small dictionary, two
+// arrays, the others texts.
+void SeedManyEntries(const PrefsID& id) {
+    const auto store = DomainStore::System();
+    for (int i = 0; i < 30; ++i) {
+        const std::string key = (i < 10 ? "k0" : "k") + std::to_string(i);
+        const CFTypePtr value = i % 5 == 0   ? Dict({{"x", Num(i)}, {"y", Str("z")}})
+                                : i % 7 == 3 ? Arr({Str("a z"), Num(i)})
+                                             : Str("v" + std::to_string(i));
+        store->SetValueForApp(key, id.FullID(), id.IsHost(),
+                              std::dynamic_pointer_cast<CFPropertyList>(value));
+    }
+    ASSERT_TRUE(store->SyncForApp(id.FullID(), id.IsHost()));
+    _CFPreferencesResetForTests();
+}
+
+// The clipboard's text for a paste of count entries: each key after a seeded one ("k07.p") or
+// its own ("p07"), keys already there ("k07") made unique by the paste, every third value a
+// small dictionary; every one matches the filter "z".
+std::string PastedEntriesXML(int count, int keyStride) {
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+    for (int i = 0; i < count; ++i) {
+        const int n = (i * keyStride) % 30;
+        const std::string digits = (n < 10 ? "0" : "") + std::to_string(n);
+        const std::string key = i % 4 == 0   ? "k" + digits
+                                : i % 4 == 1 ? "p" + digits + "." + std::to_string(i)
+                                             : "k" + digits + ".p" + std::to_string(i);
+        xml += "<key>" + key + "</key>";
+        xml += i % 3 == 0 ? "<dict><key>x</key><integer>" + std::to_string(i) +
+                                "</integer><key>y</key><string>z</string></dict>\n"
+                          : "<string>pasted z " + std::to_string(i) + "</string>\n";
+    }
+    return xml + "</dict>\n</plist>\n";
+}
+
+// A paste of many entries, its undo and its redo: each a change of many top-level entries in
+// one go, refreshed at once, shows the rows a rebuild shows, whatever the sort, the filter and
+// the expansion; the paste selects the entry it names last.
+TEST_F(RefreshTest, ManyEntriesPastedUndoneAndRedoneShowWhatARebuildShows) {
+    struct Case {
+        const char* name;
+        std::string filter;
+        std::vector<int> headers;
+        std::vector<std::string> expand;
+        std::vector<std::string> select;
+        int count;
+        int keyStride;
+    };
+    const Case cases[] = {
+        {"key order, interleaved", "", {}, {"k05", "k10"}, {"k07"}, 40, 7},
+        {"a few side by side", "", {}, {"k05"}, {"k12"}, 3, 1},
+        {"sorted by value downwards", "", {2, 2}, {"k10"}, {"k03", "k20"}, 40, 11},
+        {"sorted by type", "", {1}, {"k15"}, {}, 25, 3},
+        {"sorted by key downwards", "", {0, 0}, {"k00"}, {"k29"}, 40, 13},
+        {"into an expanded dictionary under a filter matching nested values",
+         "z",
+         {},
+         {"k05"},
+         {"k05"},
+         40,
+         7},
+        {"under a filter, sorted by value", "z", {2}, {}, {}, 40, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(SeedManyEntries(id));
+        OpenList();
+        const std::unique_ptr<DefaultsListBox> twin = Twin();
+        for (DefaultsListBox* each : {list.get(), twin.get()}) {
+            BuildAndSort(*each, c.filter, c.headers);
+            for (const std::string& keyPath : c.expand) {
+                Expand(*each, keyPath);
+            }
+        }
+        Select(*list, {});
+        for (const std::string& keyPath : c.select) {
+            list->SetSelected(RowOfKeyPath(*list, keyPath), true);
+        }
+        std::set<std::string> before;
+        for (const DomainEntry& entry : Entries(list->RootDict())) {
+            before.insert(entry.keyPath);
+        }
+        // Each step refreshes the list before its rebuild, which the owner defers, can run. At
+        // the paste, the twin shows the pasted entries despite the filter and selects what the
+        // list selected, as the list does.
+        const auto refreshed = [&](bool pasted) {
+            Owner().rebuildTimer.stop();
+            EXPECT_TRUE(list->Refresh(c.filter));
+            if (pasted) {
+                for (const DomainEntry& entry : Entries(list->RootDict())) {
+                    if (!before.contains(entry.keyPath)) {
+                        twin->ShowDespiteFilter(IdentityOf(entry.keyPath));
+                    }
+                }
+                ASSERT_EQ(list->SelCount(), 1);
+                twin->SelectAfterStateRestoration(
+                    IdentityOf(list->RowInfoAt(list->ListIndex())->KeyPath()), false);
+            }
+            twin->RootDict()->Reload();
+            twin->Rebuild(c.filter);
+            Settle();
+        };
+        framework::Clipboard::Put(PastedEntriesXML(c.count, c.keyStride));
+        list->pasteFromClipboard(false);
+        refreshed(true);
+        EXPECT_EQ(Look(*list), Look(*twin)) << "pasted";
+        list->HandleUndo();
+        refreshed(false);
+        EXPECT_EQ(ShownRows(*list), ShownRows(*twin)) << "undone";
+        list->HandleRedo();
+        refreshed(false);
+        EXPECT_EQ(ShownRows(*list), ShownRows(*twin)) << "redone";
+        Forget();
+    }
+}
+
+// Many entries changed in one go reach the view as one change of its rows, however many runs of
+// rows come and go; a few runs, each as a removal or an insertion of its rows.
+TEST_F(RefreshTest, ManyEntriesChangedInOneGoReachTheViewAsOneChange) {
+    ASSERT_NO_FATAL_FAILURE(SeedManyEntries(id));
+    OpenList();
+    const QAbstractItemModel* const model = list->View()->model();
+    int layouts = 0;
+    int inserted = 0;
+    int removed = 0;
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++layouts; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++removed; });
+    for (int i = 0; i < 30; i += 2) {
+        Root().SetCFValue(Str("k" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".new"),
+                          Num(i));
+    }
+    Root().Remove(Str("k01"));
+    Root().Remove(Str("k03"));
+    EXPECT_TRUE(list->Refresh(""));
+    EXPECT_EQ(layouts, 1);
+    EXPECT_EQ(inserted + removed, 0);
+    EXPECT_EQ(list->ListCount(), 30 + 15 - 2);
+
+    layouts = 0;
+    Root().SetCFValue(Str("k11.new"), Num(1));
+    Root().SetCFValue(Str("k11.newer"), Num(2));
+    Root().Remove(Str("k20"));
+    EXPECT_TRUE(list->Refresh(""));
+    EXPECT_EQ(layouts, 0);
+    EXPECT_EQ(inserted, 1) << "two rows side by side, one insertion";
+    EXPECT_EQ(removed, 1);
 }
 
 } // namespace

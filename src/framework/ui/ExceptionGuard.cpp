@@ -1,6 +1,7 @@
 #include "framework/ui/ExceptionGuard.h"
 
 #include "framework/ui/Application.h"
+#include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
 
 #include <string>
@@ -72,6 +73,9 @@ bool Guard(const std::function<void()>& fn) noexcept {
     try {
         fn();
         return true;
+    } catch (const SessionEndingStop&) {
+        // An operation stopped for the end of the session, which the event loop carries out.
+        return false;
     } catch (...) {
         ReportUnhandledException(std::current_exception());
         return false;

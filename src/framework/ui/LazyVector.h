@@ -46,6 +46,14 @@ public:
         }
     }
     void clear() { resize(0); }
+    // The items become these; the facts stay.
+    void assign(std::vector<T>&& items) {
+        if (items.empty()) {
+            clear();
+        } else {
+            Made().items = std::move(items);
+        }
+    }
 
     const Facts& facts() const {
         static const Facts none{};

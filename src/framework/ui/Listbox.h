@@ -105,6 +105,14 @@ public:
     // among the top-level rows); answers the new row's index. Not while a folder is being
     // expanded.
     std::int64_t InsertItemRow(std::int64_t parent, std::int64_t position, const ListboxItem& item);
+    // Removes the rows going (children of the row parent, an expanded folder, -1 for the top
+    // level; each with its children) and inserts rows of the items coming among its children, in
+    // one change of the list that costs one pass over the children however many rows come and go:
+    // each item at its position among the children that stay, items of one position in the order
+    // given. Answers the new rows in that order. Not while a folder is being expanded.
+    std::vector<const ListboxRow*> ReplaceChildren(std::int64_t parent,
+                                                   const std::vector<const ListboxRow*>& going,
+                                                   std::vector<ListboxRows::PlacedItem> coming);
     // The row as the list keeps it: its item, parent and children; the root holds the top-level
     // rows.
     const ListboxRow& Row(std::int64_t row) const { return RowAt(row); }
@@ -277,6 +285,11 @@ private:
     template <class T> T& Lent(std::array<T, 4>& places) const;
     std::int64_t FlatRowOf(const QModelIndex& index) const;
     void Append(const std::string& text, bool folder);
+    // ReplaceChildren told to the view run by run, when the runs are few; false (nothing done)
+    // when they are not.
+    bool ReplaceChildrenByRuns(ListboxRow& owner, const std::vector<std::size_t>& going,
+                               const std::vector<ListboxRows::PlacedItem>& coming,
+                               std::vector<ListboxRow*>& added);
     void Expand(ListboxRow& row, std::int64_t index);
     void Collapse(ListboxRow& row, std::int64_t index);
     void ShowExpanded(const ListboxRow& row, bool expanded);

@@ -2,6 +2,9 @@
 
 #include "framework/ShownLine.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace framework {
 
 ListboxModel::ListboxModel(ListboxRows& rows, Cells& cells, QObject* parent)
@@ -225,15 +228,69 @@ void ListboxModel::RemoveRow(ListboxRow& row, const std::function<void()>& fn) {
 }
 
 void ListboxModel::InsertRow(ListboxRow& parent, int position, const std::function<void()>& fn) {
+    InsertRows(parent, position, 1, fn);
+}
+
+void ListboxModel::RemoveRows(ListboxRow& parent, int first, int last,
+                              const std::function<void()>& fn) {
+    Publish();
+    const std::int32_t published = parent.Published();
+    if ((parent.parent != nullptr && !parent.IsPublished()) || first >= published) {
+        fn();
+        return;
+    }
+    last = std::min(last, published - 1);
+    beginRemoveRows(parent.parent == nullptr ? QModelIndex() : IndexOf(parent), first, last);
+    fn();
+    parent.SetPublished(published - (last - first + 1));
+    endRemoveRows();
+}
+
+void ListboxModel::InsertRows(ListboxRow& parent, int position, int count,
+                              const std::function<void()>& fn) {
     Publish();
     if (parent.parent != nullptr && !parent.IsPublished()) {
         fn();
         return;
     }
-    beginInsertRows(parent.parent == nullptr ? QModelIndex() : IndexOf(parent), position, position);
+    beginInsertRows(parent.parent == nullptr ? QModelIndex() : IndexOf(parent), position,
+                    position + count - 1);
     fn();
-    parent.SetPublished(parent.Published() + 1);
+    parent.SetPublished(parent.Published() + count);
     endInsertRows();
+}
+
+void ListboxModel::ReplaceChildren(ListboxRow& parent,
+                                   const std::function<bool(const ListboxRow&)>& going,
+                                   const std::function<void()>& fn) {
+    Publish();
+    if (parent.parent != nullptr && !parent.IsPublished()) {
+        fn();
+        return;
+    }
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    // Which of them go, found while their rows still exist.
+    std::vector<bool> gone(static_cast<std::size_t>(before.size()), false);
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        for (const ListboxRow* row = RowOf(before[i]); row != nullptr; row = row->parent) {
+            if (going(*row)) {
+                gone[static_cast<std::size_t>(i)] = true;
+                break;
+            }
+        }
+    }
+    fn();
+    parent.SetPublished(static_cast<std::int32_t>(parent.children.size()));
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        ListboxRow* const row = gone[static_cast<std::size_t>(i)] ? nullptr : RowOf(before[i]);
+        after.append(row == nullptr ? QModelIndex()
+                                    : createIndex(row->indexInParent, before[i].column(), row));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 void ListboxModel::Reset(const std::function<void()>& fn) {

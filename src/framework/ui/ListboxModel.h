@@ -68,6 +68,17 @@ public:
     // fn inserts one row as the position-th child of parent, which is published and expanded
     // (or the root).
     void InsertRow(ListboxRow& parent, int position, const std::function<void()>& fn);
+    // fn removes the children first to last of parent, each with every row below it.
+    void RemoveRows(ListboxRow& parent, int first, int last, const std::function<void()>& fn);
+    // fn inserts count rows as the children of parent from position on; parent is published and
+    // expanded (or the root).
+    void InsertRows(ListboxRow& parent, int position, int count, const std::function<void()>& fn);
+    // fn removes the rows for which going answers true (with every row below them) and inserts
+    // rows among the children of parent, which is published and expanded (or the root): one
+    // change of layout, whatever the number of rows. Persistent indexes follow their rows; those
+    // of rows that went become invalid.
+    void ReplaceChildren(ListboxRow& parent, const std::function<bool(const ListboxRow&)>& going,
+                         const std::function<void()>& fn);
     void Reset(const std::function<void()>& fn);
     // fn reorders children; persistent indexes follow their rows.
     void Reorder(const std::function<void()>& fn);

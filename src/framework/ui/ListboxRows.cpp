@@ -1,6 +1,7 @@
 #include "framework/ui/ListboxRows.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace framework {
@@ -236,6 +237,59 @@ ListboxRow& ListboxRows::InsertItem(ListboxRow& parent, std::size_t position,
     Inserted(index);
     mLastIndex = index;
     mAdded = {&added, index};
+    return added;
+}
+
+std::vector<ListboxRow*> ListboxRows::ReplaceChildren(ListboxRow& parent,
+                                                      std::vector<std::size_t> going,
+                                                      const std::vector<PlacedItem>& coming) {
+    std::sort(going.begin(), going.end());
+    going.erase(std::unique(going.begin(), going.end()), going.end());
+    auto& children = parent.children;
+    std::int64_t removed = 0;
+    std::int64_t selected = 0;
+    for (const std::size_t position : going) {
+        const ListboxRow& row = *children[position];
+        removed += 1 + CountBelow(row, selected);
+        selected += row.selected ? 1 : 0;
+        ReleaseItems(row, true);
+    }
+    std::vector<std::unique_ptr<ListboxRow>> kept;
+    std::vector<ListboxRow*> added;
+    added.reserve(coming.size());
+    const std::size_t total = children.size() - going.size() + coming.size();
+    kept.reserve(total);
+    auto next = coming.begin();
+    const auto insertUpTo = [&](std::size_t position) {
+        for (; next != coming.end() && next->position <= position; ++next) {
+            auto row = std::make_unique<ListboxRow>();
+            row->parent = &parent;
+            row->folder = next->item.folder;
+            TakeItem(*row, next->item);
+            added.push_back(row.get());
+            kept.push_back(std::move(row));
+        }
+    };
+    auto gone = going.begin();
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (gone != going.end() && *gone == i) {
+            ++gone;
+            continue;
+        }
+        insertUpTo(kept.size() - added.size());
+        kept.push_back(std::move(children[i]));
+    }
+    insertUpTo(std::numeric_limits<std::size_t>::max());
+    children.assign(std::move(kept));
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        children[i]->indexInParent = static_cast<std::int32_t>(i);
+    }
+    mCount += static_cast<std::int64_t>(added.size()) - removed;
+    mSelectedCount -= selected;
+    Changed();
+    mRead = {};
+    mAdded = {};
+    mLastIndex = -1;
     return added;
 }
 

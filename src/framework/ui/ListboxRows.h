@@ -111,6 +111,17 @@ public:
     // Inserts such a row as the position-th child of parent (the root for a top-level row);
     // answers it. Not while a folder is being expanded.
     ListboxRow& InsertItem(ListboxRow& parent, std::size_t position, const ListboxItem& item);
+    // A row of an item to insert at a position among the children that stay (ReplaceChildren).
+    struct PlacedItem {
+        std::size_t position = 0;
+        ListboxItem item;
+    };
+    // Removes the children of parent at the positions going (each with every row below it) and
+    // inserts rows of the items coming, in one pass over the children: each at its position
+    // among the children that stay, items of one position in the order given (positions
+    // ascending). Answers the new rows in that order. Not while a folder is being expanded.
+    std::vector<ListboxRow*> ReplaceChildren(ListboxRow& parent, std::vector<std::size_t> going,
+                                             const std::vector<PlacedItem>& coming);
     // The row's item, key, number and flags become those of item (not its folder flag); the item
     // and key it had are released.
     void ReplaceItem(ListboxRow& row, const ListboxItem& item);

@@ -20,12 +20,17 @@ namespace {
 // handler may read it.
 std::atomic<int> gWriteEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+// Set by the handler, cleared as the event loop reads what it wrote.
+std::atomic<bool> gWaiting{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 // Runs in the signal's context: only async-signal-safe calls, errno left as it was.
 extern "C" void OnSessionEndSignal(int signal) {
     const int saved = errno;
     const int socket = gWriteEnd.load(std::memory_order_relaxed);
     if (socket >= 0) {
+        // Set before the write: the loop, reading after it clears the flag, finds the byte.
+        gWaiting.store(true);
         const auto byte = static_cast<unsigned char>(signal);
         [[maybe_unused]] const ssize_t written = ::write(socket, &byte, 1);
     }
@@ -72,6 +77,7 @@ SessionEndSignals::~SessionEndSignals() {
         mNotifier->deleteLater();
     }
     gWriteEnd.store(-1);
+    gWaiting.store(false);
     for (const int socket : mSockets) {
         if (socket >= 0) {
             ::close(socket);
@@ -93,6 +99,8 @@ void SessionEndSignals::Listen(std::function<void(int signal)> handler) {
 void SessionEndSignals::ReadPending() {
     std::array<unsigned char, 16> received{};
     ssize_t count = 0;
+    // Cleared first: a signal that comes while the handler runs is read on the next pass.
+    gWaiting.store(false);
     while ((count = ::read(mSockets[0], received.data(), received.size())) > 0) {
         for (ssize_t i = 0; i < count; ++i) {
             if (mHandler) {
@@ -100,6 +108,10 @@ void SessionEndSignals::ReadPending() {
             }
         }
     }
+}
+
+bool SessionEndSignals::Waiting() {
+    return gWaiting.load();
 }
 
 QString SessionEndSignals::Name(int signal) {

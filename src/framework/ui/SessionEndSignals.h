@@ -39,6 +39,9 @@ public:
 
     // "SIGTERM", "SIGINT", "SIGHUP"; "signal N" for others.
     static QString Name(int signal);
+    // Whether a signal came that the event loop has not handed to the handler yet (long
+    // operations stop for it: OperationStep).
+    static bool Waiting();
 
 private:
     void ReadPending();

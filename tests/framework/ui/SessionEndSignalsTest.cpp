@@ -1,5 +1,8 @@
 #include "framework/ui/SessionEndSignals.h"
 
+#include "framework/ui/ExceptionGuard.h"
+#include "framework/ui/OperationStep.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -72,6 +75,34 @@ TEST(SessionEndSignalsTest, ASignalIgnoredAtTheStartStaysIgnored) {
         EXPECT_EQ(HandlerOf(ignored), SIG_IGN);
         ::sigaction(ignored, &before, nullptr);
     }
+}
+
+// A long operation stops at its next step once a signal has come, until the event loop has taken
+// the signal; outside a stoppable operation nothing stops.
+TEST(SessionEndSignalsTest, AStoppableOperationStopsAtItsNextStepUntilTheLoopTakesTheSignal) {
+    SessionEndSignals sessionEnd;
+    std::vector<int> received;
+    sessionEnd.Listen([&](int got) { received.push_back(got); });
+    const auto stops = [] {
+        try {
+            framework::OperationStep();
+            return false;
+        } catch (const framework::SessionEndingStop&) {
+            return true;
+        }
+    };
+    {
+        const framework::StoppableOperation operation;
+        EXPECT_FALSE(stops());
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        EXPECT_TRUE(stops());
+        EXPECT_TRUE(stops()) << "every step, until the loop has the signal";
+        EXPECT_FALSE(framework::Guard([&] { framework::OperationStep(); })) << "stopped";
+    }
+    EXPECT_FALSE(stops()) << "no operation that may stop";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }));
+    const framework::StoppableOperation operation;
+    EXPECT_FALSE(stops()) << "the signal taken";
 }
 
 } // namespace
