@@ -230,6 +230,27 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
         }
         return rows;
     }
+    // The smaller side is indexed: a paste of many keys into a few rows looks each key up among
+    // the rows, an undo of it each row up among the keys.
+    if (root.children.size() < keys.size()) {
+        std::vector<KeyView> childKeys;
+        childKeys.reserve(root.children.size());
+        std::unordered_map<std::string_view, const ListboxRow*> byKey;
+        byKey.reserve(root.children.size());
+        for (const auto& child : root.children) {
+            if (IsEntryOfDictionary(*child)) {
+                byKey.emplace(childKeys.emplace_back(child->itemKey).View(), child.get());
+            }
+        }
+        std::size_t i = 0;
+        for (const std::string& key : keys) {
+            if (const auto found = byKey.find(key); found != byKey.end()) {
+                rows[i] = found->second;
+            }
+            ++i;
+        }
+        return rows;
+    }
     std::unordered_map<std::string_view, std::size_t> index;
     index.reserve(keys.size());
     for (const std::string& key : keys) {
@@ -380,10 +401,14 @@ DefaultsListBox::placeRemadeEntries(const std::unordered_set<const ListboxRow*>&
     }
     order.resize(coming.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto before = [&](std::size_t a, std::size_t b) {
         return positions[a] != positions[b] ? positions[a] < positions[b]
                                             : GoesBefore(texts[a], probes[a], texts[b], probes[b]);
-    });
+    };
+    // The keys come in byte order, which is the rows' order for most keys: one look confirms it.
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::sort(order.begin(), order.end(), before);
+    }
     std::vector<framework::ListboxRows::PlacedItem> placed;
     placed.reserve(order.size());
     for (const std::size_t i : order) {
