@@ -17,7 +17,6 @@
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -218,6 +217,29 @@ struct DefaultsListBox::RemadeEntry {
     RowIdentitySet selected;
 };
 
+// The top-level rows that a refresh removes, in the order they were added, each marked by its
+// place among the children for a look that costs no hashing.
+class DefaultsListBox::GoingRows {
+public:
+    explicit GoingRows(std::size_t children) : mMarked(children, false) {}
+    void Add(const ListboxRow& row) {
+        const auto at = static_cast<std::size_t>(row.indexInParent);
+        if (!mMarked[at]) {
+            mMarked[at] = true;
+            mRows.push_back(&row);
+        }
+    }
+    bool Contains(const ListboxRow& row) const {
+        return mMarked[static_cast<std::size_t>(row.indexInParent)];
+    }
+    bool Empty() const { return mRows.empty(); }
+    const std::vector<const ListboxRow*>& Rows() const { return mRows; }
+
+private:
+    std::vector<bool> mMarked;
+    std::vector<const ListboxRow*> mRows;
+};
+
 std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<std::string>& keys) {
     const ListboxRow& root = RootRow();
     std::vector<const ListboxRow*> rows(keys.size(), nullptr);
@@ -271,8 +293,9 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
 void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
     const auto domain = static_cast<CFDictionaryRef>(mRootDict->Reference());
     const std::vector<const ListboxRow*> rows = topLevelRowsOf(keys);
-    std::unordered_set<const ListboxRow*> going;
+    GoingRows going(RootRow().children.size());
     std::vector<RemadeEntry> coming;
+    coming.reserve(keys.size());
     // Rows of values that may stay where they stand, decided once every row that goes is known.
     std::vector<std::pair<const ListboxRow*, RemadeEntry>> changedInPlace;
     auto row = rows.begin();
@@ -290,7 +313,7 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
         }
         if (old != nullptr) {
             rememberRows(*old, remade);
-            going.insert(old);
+            going.Add(*old);
         }
         if (shown) {
             coming.push_back(std::move(remade));
@@ -309,10 +332,10 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
             continue;
         }
         rememberRows(*old, remade);
-        going.insert(old);
+        going.Add(*old);
         coming.push_back(std::move(remade));
     }
-    if (going.empty() && coming.empty()) {
+    if (going.Empty() && coming.empty()) {
         return;
     }
     framework::OperationStep();
@@ -324,7 +347,7 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
         each.item.key = CFRetain(each.item.key);
     }
     const std::vector<const ListboxRow*> added =
-        ReplaceChildren(-1, {going.begin(), going.end()}, std::move(placed));
+        ReplaceChildren(-1, going.Rows(), std::move(placed));
     framework::OperationStep();
     std::vector<std::int64_t> firsts;
     firsts.reserve(added.size());
@@ -352,8 +375,7 @@ void DefaultsListBox::rememberRows(const ListboxRow& old, RemadeEntry& remade) {
 }
 
 std::vector<framework::ListboxRows::PlacedItem>
-DefaultsListBox::placeRemadeEntries(const std::unordered_set<const ListboxRow*>& going,
-                                    const std::vector<RemadeEntry>& coming,
+DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<RemadeEntry>& coming,
                                     std::vector<std::size_t>& order) {
     const ListboxRow& root = RootRow();
     // Where a rebuild puts each, among the rows that stay: those that go may show their entries
@@ -361,7 +383,7 @@ DefaultsListBox::placeRemadeEntries(const std::unordered_set<const ListboxRow*>&
     std::vector<const ListboxRow*> staying;
     staying.reserve(root.children.size());
     for (const auto& child : root.children) {
-        if (!going.contains(child.get())) {
+        if (!going.Contains(*child)) {
             staying.push_back(child.get());
         }
     }
@@ -463,7 +485,7 @@ void DefaultsListBox::reopenPathsToMatches() {
 }
 
 bool DefaultsListBox::staysInPlace(const ListboxRow& old, const framework::ListboxItem& item,
-                                   const std::unordered_set<const ListboxRow*>& going) {
+                                   const GoingRows& going) {
     framework::ListboxRow probe;
     probe.parent = old.parent;
     probe.item = item.item;
@@ -475,13 +497,13 @@ bool DefaultsListBox::staysInPlace(const ListboxRow& old, const framework::Listb
     const auto& siblings = old.parent->children;
     const auto at = static_cast<std::size_t>(old.indexInParent);
     std::size_t before = at;
-    while (before > 0 && going.contains(siblings[before - 1].get())) {
+    while (before > 0 && going.Contains(*siblings[before - 1])) {
         if (at - --before > kLookedAt) {
             return false;
         }
     }
     std::size_t after = at + 1;
-    while (after < siblings.size() && going.contains(siblings[after].get())) {
+    while (after < siblings.size() && going.Contains(*siblings[after])) {
         if (++after - at > kLookedAt) {
             return false;
         }
