@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <memory_resource>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -273,7 +274,9 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
         }
         return rows;
     }
-    std::unordered_map<std::string_view, std::size_t> index;
+    // Its nodes come from one block, freed at once.
+    std::pmr::monotonic_buffer_resource nodes;
+    std::pmr::unordered_map<std::string_view, std::size_t> index(&nodes);
     index.reserve(keys.size());
     for (const std::string& key : keys) {
         index.emplace(key, index.size());
