@@ -235,8 +235,13 @@ private:
     // whole, else made in buffer.
     std::string_view SortText(const framework::ListboxRow& row, std::size_t column,
                               std::string& buffer);
+    // The child row of the key; nullptr when there is none.
     const framework::ListboxRow* FindChild(const framework::ListboxRow& parent,
                                            std::string_view key);
+    // The child row of the key where the order of a rebuild puts it, found by halving; nullptr
+    // when it is not there (absent, or out of that order) or the sort needs values to tell.
+    const framework::ListboxRow* findChildInOrder(const framework::ListboxRow& parent,
+                                                  std::string_view key);
     // The top-level rows of these keys, in the keys' order (nullptr where none).
     std::vector<const framework::ListboxRow*> topLevelRowsOf(const std::set<std::string>& keys);
     // Makes the rows of the top-level entries of these keys again (Refresh): a value that stays

@@ -94,18 +94,29 @@ bool DefaultsListBox::RowGoesBefore(const ListboxRow& a, const ListboxRow& b) {
 }
 
 const ListboxRow* DefaultsListBox::FindChild(const ListboxRow& parent, std::string_view key) {
+    if (const ListboxRow* const inOrder = findChildInOrder(parent, key)) {
+        return inOrder;
+    }
+    // A row out of that order (renamed since) is found by looking at each.
+    for (const auto& child : parent.children) {
+        if (RowHasKey(*child, key)) {
+            return child.get();
+        }
+    }
+    return nullptr;
+}
+
+const ListboxRow* DefaultsListBox::findChildInOrder(const ListboxRow& parent,
+                                                    std::string_view key) {
     const auto& children = parent.children;
-    if (children.empty()) {
+    // Other columns than the key's need the entry's value to place a row.
+    if (children.empty() || SortedColumn() > 0) {
         return nullptr;
     }
-    // Where the rows stand in the order of a rebuild the row is found by halving; a row out of
-    // that order (renamed since) by looking at each.
     ListboxRow probe;
     probe.parent = const_cast<ListboxRow*>(&parent);
-    std::string ownKey;
-    const bool dictionaryLevel = IsEntryOfDictionary(*children.front());
     cf::Owned<CFStringRef> keyString;
-    if (dictionaryLevel) {
+    if (IsEntryOfDictionary(*children.front())) {
         keyString = cf::Owned<CFStringRef>(
             CoreFoundation::detail::CreatePlatformString(std::string(key), kCFStringEncodingUTF8));
         probe.itemKey = keyString.get();
@@ -117,29 +128,17 @@ const ListboxRow* DefaultsListBox::FindChild(const ListboxRow& parent, std::stri
         }
         probe.itemNumber = static_cast<std::int32_t>(index);
     }
-    const std::int64_t column = SortedColumn();
-    // Other columns than the key's need the entry's value to place a row: look at each.
-    if (column <= 0) {
-        std::size_t low = 0;
-        std::size_t high = children.size();
-        while (low < high) {
-            const std::size_t middle = low + (high - low) / 2;
-            if (RowGoesBefore(*children[middle], probe)) {
-                low = middle + 1;
-            } else {
-                high = middle;
-            }
-        }
-        if (low < children.size() && RowHasKey(*children[low], key)) {
-            return children[low].get();
+    std::size_t low = 0;
+    std::size_t high = children.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (RowGoesBefore(*children[middle], probe)) {
+            low = middle + 1;
+        } else {
+            high = middle;
         }
     }
-    for (const auto& child : children) {
-        if (RowHasKey(*child, key)) {
-            return child.get();
-        }
-    }
-    return nullptr;
+    return low < children.size() && RowHasKey(*children[low], key) ? children[low].get() : nullptr;
 }
 
 std::int64_t DefaultsListBox::Event_FindRow(const RowIdentity& identity) {
@@ -245,13 +244,19 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
     const ListboxRow& root = RootRow();
     std::vector<const ListboxRow*> rows(keys.size(), nullptr);
     // A few keys are found by halving where the rows stand in key order; many, or any while
-    // another column is sorted, by one look at each row.
+    // another column is sorted, and the keys that halving did not find (new keys, most often) by
+    // one look at each row for all of them.
     if (SortedColumn() <= 0 && keys.size() * 16 < root.children.size()) {
         std::size_t i = 0;
+        bool allFound = true;
         for (const std::string& key : keys) {
-            rows[i++] = FindChild(root, key);
+            rows[i] = findChildInOrder(root, key);
+            allFound = allFound && rows[i] != nullptr;
+            ++i;
         }
-        return rows;
+        if (allFound) {
+            return rows;
+        }
     }
     // The smaller side is indexed: a paste of many keys into a few rows looks each key up among
     // the rows, an undo of it each row up among the keys.
@@ -278,16 +283,24 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
     std::pmr::monotonic_buffer_resource nodes;
     std::pmr::unordered_map<std::string_view, std::size_t> index(&nodes);
     index.reserve(keys.size());
+    std::size_t i = 0;
     for (const std::string& key : keys) {
-        index.emplace(key, index.size());
+        if (rows[i] == nullptr) {
+            index.emplace(key, i);
+        }
+        ++i;
     }
     for (const auto& child : root.children) {
+        if (index.empty()) {
+            break;
+        }
         if (!IsEntryOfDictionary(*child)) {
             continue;
         }
         const KeyView key(child->itemKey);
         if (const auto found = index.find(key.View()); found != index.end()) {
             rows[found->second] = child.get();
+            index.erase(found);
         }
     }
     return rows;
