@@ -8,6 +8,7 @@
 #include "corefoundation/SystemBundles.h"
 #include "framework/FunctionRegistry.h"
 #include "framework/RuntimeException.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/prefstore/CFPreferences.h"
 
 namespace CoreFoundation {
@@ -330,6 +331,37 @@ void CFPreferences::RemoveAll(const std::string& applicationID, bool allUsers) {
         true);
     CFPreferencesSetMultiple(nullptr, detail::As<CFArrayRef>(keys.Reference()),
                              StringRef(domain.Reference()), StringRef(user), StringRef(host));
+}
+
+void CFPreferences::RemoveMultiple(const std::string& applicationID, bool allUsers,
+                                   const std::vector<std::string>& keys) {
+    CFTypeRef user = nullptr;
+    CFTypeRef host = nullptr;
+    const CFString domain(applicationID);
+    if (keys.empty() || !Scope(allUsers, user, host) || IsNil(domain)) {
+        return;
+    }
+    std::vector<cf::Owned<CFStringRef>> names;
+    names.reserve(keys.size());
+    std::vector<const void*> references;
+    references.reserve(keys.size());
+    for (const std::string& key : keys) {
+        const CFStringRef name =
+            names
+                .emplace_back(CFStringCreateWithBytes(
+                    nullptr, reinterpret_cast<const UInt8*>(key.data()),
+                    static_cast<CFIndex>(key.size()), kCFStringEncodingUTF8, false))
+                .get();
+        if (name == nullptr) {
+            return;
+        }
+        references.push_back(name);
+    }
+    const cf::Owned<CFArrayRef> list(CFArrayCreate(nullptr, references.data(),
+                                                   static_cast<CFIndex>(references.size()),
+                                                   &kCFTypeArrayCallBacks));
+    CFPreferencesSetMultiple(nullptr, list.get(), StringRef(domain.Reference()), StringRef(user),
+                             StringRef(host));
 }
 
 namespace {

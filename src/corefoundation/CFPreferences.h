@@ -55,6 +55,9 @@ public:
     static std::string SyncFailure(const std::string& applicationID, bool allUsers);
     // Removes every key of the domain in the scope.
     static void RemoveAll(const std::string& applicationID, bool allUsers);
+    // Removes these keys of the domain in the scope, in one write.
+    static void RemoveMultiple(const std::string& applicationID, bool allUsers,
+                               const std::vector<std::string>& keys);
     // Writes every entry of the dictionary; removes nothing. A nil dictionary raises
     // NilObjectException.
     static void SetMultiple(const std::string& applicationID, bool allUsers,

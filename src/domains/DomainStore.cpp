@@ -31,6 +31,10 @@ public:
     void RemoveAll(const std::string& domain, bool allUsers) override {
         CoreFoundation::CFPreferences::RemoveAll(domain, allUsers);
     }
+    void RemoveMultiple(const std::string& domain, bool allUsers,
+                        const std::vector<std::string>& keys) override {
+        CoreFoundation::CFPreferences::RemoveMultiple(domain, allUsers, keys);
+    }
     void SetMultiple(const std::string& domain, bool allUsers,
                      const std::shared_ptr<const CoreFoundation::CFDictionary>& values) override {
         CoreFoundation::CFPreferences::SetMultiple(domain, allUsers, values);
@@ -60,6 +64,13 @@ DomainStore::ValuesForApp(const std::string& domain, bool allUsers) {
         }
     }
     return values;
+}
+
+void DomainStore::RemoveMultiple(const std::string& domain, bool allUsers,
+                                 const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
+        SetValueForApp(key, domain, allUsers, nullptr);
+    }
 }
 
 std::int64_t DomainStore::CatchUpForApp(const std::string& /*domain*/, bool /*allUsers*/) {

@@ -32,6 +32,9 @@ public:
     SetValueForApp(const std::string& key, const std::string& domain, bool allUsers,
                    const std::shared_ptr<const CoreFoundation::CFPropertyList>& value) = 0;
     virtual void RemoveAll(const std::string& domain, bool allUsers) = 0;
+    // Removes these keys. The default removes them one by one.
+    virtual void RemoveMultiple(const std::string& domain, bool allUsers,
+                                const std::vector<std::string>& keys);
     // Writes every entry of the dictionary; removes nothing.
     virtual void SetMultiple(const std::string& domain, bool allUsers,
                              const std::shared_ptr<const CoreFoundation::CFDictionary>& values) = 0;

@@ -74,6 +74,9 @@ void PrefsRoot::Remove(const std::shared_ptr<const CFType>& key) {
     const std::string name = KeyText(key);
     CFMutableDictionary::Remove(key);
     Changed(name);
+    if (mTopLevelToWrite) {
+        CFDictionaryRemoveValue(mTopLevelToWrite.get(), key->Reference());
+    }
     mStore->SetValueForApp(name, mBundleID, mIsHost, nullptr);
     mDirty = true;
 }
@@ -88,8 +91,19 @@ void PrefsRoot::SetCFValue(const std::shared_ptr<const CFType>& key,
     const auto stored = AsPropertyList(value);
     CFMutableDictionary::SetCFValue(key, value);
     Changed(name);
-    mStore->SetValueForApp(name, mBundleID, mIsHost, stored);
     mDirty = true;
+    if (mEntryWritesHeld > 0) {
+        if (!mTopLevelToWrite) {
+            mTopLevelToWrite = cf::Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
+                nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        }
+        // Answers the key itself unless it is mutable, which a key held must never be.
+        const OwnedReference heldKey(
+            CFStringCreateCopy(nullptr, static_cast<CFStringRef>(key->Reference())));
+        CFDictionarySetValue(mTopLevelToWrite.get(), heldKey.get(), value->Reference());
+        return;
+    }
+    mStore->SetValueForApp(name, mBundleID, mIsHost, stored);
 }
 
 bool PrefsRoot::Sync() {
@@ -238,8 +252,8 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
     if (topLevel->Count() > 0) {
         mStore->SetMultiple(mBundleID, mIsHost, topLevel);
     }
-    for (const std::string& key : removed) {
-        mStore->SetValueForApp(key, mBundleID, mIsHost, nullptr);
+    if (!removed.empty()) {
+        mStore->RemoveMultiple(mBundleID, mIsHost, removed);
     }
     for (const std::string& key : rewritten) {
         RootUpdate(key);
@@ -326,6 +340,13 @@ void PrefsRoot::WritingEachEntryOnce(const std::function<void()>& changes) {
     ++mEntryWritesHeld;
     const auto writeHeld = [this] {
         if (--mEntryWritesHeld == 0) {
+            // Top-level values first: an entry also changed inside is written whole after them.
+            if (const cf::Owned<CFMutableDictionaryRef> topLevel = std::move(mTopLevelToWrite);
+                topLevel && CFDictionaryGetCount(topLevel.get()) > 0) {
+                mStore->SetMultiple(
+                    mBundleID, mIsHost,
+                    std::make_shared<CoreFoundation::CFDictionary>(topLevel.get(), false));
+            }
             for (const std::string& rootKey : std::exchange(mEntriesToWrite, {})) {
                 WriteEntry(rootKey);
             }
@@ -364,9 +385,10 @@ void PrefsRoot::Changed(const std::string& key) {
 }
 
 void PrefsRoot::ChangedAt(const std::string& rootKey, KeyChain place) {
-    mChanges.keys.insert(rootKey);
+    // Many changes come in key order (an undo or redo of many entries): each then goes last.
+    mChanges.keys.insert(mChanges.keys.end(), rootKey);
     mChanges.places.push_back(std::move(place));
-    mShownChanges.keys.insert(rootKey);
+    mShownChanges.keys.insert(mShownChanges.keys.end(), rootKey);
 }
 
 KeyChain PrefsRoot::PlaceIn(const CFType& container, const std::string& rootKey,

@@ -1,7 +1,7 @@
 #pragma once
 // The loaded contents of one preference domain: a mutable dictionary of deep mutable copies of
 // the domain's top-level values, which writes every change through to the store before it
-// returns. Only Sync synchronises.
+// returns (inside WritingEachEntryOnce: before that returns). Only Sync synchronises.
 //
 // Leaves (strings, data, numbers, dates, Booleans) are held immutable, so a copy of the domain may
 // share them: nothing changes a loaded value in place, a change puts a new value in its place.
@@ -122,7 +122,9 @@ public:
                        const std::string& rootKey);
     // Runs changes, which may make many container operations inside the same top-level entries
     // (a paste of many entries into one dictionary): each such entry is written to the store
-    // once, after them (also when they throw), instead of once per operation.
+    // once, after them (also when they throw), instead of once per operation. Top-level values
+    // set meanwhile (a paste of many entries at the top level) go to the store in one write,
+    // before those entries; a removal is written at once.
     void WritingEachEntryOnce(const std::function<void()>& changes);
 
     // The domain name handed to the store (PrefsID::FullID) and its scope.
@@ -167,4 +169,6 @@ private:
     // Inside WritingEachEntryOnce: the top-level entries that wait for their write.
     int mEntryWritesHeld = 0;
     std::set<std::string> mEntriesToWrite;
+    // Inside WritingEachEntryOnce: the top-level values set, by key, that wait for their write.
+    cf::Owned<CFMutableDictionaryRef> mTopLevelToWrite;
 };

@@ -248,14 +248,15 @@ private:
     // in its place is shown by its row, every other entry's rows go and come back in one change
     // of the list.
     struct RemadeEntry;
+    class GoingRows;
     void refreshEntries(const std::set<std::string>& keys);
     // Notes which rows of the entry's row old (itself included) are expanded and selected.
     void rememberRows(const framework::ListboxRow& old, RemadeEntry& remade);
     // The new rows' places among the top-level rows that stay, in the order they go in; order
     // gets the index in coming of each.
     std::vector<framework::ListboxRows::PlacedItem>
-    placeRemadeEntries(const std::unordered_set<const framework::ListboxRow*>& going,
-                       const std::vector<RemadeEntry>& coming, std::vector<std::size_t>& order);
+    placeRemadeEntries(const GoingRows& going, const std::vector<RemadeEntry>& coming,
+                       std::vector<std::size_t>& order);
     // Opens the remade entry's row (at first) when it opens at once, and expands and selects its
     // rows that were.
     void restoreRemadeRows(std::int64_t first, const RemadeEntry& remade);
@@ -264,7 +265,7 @@ private:
     // Whether a row of this item would stand where the row old stands now, between its nearest
     // neighbours that do not go, so that old can show it without moving.
     bool staysInPlace(const framework::ListboxRow& old, const framework::ListboxItem& item,
-                      const std::unordered_set<const framework::ListboxRow*>& going);
+                      const GoingRows& going);
 
     // ListboxSource.
     std::string SourceCellText(const framework::ListboxRow& row, std::size_t column) override;

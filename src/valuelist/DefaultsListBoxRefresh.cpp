@@ -14,10 +14,10 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <memory_resource>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 
@@ -217,6 +217,29 @@ struct DefaultsListBox::RemadeEntry {
     RowIdentitySet selected;
 };
 
+// The top-level rows that a refresh removes, in the order they were added, each marked by its
+// place among the children for a look that costs no hashing.
+class DefaultsListBox::GoingRows {
+public:
+    explicit GoingRows(std::size_t children) : mMarked(children, false) {}
+    void Add(const ListboxRow& row) {
+        const auto at = static_cast<std::size_t>(row.indexInParent);
+        if (!mMarked[at]) {
+            mMarked[at] = true;
+            mRows.push_back(&row);
+        }
+    }
+    bool Contains(const ListboxRow& row) const {
+        return mMarked[static_cast<std::size_t>(row.indexInParent)];
+    }
+    bool Empty() const { return mRows.empty(); }
+    const std::vector<const ListboxRow*>& Rows() const { return mRows; }
+
+private:
+    std::vector<bool> mMarked;
+    std::vector<const ListboxRow*> mRows;
+};
+
 std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<std::string>& keys) {
     const ListboxRow& root = RootRow();
     std::vector<const ListboxRow*> rows(keys.size(), nullptr);
@@ -235,7 +258,30 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
             return rows;
         }
     }
-    std::unordered_map<std::string_view, std::size_t> index;
+    // The smaller side is indexed: a paste of many keys into a few rows looks each key up among
+    // the rows, an undo of it each row up among the keys.
+    if (root.children.size() < keys.size()) {
+        std::vector<KeyView> childKeys;
+        childKeys.reserve(root.children.size());
+        std::unordered_map<std::string_view, const ListboxRow*> byKey;
+        byKey.reserve(root.children.size());
+        for (const auto& child : root.children) {
+            if (IsEntryOfDictionary(*child)) {
+                byKey.emplace(childKeys.emplace_back(child->itemKey).View(), child.get());
+            }
+        }
+        std::size_t i = 0;
+        for (const std::string& key : keys) {
+            if (const auto found = byKey.find(key); found != byKey.end()) {
+                rows[i] = found->second;
+            }
+            ++i;
+        }
+        return rows;
+    }
+    // Its nodes come from one block, freed at once.
+    std::pmr::monotonic_buffer_resource nodes;
+    std::pmr::unordered_map<std::string_view, std::size_t> index(&nodes);
     index.reserve(keys.size());
     std::size_t i = 0;
     for (const std::string& key : keys) {
@@ -263,8 +309,9 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
 void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
     const auto domain = static_cast<CFDictionaryRef>(mRootDict->Reference());
     const std::vector<const ListboxRow*> rows = topLevelRowsOf(keys);
-    std::unordered_set<const ListboxRow*> going;
+    GoingRows going(RootRow().children.size());
     std::vector<RemadeEntry> coming;
+    coming.reserve(keys.size());
     // Rows of values that may stay where they stand, decided once every row that goes is known.
     std::vector<std::pair<const ListboxRow*, RemadeEntry>> changedInPlace;
     auto row = rows.begin();
@@ -282,7 +329,7 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
         }
         if (old != nullptr) {
             rememberRows(*old, remade);
-            going.insert(old);
+            going.Add(*old);
         }
         if (shown) {
             coming.push_back(std::move(remade));
@@ -301,10 +348,10 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
             continue;
         }
         rememberRows(*old, remade);
-        going.insert(old);
+        going.Add(*old);
         coming.push_back(std::move(remade));
     }
-    if (going.empty() && coming.empty()) {
+    if (going.Empty() && coming.empty()) {
         return;
     }
     framework::OperationStep();
@@ -316,7 +363,7 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
         each.item.key = CFRetain(each.item.key);
     }
     const std::vector<const ListboxRow*> added =
-        ReplaceChildren(-1, {going.begin(), going.end()}, std::move(placed));
+        ReplaceChildren(-1, going.Rows(), std::move(placed));
     framework::OperationStep();
     std::vector<std::int64_t> firsts;
     firsts.reserve(added.size());
@@ -344,8 +391,7 @@ void DefaultsListBox::rememberRows(const ListboxRow& old, RemadeEntry& remade) {
 }
 
 std::vector<framework::ListboxRows::PlacedItem>
-DefaultsListBox::placeRemadeEntries(const std::unordered_set<const ListboxRow*>& going,
-                                    const std::vector<RemadeEntry>& coming,
+DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<RemadeEntry>& coming,
                                     std::vector<std::size_t>& order) {
     const ListboxRow& root = RootRow();
     // Where a rebuild puts each, among the rows that stay: those that go may show their entries
@@ -353,7 +399,7 @@ DefaultsListBox::placeRemadeEntries(const std::unordered_set<const ListboxRow*>&
     std::vector<const ListboxRow*> staying;
     staying.reserve(root.children.size());
     for (const auto& child : root.children) {
-        if (!going.contains(child.get())) {
+        if (!going.Contains(*child)) {
             staying.push_back(child.get());
         }
     }
@@ -393,10 +439,14 @@ DefaultsListBox::placeRemadeEntries(const std::unordered_set<const ListboxRow*>&
     }
     order.resize(coming.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto before = [&](std::size_t a, std::size_t b) {
         return positions[a] != positions[b] ? positions[a] < positions[b]
                                             : GoesBefore(texts[a], probes[a], texts[b], probes[b]);
-    });
+    };
+    // The keys come in byte order, which is the rows' order for most keys: one look confirms it.
+    if (!std::is_sorted(order.begin(), order.end(), before)) {
+        std::sort(order.begin(), order.end(), before);
+    }
     std::vector<framework::ListboxRows::PlacedItem> placed;
     placed.reserve(order.size());
     for (const std::size_t i : order) {
@@ -451,7 +501,7 @@ void DefaultsListBox::reopenPathsToMatches() {
 }
 
 bool DefaultsListBox::staysInPlace(const ListboxRow& old, const framework::ListboxItem& item,
-                                   const std::unordered_set<const ListboxRow*>& going) {
+                                   const GoingRows& going) {
     framework::ListboxRow probe;
     probe.parent = old.parent;
     probe.item = item.item;
@@ -463,13 +513,13 @@ bool DefaultsListBox::staysInPlace(const ListboxRow& old, const framework::Listb
     const auto& siblings = old.parent->children;
     const auto at = static_cast<std::size_t>(old.indexInParent);
     std::size_t before = at;
-    while (before > 0 && going.contains(siblings[before - 1].get())) {
+    while (before > 0 && going.Contains(*siblings[before - 1])) {
         if (at - --before > kLookedAt) {
             return false;
         }
     }
     std::size_t after = at + 1;
-    while (after < siblings.size() && going.contains(siblings[after].get())) {
+    while (after < siblings.size() && going.Contains(*siblings[after])) {
         if (++after - at > kLookedAt) {
             return false;
         }

@@ -99,6 +99,19 @@ TEST_F(StoreTest, RemoveAllThenSetMultipleReplacesTheContents) {
                 testing::UnorderedElementsAre("a", "b", "c"));
 }
 
+// Removing many keys in one write leaves the others, also once synchronised and read again.
+TEST_F(StoreTest, RemoveMultipleRemovesOnlyThoseKeys) {
+    for (const char* key : {"a", "b", "c"}) {
+        CFPreferences::SetValueForApp(key, kDomain, false, Text("x"));
+    }
+    ASSERT_TRUE(CFPreferences::SyncForApp(kDomain, false));
+    CFPreferences::RemoveMultiple(kDomain, false, {"a", "c", "absent"});
+    EXPECT_THAT(CFPreferences::KeysForApp(kDomain, false), testing::ElementsAre("b"));
+    ASSERT_TRUE(CFPreferences::SyncForApp(kDomain, false));
+    _CFPreferencesResetForTests();
+    EXPECT_THAT(CFPreferences::KeysForApp(kDomain, false), testing::ElementsAre("b"));
+}
+
 TEST_F(StoreTest, SetMultipleOfNilWritesNothing) {
     EXPECT_THROW(CFPreferences::SetMultiple(kDomain, false, nullptr),
                  framework::NilObjectException);

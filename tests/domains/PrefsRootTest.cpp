@@ -190,6 +190,37 @@ TEST_F(PrefsRootTest, ChangesWrittenEachEntryOnceWriteEachAfterThem) {
                                    {"late", Num(9)}})));
 }
 
+// Top-level values set among such changes (a paste of many entries at the top level) reach the
+// store in one write after them, before the entries changed inside; a removal is written at once
+// and stays removed.
+TEST_F(PrefsRootTest, TopLevelValuesSetWhileWritingEachEntryOnceGoInOneWrite) {
+    Seed(Domain(), {{"D", Dict({{"x", Num(1)}})}, {"gone", Str("g")}});
+    const auto root = Load(Domain());
+    store->Clear();
+    root->WritingEachEntryOnce([&] {
+        root->SetCFValue(Str("A"), Str("a"));
+        root->SetCFValue(Str("B"), Str("b"));
+        root->SetCFValue(Str("B"), Str("b2"));
+        root->SetCFValue(Str("dropped"), Str("d"));
+        root->SetCFValue(Str("dropped"), nullptr);
+        root->SetCFValue(Str("N"), Dict({}));
+        root->SetValue(At<CFMutableDictionary>(*root, "N"), "inner", Num(2), "N");
+        root->Remove(Str("gone"));
+        EXPECT_EQ(store->Writes(), (Calls{"remove dropped", "remove gone"})) << "not yet";
+    });
+    EXPECT_EQ(store->Writes(),
+              (Calls{"remove dropped", "remove gone", "setMultiple", "remove N", "set N"}));
+    EXPECT_TRUE(Stored(Domain(), "A")->Equals(Str("a")));
+    EXPECT_TRUE(Stored(Domain(), "B")->Equals(Str("b2")));
+    EXPECT_TRUE(Stored(Domain(), "N")->Equals(Dict({{"inner", Num(2)}})));
+    EXPECT_FALSE(Stored(Domain(), "dropped"));
+    EXPECT_FALSE(Stored(Domain(), "gone"));
+    EXPECT_TRUE(root->Sync());
+    _CFPreferencesResetForTests();
+    EXPECT_TRUE(Stored(Domain(), "B")->Equals(Str("b2")));
+    EXPECT_FALSE(Stored(Domain(), "dropped"));
+}
+
 // A nested change can make a top-level value that the store refuses (here one pasted so deep that
 // no file can hold it). Its rewrite removes the key first, yet the key must keep its stored value
 // and Sync must say that saving failed.
