@@ -11,7 +11,11 @@
 //   - typing "1", "12", "123" into the filter field as a user types and taking it back with
 //     Backspace to the empty filter, on a domain where a sixth of the values are small
 //     dictionaries, each keystroke through the field's pause (beside that domain's read+write);
-//   - the memory of a fresh process with the window open on the domain: resident and peak.
+//   - the memory of a fresh process with the window open on the domain: resident and peak;
+//   - a paste of many entries (Ctrl+V), its undo and its redo: into the domain of 10 entries, at
+//     its top level and into an expanded dictionary, and at the top level of the domain of
+//     200,000 entries (below, with its own table: within 3 x the read+write of the file the
+//     paste leaves + 0.1 s).
 // Every figure is the median of five repetitions, each after an untimed run of its own. At the
 // end a table sets each figure beside its yardstick and its budget:
 //   - opening: what it costs more than a domain of 10 entries, within 3 x read+write + 0.1 s;
@@ -713,8 +717,15 @@ BENCHMARK(FilterKeystroke)->Apply(Sizes);
 // same mixed values (keys "pasted.…") on the clipboard, pasted with Ctrl+V into the domain of 10
 // entries, at its top level (nothing selected) or into its dictionary "entry.000000" (selected
 // and expanded); then Ctrl+Z and Ctrl+Shift+Z. Each beside the codec's read+write of the file the
-// paste leaves.
-enum class PastePlace { TopLevel, IntoDictionary };
+// paste leaves. Also 5,000 and 20,000 entries pasted at the top level of the domain of 200,000
+// entries, among its rows.
+enum class PastePlace { TopLevel, IntoDictionary, AmongManyRows };
+
+constexpr std::int64_t kManyRows = 200000;
+
+std::int64_t EntriesBeforePaste(PastePlace place) {
+    return place == PastePlace::AmongManyRows ? kManyRows : kSmall;
+}
 
 std::string PastedKey(std::int64_t i) {
     char key[32];
@@ -746,17 +757,19 @@ const std::string& PastedXML(std::int64_t count) {
 
 // The file that a paste of count entries leaves, made once, for the yardstick.
 fs::path PastedFile(std::int64_t count, PastePlace place) {
-    const fs::path file =
-        Root().Folder() / ("com.example.Pasted" + std::to_string(count) +
-                           (place == PastePlace::TopLevel ? "" : ".nested") + ".plist");
+    const fs::path file = Root().Folder() / ("com.example.Pasted" + std::to_string(count) +
+                                             (place == PastePlace::TopLevel         ? ""
+                                              : place == PastePlace::IntoDictionary ? ".nested"
+                                                                                    : ".among") +
+                                             ".plist");
     if (!fs::exists(file)) {
         const cf::Owned<CFMutableDictionaryRef> domain(CFDictionaryCreateMutable(
             nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-        for (std::int64_t i = 0; i < kSmall; ++i) {
+        for (std::int64_t i = 0; i < EntriesBeforePaste(place); ++i) {
             CFDictionarySetValue(domain.get(), Text(KeyOf(i)).get(), Entry(i).get());
         }
         const cf::Owned<CFMutableDictionaryRef> pasted = PastedEntries(count);
-        if (place == PastePlace::TopLevel) {
+        if (place != PastePlace::IntoDictionary) {
             CFDictionaryApplyFunction(
                 pasted.get(),
                 [](const void* key, const void* value, void* into) {
@@ -781,10 +794,11 @@ fs::path PastedFile(std::int64_t count, PastePlace place) {
     return file;
 }
 
-// A window on the domain of 10 entries with the paste's place chosen and the clipboard filled.
+// A window on the domain pasted into, with the paste's place chosen and the clipboard filled.
 class PasteSession : public Session {
 public:
-    PasteSession(std::int64_t count, PastePlace place) : Session(kSmall), mPlace(place) {
+    PasteSession(std::int64_t count, PastePlace place)
+        : Session(EntriesBeforePaste(place)), mPlace(place) {
         framework::Clipboard::Put(PastedXML(count));
         ChoosePlace();
     }
@@ -804,7 +818,7 @@ public:
 
 private:
     void ChoosePlace() const {
-        if (mPlace == PastePlace::TopLevel) {
+        if (mPlace != PastePlace::IntoDictionary) {
             List().SetListIndex(-1);
             List().setFocus();
             Idle();
@@ -863,6 +877,17 @@ BENCHMARK_CAPTURE(PasteCodecReadWrite, nested, PastePlace::IntoDictionary)->Appl
 BENCHMARK_CAPTURE(Paste, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(PasteUndone, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(PasteRedone, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
+
+void PasteAmongManyRowsSizes(benchmark::internal::Benchmark* b) {
+    b->Arg(5000)->Arg(20000);
+    b->Repetitions(kRepetitions)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(PasteCodecReadWrite, among, PastePlace::AmongManyRows)
+    ->Apply(PasteAmongManyRowsSizes);
+BENCHMARK_CAPTURE(Paste, among, PastePlace::AmongManyRows)->Apply(PasteAmongManyRowsSizes);
+BENCHMARK_CAPTURE(PasteUndone, among, PastePlace::AmongManyRows)->Apply(PasteAmongManyRowsSizes);
+BENCHMARK_CAPTURE(PasteRedone, among, PastePlace::AmongManyRows)->Apply(PasteAmongManyRowsSizes);
 
 // The medians of the run, by benchmark name and size.
 struct Median {
@@ -968,7 +993,7 @@ void PrintTable() {
 void PrintPasteTable() {
     std::printf("\n%-18s %8s %11s %10s %8s %11s %10s %s\n", "figure", "entries", "median",
                 "read+write", "x r+w", "budget", "x budget", "growth");
-    for (const char* place : {"top", "nested"}) {
+    for (const char* place : {"top", "nested", "among"}) {
         const std::string suffix = std::string("/") + place;
         for (const std::int64_t size : {5000, 20000, 50000, 200000}) {
             const Median* const rw = Find("PasteCodecReadWrite" + suffix, size);
