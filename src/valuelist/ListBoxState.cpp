@@ -182,10 +182,15 @@ bool ListBoxState::RestoreState(bool selectNeighbour) {
         const bool lookingForNeighbour = selectNeighbour && !mAfterLastSelected.empty();
         const bool walk = expanding || !mSelected.empty() || lookingForNeighbour;
         // The count is read at every step: expanding a row inserts its children into this walk.
+        const bool anyRowMatters = !mSelected.empty() || lookingForNeighbour;
         for (std::int64_t row = 0; walk && row < list->ListCount(); ++row) {
+            const bool mayExpand = expanding && list->Expandable(row);
+            if (!mayExpand && !anyRowMatters) {
+                continue;
+            }
             // Decided before the expansion changes the rows.
             const RowIdentity& identity = list->RowID(row);
-            const bool expand = expanding && mExpanded.contains(identity);
+            const bool expand = mayExpand && mExpanded.contains(identity);
             const bool select = !mSelected.empty() && mSelected.contains(identity);
             const bool isNeighbour =
                 !select && lookingForNeighbour && identity == mAfterLastSelected;

@@ -18,6 +18,7 @@ public:
     bool Selected(std::int64_t row) const override { return mList.Selected(row); }
     void SetSelected(std::int64_t row, bool selected) override { mList.SetSelected(row, selected); }
     bool Expanded(std::int64_t row) const override { return mList.Expanded(row); }
+    bool Expandable(std::int64_t row) const override { return mList.RowIsFolder(row); }
     void SetExpanded(std::int64_t row, bool expanded) override { mList.SetExpanded(row, expanded); }
     void SetListIndex(std::int64_t row) override { mList.SetListIndex(row); }
     std::int64_t ScrollPosition() const override { return mList.ScrollPosition(); }

@@ -26,6 +26,9 @@ public:
     virtual bool Selected(std::int64_t row) const = 0;
     virtual void SetSelected(std::int64_t row, bool selected) = 0;
     virtual bool Expanded(std::int64_t row) const = 0;
+    // False for a row that can never be expanded: a restore that selects nothing then needs no
+    // identity of it.
+    virtual bool Expandable(std::int64_t /*row*/) const { return true; }
     // Expanding a row inserts its children right below it before it returns.
     virtual void SetExpanded(std::int64_t row, bool expanded) = 0;
     // -1 deselects every row; a row index selects exactly that row.
