@@ -87,7 +87,11 @@ void PrefsRoot::SetCFValue(const std::shared_ptr<const CFType>& key,
         Remove(key);
         return;
     }
-    const std::string name = KeyText(key);
+    SetTopLevel(key, KeyText(key), value);
+}
+
+void PrefsRoot::SetTopLevel(const std::shared_ptr<const CFType>& key, const std::string& name,
+                            const std::shared_ptr<const CFType>& value) {
     const auto stored = AsPropertyList(value);
     CFMutableDictionary::SetCFValue(key, value);
     Changed(name);
@@ -308,9 +312,18 @@ void PrefsRoot::Rename(const std::shared_ptr<CFMutableDictionary>& dictionary,
 void PrefsRoot::SetValue(const std::shared_ptr<CFMutableDictionary>& dictionary,
                          const std::string& key, const std::shared_ptr<CFType>& value,
                          const std::string& rootKey) {
-    const auto name = CoreFoundation::MakeCFString(key);
+    SetValue(dictionary, CoreFoundation::MakeCFString(key), key, value, rootKey);
+}
+
+void PrefsRoot::SetValue(const std::shared_ptr<CFMutableDictionary>& dictionary,
+                         const std::shared_ptr<const CFType>& name, const std::string& key,
+                         const std::shared_ptr<CFType>& value, const std::string& rootKey) {
     if (IsThisDictionary(Required(dictionary))) {
-        SetCFValue(name, value);
+        if (IsNil(value)) {
+            Remove(name);
+        } else {
+            SetTopLevel(name, key, value);
+        }
         return;
     }
     dictionary->SetCFValue(name, value);

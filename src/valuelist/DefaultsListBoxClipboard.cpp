@@ -9,6 +9,7 @@
 #include "corefoundation/PlatformStrings.h"
 #include "corefoundation/PropertyListFunctions.h"
 #include "framework/StoreRoot.h"
+#include "framework/TextTrim.h"
 #include "framework/ui/Clipboard.h"
 #include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
@@ -65,6 +66,17 @@ bool FitsInAFile(CFTypeRef value, std::size_t pathLength) {
 
 std::string WrappedKeyText(const std::shared_ptr<CFType>& key) {
     return CoreFoundation::NotRetainedStringValue(key->Reference());
+}
+
+// Whether a pasted key goes in as its own string: an ASCII text (its text names it exactly) that
+// is not blank and that the dictionary lacks, which uniqueKey would answer unchanged.
+bool KeepsItsString(const CoreFoundation::CFDictionary& into, const std::shared_ptr<CFType>& key) {
+    if (CFGetTypeID(key->Reference()) != CFStringGetTypeID()) {
+        return false;
+    }
+    const std::optional<std::string_view> text =
+        CoreFoundation::detail::AsciiView(static_cast<CFStringRef>(key->Reference()));
+    return text && !framework::Trim(*text).empty() && !into.HasKey(key);
 }
 
 void Refuse(const std::string& reason) {
@@ -205,10 +217,11 @@ void DefaultsListBox::pasteFromClipboard(bool spread) {
 
 void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& xml, bool spread) {
     std::string message;
+    // Leaves immutable, as the loaded domain holds them: the store and the undo steps share them.
     const std::shared_ptr<CFType> value =
         std::dynamic_pointer_cast<CFType>(CoreFoundation::NewCFPropertyList(
             std::make_shared<CoreFoundation::CFData>(framework::MemoryBlock::FromString(xml)),
-            CoreFoundation::kMutableContainersAndLeaves, message));
+            CoreFoundation::kMutableContainers, message));
     if (CoreFoundation::IsNil(value)) {
         Refuse(NoPropertyListReason(xml, message));
         return;
@@ -234,11 +247,14 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
     // An empty dictionary has nothing to spread: it goes in as one entry.
     const bool spreads = dictionary && dictionary->Count() > 0;
     const auto entryValue = [&](const std::shared_ptr<CFType>& entryKey) {
-        return dictionary->CFValue(entryKey, CoreFoundation::kMutableContainersAndLeaves);
+        return dictionary->CFValue(entryKey, CoreFoundation::kMutableContainers);
     };
-    // Each entry inserted stays in view under the filter.
+    // Each entry inserted stays in view under the filter; without one, every entry is in view.
+    const bool filtering = mFilter.Active();
     const auto inserted = [&](const framework::Variant& entry) {
-        ShowDespiteFilter(ContainerIdentityPlus(*target, entry));
+        if (filtering) {
+            ShowDespiteFilter(ContainerIdentityPlus(*target, entry));
+        }
     };
     // The entry that holds the container is written once, however many entries go in.
     mRootDict->WritingEachEntryOnce([&] {
@@ -263,6 +279,12 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
             } else {
                 // One by one, so that each key is made unique against those written before it.
                 for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
+                    if (KeepsItsString(*into, entryKey)) {
+                        key = WrappedKeyText(entryKey);
+                        inserted(key);
+                        mRootDict->SetValue(into, entryKey, key, entryValue(entryKey), rootKey);
+                        continue;
+                    }
                     key = uniqueKey(*into, WrappedKeyText(entryKey));
                     inserted(key);
                     mRootDict->SetValue(into, key, entryValue(entryKey), rootKey);
