@@ -18,6 +18,7 @@
 #include "valuelist/WriteCommand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -76,7 +77,36 @@ bool KeepsItsString(const CoreFoundation::CFDictionary& into, const std::shared_
     }
     const std::optional<std::string_view> text =
         CoreFoundation::detail::AsciiView(static_cast<CFStringRef>(key->Reference()));
-    return text && !framework::Trim(*text).empty() && !into.HasKey(key);
+    if (!text || text->empty()) {
+        return false;
+    }
+    // A text that does not begin with white space is not blank: no look for the rest.
+    const bool blank = std::isspace(static_cast<unsigned char>(text->front())) != 0 &&
+                       framework::Trim(*text).empty();
+    return !blank && !into.HasKey(key);
+}
+
+// A dictionary entry as a paste inserts it: its key, and its value with mutable containers.
+struct PastedEntry {
+    std::shared_ptr<CFType> key;
+    std::shared_ptr<CFType> value;
+};
+
+// The entries in the order of the dictionary's keys (CFDictionary::Keys), read in one pass.
+std::vector<PastedEntry> EntriesOf(const CoreFoundation::CFDictionary& dictionary) {
+    const auto count = static_cast<std::size_t>(dictionary.Count());
+    std::vector<const void*> keys(count);
+    std::vector<const void*> values(count);
+    CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(dictionary.Reference()), keys.data(),
+                                 values.data());
+    std::vector<PastedEntry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        entries.push_back(
+            {CFType::NewObject(keys[i], false, CoreFoundation::kImmutable),
+             CFType::NewObject(values[i], false, CoreFoundation::kMutableContainers)});
+    }
+    return entries;
 }
 
 void Refuse(const std::string& reason) {
@@ -246,9 +276,8 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
     const auto dictionary = std::dynamic_pointer_cast<CoreFoundation::CFDictionary>(value);
     // An empty dictionary has nothing to spread: it goes in as one entry.
     const bool spreads = dictionary && dictionary->Count() > 0;
-    const auto entryValue = [&](const std::shared_ptr<CFType>& entryKey) {
-        return dictionary->CFValue(entryKey, CoreFoundation::kMutableContainers);
-    };
+    const std::vector<PastedEntry> entries =
+        spreads ? EntriesOf(*dictionary) : std::vector<PastedEntry>();
     // Each entry inserted stays in view under the filter; without one, every entry is in view.
     const bool filtering = mFilter.Active();
     const auto inserted = [&](const framework::Variant& entry) {
@@ -261,9 +290,9 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
         if (index >= 0) {
             const auto array = framework::Cast<CoreFoundation::CFMutableArray>(container);
             if (spread && spreads) {
-                for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
+                for (const PastedEntry& entry : entries) {
                     inserted(index);
-                    mRootDict->InsertElement(array, index++, entryValue(entryKey), rootKey);
+                    mRootDict->InsertElement(array, index++, entry.value, rootKey);
                 }
                 --index;
             } else {
@@ -278,16 +307,16 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
                 mRootDict->SetValue(into, key, value, rootKey);
             } else {
                 // One by one, so that each key is made unique against those written before it.
-                for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
-                    if (KeepsItsString(*into, entryKey)) {
-                        key = WrappedKeyText(entryKey);
+                for (const PastedEntry& entry : entries) {
+                    if (KeepsItsString(*into, entry.key)) {
+                        key = WrappedKeyText(entry.key);
                         inserted(key);
-                        mRootDict->SetValue(into, entryKey, key, entryValue(entryKey), rootKey);
+                        mRootDict->SetValue(into, entry.key, key, entry.value, rootKey);
                         continue;
                     }
-                    key = uniqueKey(*into, WrappedKeyText(entryKey));
+                    key = uniqueKey(*into, WrappedKeyText(entry.key));
                     inserted(key);
-                    mRootDict->SetValue(into, key, entryValue(entryKey), rootKey);
+                    mRootDict->SetValue(into, key, entry.value, rootKey);
                 }
             }
         }
