@@ -250,7 +250,10 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
     // Leaves immutable, as the loaded domain holds them: the store and the undo steps share them.
     const std::shared_ptr<CFType> value =
         std::dynamic_pointer_cast<CFType>(CoreFoundation::NewCFPropertyList(
-            std::make_shared<CoreFoundation::CFData>(framework::MemoryBlock::FromString(xml)),
+            std::make_shared<CoreFoundation::CFData>(
+                CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()),
+                             static_cast<CFIndex>(xml.size())),
+                true),
             CoreFoundation::kMutableContainers, message));
     if (CoreFoundation::IsNil(value)) {
         Refuse(NoPropertyListReason(xml, message));
