@@ -75,25 +75,32 @@ bool ReadsAsValue(const void* key, const void* value, PropertyListTypes& types) 
 
 // The entries that a key-by-key read would answer: the dictionary itself when that is all of them.
 CFDictionaryRef CopyReadableEntries(CFDictionaryRef values) {
-    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(values));
-    std::vector<const void*> keys(count);
-    std::vector<const void*> objects(count);
-    CFDictionaryGetKeysAndValues(values, keys.data(), objects.data());
-    PropertyListTypes types;
-    std::size_t readable = 0;
-    while (readable < count && ReadsAsValue(keys[readable], objects[readable], types)) {
-        ++readable;
-    }
-    if (readable == count) {
+    struct Readable {
+        PropertyListTypes types;
+        bool all = true;
+        CFMutableDictionaryRef kept = nullptr;
+    } readable;
+    CFDictionaryApplyFunction(
+        values,
+        [](const void* key, const void* value, void* context) {
+            auto& each = *static_cast<Readable*>(context);
+            each.all = each.all && ReadsAsValue(key, value, each.types);
+        },
+        &readable);
+    if (readable.all) {
         return detail::As<CFDictionaryRef>(CFRetain(values));
     }
     const CFMutableDictionary kept;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (ReadsAsValue(keys[i], objects[i], types)) {
-            CFDictionarySetValue(detail::As<CFMutableDictionaryRef>(kept.Reference()), keys[i],
-                                 objects[i]);
-        }
-    }
+    readable.kept = detail::As<CFMutableDictionaryRef>(kept.Reference());
+    CFDictionaryApplyFunction(
+        values,
+        [](const void* key, const void* value, void* context) {
+            auto& each = *static_cast<Readable*>(context);
+            if (ReadsAsValue(key, value, each.types)) {
+                CFDictionarySetValue(each.kept, key, value);
+            }
+        },
+        &readable);
     return CFDictionaryCreateCopy(nullptr, detail::As<CFDictionaryRef>(kept.Reference()));
 }
 

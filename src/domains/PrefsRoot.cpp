@@ -46,22 +46,24 @@ using OwnedReference = std::unique_ptr<const void, ReleaseReference>;
 // under its key in to, in one pass without a wrapper per entry. The keys are immutable strings
 // and are shared too; an entry whose key is no string or whose value cannot be copied is skipped.
 void AddCopies(CFDictionaryRef from, CFMutableDictionaryRef to) {
-    const auto count = static_cast<std::size_t>(CFDictionaryGetCount(from));
-    std::vector<const void*> keys(count);
-    std::vector<const void*> values(count);
-    CFDictionaryGetKeysAndValues(from, keys.data(), values.data());
-    for (std::size_t i = 0; i < count; ++i) {
-        if (CFGetTypeID(keys[i]) != CFStringGetTypeID()) {
-            continue;
-        }
-        // Answers the key itself unless it is mutable, which a key in to must never be.
-        const OwnedReference key(CFStringCreateCopy(nullptr, static_cast<CFStringRef>(keys[i])));
-        const OwnedReference copy(CFPropertyListCreateDeepCopy(
-            nullptr, values[i], static_cast<CFOptionFlags>(CoreFoundation::kMutableContainers)));
-        if (copy) {
-            CFDictionarySetValue(to, key.get(), copy.get());
-        }
-    }
+    _CFDictionaryReserve(to, CFDictionaryGetCount(to) + CFDictionaryGetCount(from));
+    CFDictionaryApplyFunction(
+        from,
+        [](const void* key, const void* value, void* target) {
+            if (CFGetTypeID(key) != CFStringGetTypeID()) {
+                return;
+            }
+            // Answers the key itself unless it is mutable, which a key in to must never be.
+            const OwnedReference keyCopy(
+                CFStringCreateCopy(nullptr, static_cast<CFStringRef>(key)));
+            const OwnedReference copy(CFPropertyListCreateDeepCopy(
+                nullptr, value, static_cast<CFOptionFlags>(CoreFoundation::kMutableContainers)));
+            if (copy) {
+                CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(target), keyCopy.get(),
+                                     copy.get());
+            }
+        },
+        to);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "framework/ui/ListboxRows.h"
 
+#include "framework/ui/FixedBlockPool.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -7,8 +9,37 @@
 namespace framework {
 
 // A list holds a row for every entry it shows, hundreds of thousands of them: a row is one block
-// of 64 bytes of the general allocator, besides its place among its parent's children.
+// of 56 bytes of the rows' pool, besides its place among its parent's children.
 static_assert(sizeof(void*) != 8 || sizeof(ListboxRow) <= 56);
+
+namespace {
+
+using RowPool = FixedBlockPool<sizeof(ListboxRow), alignof(ListboxRow)>;
+
+// Never destroyed, so that a row freed while the process exits still has its pool.
+RowPool& Pool() {
+    union Holder {
+        Holder() { ::new (&pool) RowPool(); }
+        ~Holder() {}
+        RowPool pool;
+    };
+    static Holder holder;
+    return holder.pool;
+}
+
+} // namespace
+
+void* ListboxRow::operator new(std::size_t size) {
+    return size == sizeof(ListboxRow) ? Pool().Allocate() : ::operator new(size);
+}
+
+void ListboxRow::operator delete(void* row, std::size_t size) noexcept {
+    if (size == sizeof(ListboxRow)) {
+        Pool().Release(row);
+    } else {
+        ::operator delete(row);
+    }
+}
 
 int ListboxRow::Depth() const {
     int depth = -1;

@@ -85,6 +85,11 @@ struct ListboxRow {
     // The row's tag; null while none was set.
     const Variant* Tag() const { return cells.facts().tag ? &*cells.facts().tag : nullptr; }
     void SetTag(Variant tag) { cells.facts().tag = std::move(tag); }
+
+    // A list holds a row for every entry shown, hundreds of thousands of them: rows are made from
+    // a pool of blocks of their own size (on the thread of the lists).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* row, std::size_t size) noexcept;
 };
 
 class ListboxRows {

@@ -626,6 +626,14 @@ void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction
     }
 }
 
+void _CFDictionaryReserve(CFMutableDictionaryRef dict, CFIndex count) {
+    __CFDictionary* target = checkedMutable(dict, "_CFDictionaryReserve");
+    if (count < 0) {
+        throwInvalid("_CFDictionaryReserve", "negative count");
+    }
+    target->reserve(static_cast<size_t>(count));
+}
+
 void CFDictionaryAddValue(CFMutableDictionaryRef dict, const void* key, const void* value) {
     store(checkedMutable(dict, "CFDictionaryAddValue"), key, value, Store::kAdd,
           "CFDictionaryAddValue");

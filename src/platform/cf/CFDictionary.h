@@ -40,6 +40,10 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef alloc, const void** keys, cons
 // throws, it releases everything it was given.
 CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** values, CFIndex count,
                                             Boolean is_mutable);
+// Stand-in extension for a reader that is about to add many entries: makes room for count
+// entries in all, so that adding them grows nothing (the room of a growing dictionary is up to
+// twice what it holds).
+void _CFDictionaryReserve(CFMutableDictionaryRef dict, CFIndex count);
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef alloc, CFDictionaryRef dict);
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
                                                  const CFDictionaryKeyCallBacks* key_callbacks,

@@ -222,37 +222,44 @@ TEST_F(DictionaryTest, EqualDictionariesHaveEqualEntries) {
 // across that line, and copies of each stage, find every key they hold and none other, in order.
 TEST_F(DictionaryTest, DictionariesGrowingAndShrinkingPastAFewEntriesStayConsistent) {
     const auto key = [](int i) { return str(("k" + std::to_string(i)).c_str()); };
-    for (const int count : {1, 7, 8, 9, 12, 17, 40}) {
-        const auto dict = mutableDict();
-        std::vector<std::string> expected;
-        for (int i = 0; i < count; ++i) {
-            CFDictionarySetValue(dict.get(), key(i).get(), num(i).get());
-        }
-        for (int i = 0; i < count; i += 3) {
-            CFDictionaryRemoveValue(dict.get(), key(i).get());
-        }
-        // Taken out and put back: the key goes to the end.
-        for (int i = 0; i < count; i += 6) {
-            CFDictionaryAddValue(dict.get(), key(i).get(), num(i).get());
-        }
-        for (int i = 0; i < count; ++i) {
-            if (i % 3 != 0) {
+    // Also with room made for more entries while some are removed, as a reader does before it
+    // adds many.
+    for (const bool reserved : {false, true}) {
+        for (const int count : {1, 7, 8, 9, 12, 17, 40}) {
+            const auto dict = mutableDict();
+            std::vector<std::string> expected;
+            for (int i = 0; i < count; ++i) {
+                CFDictionarySetValue(dict.get(), key(i).get(), num(i).get());
+            }
+            for (int i = 0; i < count; i += 3) {
+                CFDictionaryRemoveValue(dict.get(), key(i).get());
+            }
+            if (reserved) {
+                _CFDictionaryReserve(dict.get(), count * 2);
+            }
+            // Taken out and put back: the key goes to the end.
+            for (int i = 0; i < count; i += 6) {
+                CFDictionaryAddValue(dict.get(), key(i).get(), num(i).get());
+            }
+            for (int i = 0; i < count; ++i) {
+                if (i % 3 != 0) {
+                    expected.push_back("k" + std::to_string(i));
+                }
+            }
+            for (int i = 0; i < count; i += 6) {
                 expected.push_back("k" + std::to_string(i));
             }
-        }
-        for (int i = 0; i < count; i += 6) {
-            expected.push_back("k" + std::to_string(i));
-        }
-        const Owned<CFDictionaryRef> copy(CFDictionaryCreateCopy(nullptr, dict.get()));
-        for (CFDictionaryRef each :
-             {static_cast<CFDictionaryRef>(dict.get()), static_cast<CFDictionaryRef>(copy.get())}) {
-            EXPECT_EQ(keyTexts(each), expected) << count;
-            for (int i = 0; i <= count; ++i) {
-                const bool held = i < count && (i % 3 != 0 || i % 6 == 0);
-                const void* value = CFDictionaryGetValue(each, key(i).get());
-                EXPECT_EQ(value != nullptr, held) << count << " k" << i;
-                if (held && value != nullptr) {
-                    EXPECT_TRUE(CFEqual(value, num(i).get())) << count << " k" << i;
+            const Owned<CFDictionaryRef> copy(CFDictionaryCreateCopy(nullptr, dict.get()));
+            for (CFDictionaryRef each : {static_cast<CFDictionaryRef>(dict.get()),
+                                         static_cast<CFDictionaryRef>(copy.get())}) {
+                EXPECT_EQ(keyTexts(each), expected) << count;
+                for (int i = 0; i <= count; ++i) {
+                    const bool held = i < count && (i % 3 != 0 || i % 6 == 0);
+                    const void* value = CFDictionaryGetValue(each, key(i).get());
+                    EXPECT_EQ(value != nullptr, held) << count << " k" << i;
+                    if (held && value != nullptr) {
+                        EXPECT_TRUE(CFEqual(value, num(i).get())) << count << " k" << i;
+                    }
                 }
             }
         }
