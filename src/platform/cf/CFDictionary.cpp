@@ -17,12 +17,23 @@
 
 namespace {
 
+// Marks the key of a removed entry: no key a caller can give lies there.
+constinit const char kRemovedKeyMark = 0;
+const void* const kRemovedKey = &kRemovedKeyMark;
+
+// A domain holds hundreds of thousands of entries, most of them in one table, and tens of
+// thousands of small dictionaries: an entry is packed into 20 bytes (the pointers may then lie
+// off their natural alignment, which costs nothing measurable where they are read).
+#pragma pack(push, 4)
 struct Entry {
-    const void* key;
+    const void* key; // kRemovedKey once removed
     const void* value;
     std::uint32_t hash; // the key's mixed hash, cut to the bits an index can use
-    bool live;
+
+    bool live() const { return key != kRemovedKey; }
 };
+#pragma pack(pop)
+static_assert(sizeof(Entry) == 2 * sizeof(void*) + sizeof(std::uint32_t));
 
 constexpr std::int32_t kEmptySlot = -1;
 constexpr std::int32_t kRemovedSlot = -2;
@@ -103,7 +114,7 @@ struct __CFDictionary : cf::Object {
                 __builtin_prefetch(entries[k + kAhead].value, 1);
             }
             const Entry& entry = entries[k];
-            if (entry.live) {
+            if (entry.live()) {
                 releaseKey(entry.key);
                 releaseValue(entry.value);
             }
@@ -159,7 +170,7 @@ struct __CFDictionary : cf::Object {
         if (slots.empty()) {
             for (size_t k = 0; k < entries.size(); ++k) {
                 const Entry& entry = entries[k];
-                if (entry.live && entry.hash == h && sameKey(entry.key, key)) {
+                if (entry.live() && entry.hash == h && sameKey(entry.key, key)) {
                     return static_cast<std::int64_t>(k);
                 }
             }
@@ -206,7 +217,7 @@ struct __CFDictionary : cf::Object {
             }
             slots[i] = static_cast<std::int32_t>(entries.size());
         }
-        entries.push_back(Entry{key, value, h, true});
+        entries.push_back(Entry{key, value, h});
         ++live;
     }
 
@@ -238,7 +249,7 @@ struct __CFDictionary : cf::Object {
                 }
             }
         }
-        entries[index].live = false;
+        entries[index].key = kRemovedKey;
         --live;
         if (live == 0) {
             entries.clear();
@@ -269,7 +280,7 @@ struct __CFDictionary : cf::Object {
             std::vector<Entry> kept;
             kept.reserve(static_cast<size_t>(live) + 1);
             for (const Entry& entry : entries) {
-                if (entry.live) {
+                if (entry.live()) {
                     kept.push_back(entry);
                 }
             }
@@ -278,7 +289,7 @@ struct __CFDictionary : cf::Object {
     }
 
     const CallBacks* callbacks;      // shared with every dictionary made with the same ones
-    std::vector<Entry> entries;      // insertion order; removed ones have live false
+    std::vector<Entry> entries;      // insertion order; removed ones are not live()
     std::vector<std::int32_t> slots; // empty while the dictionary is walked
     CFIndex live = 0;
 };
@@ -296,7 +307,7 @@ bool equalDictionaries(CFTypeRef a, CFTypeRef b) {
         return false;
     }
     for (const Entry& entry : x->entries) {
-        if (!entry.live) {
+        if (!entry.live()) {
             continue;
         }
         const std::int64_t other = y->find(entry.key);
@@ -318,7 +329,7 @@ std::string describeDictionary(CFTypeRef cf) {
                        ", count = " + std::to_string(dict->live) + ",\nentries =>\n";
     CFIndex position = 0;
     for (const Entry& entry : dict->entries) {
-        if (entry.live) {
+        if (entry.live()) {
             text.append("\t").append(std::to_string(position++)).append(" : ");
             text.append(valueDescription(dict->callbacks->key.copyDescription, entry.key));
             text.append(" = ");
@@ -356,7 +367,9 @@ void store(__CFDictionary* dict, const void* key, const void* value, Store mode,
             return;
         }
         const void* stored = dict->retainValue(value);
-        const void* old = std::exchange(dict->entries[index].value, stored);
+        // Read and written by value: the packed entry's member takes no reference.
+        const void* old = dict->entries[index].value;
+        dict->entries[index].value = stored;
         dict->releaseValue(old);
         return;
     }
@@ -372,7 +385,7 @@ __CFDictionary* makeCopy(const __CFDictionary* source, bool is_mutable) {
         create<__CFDictionary>(&source->callbacks->key, &source->callbacks->value, is_mutable);
     dict->reserve(static_cast<size_t>(source->live));
     for (const Entry& entry : source->entries) {
-        if (entry.live) {
+        if (entry.live()) {
             // The same callbacks: the key hashes as it did there.
             dict->addHashed(dict->retainKey(entry.key), dict->retainValue(entry.value), entry.hash);
         }
@@ -396,7 +409,7 @@ CFDictionaryRef copyDictionaryEntries(CFDictionaryRef source, bool is_mutable,
     to->reserve(static_cast<size_t>(from->live));
     for (size_t i = 0; i < from->entries.size(); ++i) {
         const Entry entry = from->entries[i];
-        if (!entry.live) {
+        if (!entry.live()) {
             continue;
         }
         Owned<CFTypeRef> key(copy_key(entry.key, context));
@@ -517,7 +530,9 @@ CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** valu
             }
             // A key given twice keeps its first place and key object, and takes the later value:
             // the earlier value goes back to the caller in the later one's slot.
-            values[i] = std::exchange(dict->entries[index].value, values[i]);
+            const void* earlier = dict->entries[index].value;
+            dict->entries[index].value = values[i];
+            values[i] = earlier;
         }
         return result.release();
     } catch (...) {
@@ -587,7 +602,7 @@ Boolean CFDictionaryContainsValue(CFDictionaryRef dict, const void* value) {
         return false;
     }
     for (const Entry& entry : source->entries) {
-        if (entry.live && source->sameValue(entry.value, value)) {
+        if (entry.live() && source->sameValue(entry.value, value)) {
             return true;
         }
     }
@@ -598,7 +613,7 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef dict, const void** keys, const
     const __CFDictionary* source = checked(dict, "CFDictionaryGetKeysAndValues");
     size_t k = 0;
     for (const Entry& entry : source->entries) {
-        if (entry.live) {
+        if (entry.live()) {
             if (keys != nullptr) {
                 keys[k] = entry.key;
             }
@@ -620,7 +635,7 @@ void CFDictionaryApplyFunction(CFDictionaryRef dict, CFDictionaryApplierFunction
     // outside it.
     for (size_t i = 0; i < source->entries.size(); ++i) {
         const Entry entry = source->entries[i];
-        if (entry.live) {
+        if (entry.live()) {
             applier(entry.key, entry.value, context);
         }
     }
@@ -667,7 +682,7 @@ void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dict) {
     target->slots.clear();
     target->live = 0;
     for (const Entry& entry : old) {
-        if (entry.live) {
+        if (entry.live()) {
             target->releaseKey(entry.key);
             target->releaseValue(entry.value);
         }

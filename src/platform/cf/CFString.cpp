@@ -18,8 +18,9 @@ std::u16string_view __CFString::text() const {
     if (mutable_object) {
         return extra->units;
     }
-    if (!narrow) {
-        return {static_cast<const char16_t*>(chars), static_cast<std::size_t>(length)};
+    if (!narrow()) {
+        const std::span<const char16_t> units = wideUnits();
+        return {units.data(), units.size()};
     }
     if (!extra) {
         auto made = std::make_unique<cf::StringExtra>();
@@ -32,8 +33,8 @@ std::u16string_view __CFString::text() const {
 namespace cf {
 namespace {
 
-// A key of a dozen characters is one block of 64 bytes with its characters.
-static_assert(sizeof(void*) != 8 || sizeof(__CFString) <= 48);
+// A key of a dozen characters is one block of 48 bytes with its characters.
+static_assert(sizeof(void*) != 8 || sizeof(__CFString) == 32);
 
 // The bytes of a string object and, for an immutable one, its characters and the zero after them.
 std::size_t allocationSize(bool is_mutable, CFIndex length, bool narrow) {
@@ -47,7 +48,7 @@ std::size_t allocationSize(bool is_mutable, CFIndex length, bool narrow) {
 // Frees what allocateString and makeMutable made: the object, and its characters with it.
 struct StringDeleter {
     void operator()(__CFString* str) const {
-        const std::size_t size = allocationSize(str->mutable_object, str->length, str->narrow);
+        const std::size_t size = allocationSize(str->mutable_object, str->length(), str->narrow());
         str->~__CFString();
         freeObject(str, size);
     }
@@ -75,14 +76,14 @@ CFStringRef allocateString(CFIndex length, bool narrow, bool ascii, Fill fill) {
     char* chars = static_cast<char*>(memory) + sizeof(__CFString);
     fill(chars);
     std::memset(chars + static_cast<std::size_t>(length) * unit_size, 0, unit_size);
-    const auto* str = ::new (memory) __CFString(false, length, chars, narrow, ascii);
+    const auto* str = ::new (memory) __CFString(false, length, narrow, ascii);
     noteCreated();
     return str;
 }
 
 CFMutableStringRef makeMutable(std::u16string chars, CFIndex max_length) {
     StringMemory memory(::new (allocateObject(allocationSize(true, 0, false)))
-                            __CFString(true, 0, nullptr, false, false));
+                            __CFString(true, 0, false, false));
     memory->extra = std::make_unique<StringExtra>(StringExtra{std::move(chars), max_length});
     noteCreated();
     return memory.release();
@@ -141,7 +142,7 @@ std::uint64_t fourUnits(const char16_t* wide) {
 }
 
 // Over the UTF-16 units, four at a time: the same for a text kept in 8 or in 16 bits.
-template <class Unit> CFHashCode hashUnits(std::span<const Unit> units) {
+template <class Unit> std::uint64_t hashUnits(std::span<const Unit> units) {
     constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
     std::uint64_t h = 0xcbf29ce484222325ULL ^ units.size();
     std::size_t i = 0;
@@ -153,7 +154,13 @@ template <class Unit> CFHashCode hashUnits(std::span<const Unit> units) {
         h = (h ^ static_cast<char16_t>(units[i])) * kMultiplier;
         h ^= h >> 29;
     }
-    return static_cast<CFHashCode>(h);
+    return h;
+}
+
+// The hash in the 32 bits a string keeps it in, never 0 (which means not computed yet).
+std::uint32_t foldedHash(std::uint64_t h) {
+    const auto folded = static_cast<std::uint32_t>(h ^ (h >> 32));
+    return folded != 0 ? folded : 1;
 }
 
 CFHashCode hashString(CFTypeRef cf) {
@@ -161,7 +168,8 @@ CFHashCode hashString(CFTypeRef cf) {
     if (str->hash_code != 0) {
         return str->hash_code;
     }
-    const CFHashCode h = visitUnits(str, [](auto units) { return hashUnits(units); });
+    const std::uint32_t h =
+        foldedHash(visitUnits(str, [](auto units) { return hashUnits(units); }));
     // An ordinary immutable string cannot change, and belongs to one thread: keep its hash.
     if (!str->mutable_object && !str->immortal) {
         str->hash_code = h;
@@ -174,7 +182,7 @@ std::string utf8Of(const __CFString* str) {
         return toUTF8(str->text());
     }
     std::string out;
-    out.reserve(static_cast<std::size_t>(str->length));
+    out.reserve(static_cast<std::size_t>(str->length()));
     for (const UInt8 byte : str->narrowUnits()) {
         if (byte < 0x80) {
             out.push_back(static_cast<char>(byte));
@@ -373,8 +381,8 @@ void CFStringGetCharacters(CFStringRef str, CFRange range, UniChar* buffer) {
 const char* CFStringGetCStringPtr(CFStringRef str, CFStringEncoding encoding) {
     const __CFString* source = checked(str, "CFStringGetCStringPtr");
     const bool usable = source->isNarrow() && (encoding == kCFStringEncodingISOLatin1 ||
-                                               (source->ascii && asciiCompatible(encoding)));
-    return usable ? static_cast<const char*>(source->chars) : nullptr;
+                                               (source->ascii() && asciiCompatible(encoding)));
+    return usable ? static_cast<const char*>(source->characters()) : nullptr;
 }
 
 const UniChar* CFStringGetCharactersPtr(CFStringRef str) {

@@ -30,43 +30,65 @@ struct __CFString : cf::Object {
     // An immortal string over characters that live as long as the process.
     constexpr explicit __CFString(std::u16string_view constant)
         : Object(cf::kStringTypeID, false, true),
-          length(static_cast<std::uint32_t>(constant.size())), chars(constant.data()) {}
-    // An ordinary string; made through cf::makeString and friends only.
-    __CFString(bool is_mutable, CFIndex char_count, const void* characters, bool is_narrow,
-               bool is_ascii)
+          length_bits(static_cast<std::uint32_t>(constant.size())),
+          constant_chars(constant.data()) {}
+    // An ordinary string; made through cf::makeString and friends only. An immutable one has its
+    // characters right after the object.
+    __CFString(bool is_mutable, CFIndex char_count, bool is_narrow, bool is_ascii)
         : Object(cf::kStringTypeID, is_mutable, false),
-          length(static_cast<std::uint32_t>(char_count)), narrow(is_narrow), ascii(is_ascii),
-          chars(characters) {}
+          length_bits(static_cast<std::uint32_t>(char_count) | (is_narrow ? kNarrowBit : 0) |
+                      (is_ascii ? kAsciiBit : 0)),
+          extra() {}
+    ~__CFString() {
+        if (!immortal) {
+            std::destroy_at(&extra);
+        }
+    }
 
     // The characters as UTF-16 units. An 8-bit string makes its UTF-16 form on the first call
     // and keeps it, so the view lasts as long as the string (or, when mutable, its next change).
     std::u16string_view text() const;
     CFIndex size() const {
-        return mutable_object ? static_cast<CFIndex>(extra->units.size())
-                              : static_cast<CFIndex>(length);
+        return mutable_object ? static_cast<CFIndex>(extra->units.size()) : length();
     }
-    bool isNarrow() const { return narrow && !mutable_object; }
+    // Immutable strings: the UTF-16 units, or the characters when narrow.
+    CFIndex length() const { return static_cast<CFIndex>(length_bits & kLengthMask); }
+    // One byte per character, with a zero byte after them (immutable strings only).
+    bool narrow() const { return (length_bits & kNarrowBit) != 0; }
+    // Narrow, and every character is below U+0080.
+    bool ascii() const { return (length_bits & kAsciiBit) != 0; }
+    bool isNarrow() const { return narrow() && !mutable_object; }
+    // Immutable strings: where the characters lie.
+    const void* characters() const {
+        return immortal ? static_cast<const void*>(constant_chars)
+                        : static_cast<const void*>(this + 1);
+    }
     std::span<const UInt8> narrowUnits() const {
-        return {static_cast<const UInt8*>(chars), static_cast<std::size_t>(length)};
+        return {static_cast<const UInt8*>(characters()), static_cast<std::size_t>(length())};
     }
     std::span<const char16_t> wideUnits() const {
         if (mutable_object) {
             return {extra->units.data(), extra->units.size()};
         }
-        return {static_cast<const char16_t*>(chars), static_cast<std::size_t>(length)};
+        return {static_cast<const char16_t*>(characters()), static_cast<std::size_t>(length())};
     }
 
-    // The fields small first, beside the object's header: a domain holds hundreds of thousands of
-    // short strings, each in one block with its characters.
-    std::uint32_t length = 0;         // immutable strings: UTF-16 units (at most kMaxLength)
-    bool narrow = false;              // chars holds one byte per character (and a zero byte after)
-    bool ascii = false;               // narrow, and every character is below U+0080
-    const void* chars = nullptr;      // immutable strings: the characters
-    mutable CFHashCode hash_code = 0; // ordinary immutable strings: the hash once computed, or 0
-    mutable std::unique_ptr<cf::StringExtra> extra;
-
+    // A domain holds hundreds of thousands of short strings, each in one block with its
+    // characters: the fields take 16 bytes beside the object's header.
+    static constexpr std::uint32_t kNarrowBit = 0x80000000u;
+    static constexpr std::uint32_t kAsciiBit = 0x40000000u;
+    static constexpr std::uint32_t kLengthMask = kAsciiBit - 1;
     // The most UTF-16 units an immutable string holds.
-    static constexpr CFIndex kMaxLength = 0xFFFFFFFF;
+    static constexpr CFIndex kMaxLength = kLengthMask;
+
+    const std::uint32_t length_bits;     // immutable strings: the length, narrow and ascii
+    mutable std::uint32_t hash_code = 0; // ordinary immutable strings: the hash once computed, or 0
+    // Which member is live follows from the immortal flag.
+    union {
+        const char16_t* constant_chars; // immortal strings: their characters
+        // Any other: a mutable string's characters, or an 8-bit string's UTF-16 form once made.
+        mutable std::unique_ptr<cf::StringExtra> extra;
+    };
 };
 
 namespace cf {

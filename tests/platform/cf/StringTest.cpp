@@ -351,6 +351,40 @@ TEST_F(StringTest, EveryStorageOfATextAgrees) {
     }
 }
 
+// Lengths past what 8 and 16 bits hold, in every storage: each string keeps all its characters
+// and agrees with the others on its hash.
+TEST_F(StringTest, LongStringsKeepEveryCharacter) {
+    const std::vector<Representation> last_characters = {
+        {"ascii", u"z"}, {"latin-1", u"\u00e9"}, {"beyond latin-1", u"\u0100"}};
+    for (const std::size_t length :
+         {std::size_t{0x101}, std::size_t{0x10001}, std::size_t{0x100001}}) {
+        for (const Representation& last : last_characters) {
+            SCOPED_TRACE(std::string(last.name) + ", " + std::to_string(length) + " units");
+            std::u16string units(length, u'\0');
+            for (std::size_t i = 0; i < length; ++i) {
+                units[i] = static_cast<char16_t>(u'a' + i % 26);
+            }
+            units.back() = last.units.front();
+            std::u16string other = units;
+            other.back() = u'.';
+            const auto made = madeEveryWay(units);
+            const Owned<CFStringRef> different(CFStringCreateWithCharacters(
+                nullptr, reinterpret_cast<const UniChar*>(other.data()),
+                static_cast<CFIndex>(length)));
+            for (const auto& s : made) {
+                ASSERT_EQ(CFStringGetLength(s.get()), static_cast<CFIndex>(length));
+                std::u16string read(length, u'\0');
+                CFStringGetCharacters(s.get(), CFRangeMake(0, static_cast<CFIndex>(length)),
+                                      reinterpret_cast<UniChar*>(read.data()));
+                EXPECT_EQ(read, units);
+                EXPECT_EQ(CFHash(s.get()), CFHash(made.front().get()));
+                EXPECT_TRUE(CFEqual(s.get(), made.front().get()));
+                EXPECT_FALSE(CFEqual(s.get(), different.get()));
+            }
+        }
+    }
+}
+
 TEST_F(StringTest, DirectCStringPointerOnlyWhereTheBytesAreTheEncoding) {
     const auto ascii = str("plain");
     const auto latin1 = str("caf\xc3\xa9");
