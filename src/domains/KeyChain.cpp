@@ -107,8 +107,11 @@ std::string ChainText(const KeyChain& chain) {
 }
 
 std::vector<KeyChain> OutermostChains(std::vector<KeyChain> chains) {
-    // Sorted, a chain comes right after the chains it lies inside or beside theirs.
-    std::sort(chains.begin(), chains.end());
+    // Sorted, a chain comes right after the chains it lies inside or beside theirs. An undo or
+    // redo writes its places in order already.
+    if (!std::is_sorted(chains.begin(), chains.end())) {
+        std::sort(chains.begin(), chains.end());
+    }
     std::vector<KeyChain> outermost;
     for (KeyChain& chain : chains) {
         if (!outermost.empty()) {

@@ -1,6 +1,7 @@
 #include "domains/PrefsRoot.h"
 
 #include "corefoundation/CFString.h"
+#include "corefoundation/PlatformStrings.h"
 #include "domains/PrefsOwner.h"
 #include "domains/SmartPreferences.h"
 #include "framework/System.h"
@@ -89,7 +90,11 @@ void PrefsRoot::SetCFValue(const std::shared_ptr<const CFType>& key,
         Remove(key);
         return;
     }
-    const std::string name = KeyText(key);
+    SetTopLevel(key, KeyText(key), value);
+}
+
+void PrefsRoot::SetTopLevel(const std::shared_ptr<const CFType>& key, const std::string& name,
+                            const std::shared_ptr<const CFType>& value) {
     const auto stored = AsPropertyList(value);
     CFMutableDictionary::SetCFValue(key, value);
     Changed(name);
@@ -209,7 +214,9 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
         }
         containers.push_back(container);
     }
-    const auto topLevel = std::make_shared<CoreFoundation::CFMutableDictionary>();
+    // The top-level values for the store in one write, under the keys made for the domain.
+    const cf::Owned<CFMutableDictionaryRef> topLevel(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     std::vector<std::string> removed;
     std::set<std::string> rewritten;
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -228,31 +235,33 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
                     static_cast<CFMutableArrayRef>(const_cast<void*>(containers[i])),
                     static_cast<CFIndex>(*index), copy.get());
             }
+            ChangedAt(rootKey, place);
+            rewritten.insert(rootKey);
+            continue;
+        }
+        const auto container =
+            static_cast<CFMutableDictionaryRef>(const_cast<void*>(containers[i]));
+        const cf::Owned<CFStringRef> key(CoreFoundation::detail::CreatePlatformString(
+            std::get<std::string>(place.back()), kCFStringEncodingUTF8));
+        if (copy) {
+            CFDictionarySetValue(container, key.get(), copy.get());
         } else {
-            const auto container =
-                static_cast<CFMutableDictionaryRef>(const_cast<void*>(containers[i]));
-            const auto key = CoreFoundation::MakeCFString(std::get<std::string>(place.back()));
-            if (copy) {
-                CFDictionarySetValue(container, key->Reference(), copy.get());
-            } else {
-                CFDictionaryRemoveValue(container, key->Reference());
-            }
+            CFDictionaryRemoveValue(container, key.get());
         }
         if (place.size() > 1) {
             ChangedAt(rootKey, place);
             rewritten.insert(rootKey);
         } else if (value != nullptr) {
             Changed(rootKey);
-            topLevel->SetCFValue(
-                CoreFoundation::MakeCFString(rootKey),
-                CoreFoundation::CFType::NewObject(value, false, CoreFoundation::kImmutable));
+            CFDictionarySetValue(topLevel.get(), key.get(), value);
         } else {
             Changed(rootKey);
             removed.push_back(rootKey);
         }
     }
-    if (topLevel->Count() > 0) {
-        mStore->SetMultiple(mBundleID, mIsHost, topLevel);
+    if (CFDictionaryGetCount(topLevel.get()) > 0) {
+        mStore->SetMultiple(mBundleID, mIsHost,
+                            std::make_shared<CoreFoundation::CFDictionary>(topLevel.get(), false));
     }
     if (!removed.empty()) {
         mStore->RemoveMultiple(mBundleID, mIsHost, removed);
@@ -310,9 +319,18 @@ void PrefsRoot::Rename(const std::shared_ptr<CFMutableDictionary>& dictionary,
 void PrefsRoot::SetValue(const std::shared_ptr<CFMutableDictionary>& dictionary,
                          const std::string& key, const std::shared_ptr<CFType>& value,
                          const std::string& rootKey) {
-    const auto name = CoreFoundation::MakeCFString(key);
+    SetValue(dictionary, CoreFoundation::MakeCFString(key), key, value, rootKey);
+}
+
+void PrefsRoot::SetValue(const std::shared_ptr<CFMutableDictionary>& dictionary,
+                         const std::shared_ptr<const CFType>& name, const std::string& key,
+                         const std::shared_ptr<CFType>& value, const std::string& rootKey) {
     if (IsThisDictionary(Required(dictionary))) {
-        SetCFValue(name, value);
+        if (IsNil(value)) {
+            Remove(name);
+        } else {
+            SetTopLevel(name, key, value);
+        }
         return;
     }
     dictionary->SetCFValue(name, value);

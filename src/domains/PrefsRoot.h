@@ -114,6 +114,10 @@ public:
     void SetValue(const std::shared_ptr<CoreFoundation::CFMutableDictionary>& dictionary,
                   const std::string& key, const std::shared_ptr<CoreFoundation::CFType>& value,
                   const std::string& rootKey);
+    // The same with the key's string at hand beside its text (name holds key).
+    void SetValue(const std::shared_ptr<CoreFoundation::CFMutableDictionary>& dictionary,
+                  const std::shared_ptr<const CoreFoundation::CFType>& name, const std::string& key,
+                  const std::shared_ptr<CoreFoundation::CFType>& value, const std::string& rootKey);
     void SetValue(const std::shared_ptr<CoreFoundation::CFMutableArray>& array, std::int64_t index,
                   const std::shared_ptr<CoreFoundation::CFType>& value, const std::string& rootKey);
     // index from 0 to the count (the count appends).
@@ -134,6 +138,10 @@ public:
     bool Dirty() const { return mDirty; }
 
 private:
+    // SetCFValue of a value that is there, the key's text at hand.
+    void SetTopLevel(const std::shared_ptr<const CoreFoundation::CFType>& key,
+                     const std::string& name,
+                     const std::shared_ptr<const CoreFoundation::CFType>& value);
     // Both journals take a changed top-level key, or note that everything may have changed; the
     // first also the place written.
     void Changed(const std::string& key);

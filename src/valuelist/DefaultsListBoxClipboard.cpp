@@ -9,6 +9,7 @@
 #include "corefoundation/PlatformStrings.h"
 #include "corefoundation/PropertyListFunctions.h"
 #include "framework/StoreRoot.h"
+#include "framework/TextTrim.h"
 #include "framework/ui/Clipboard.h"
 #include "framework/ui/OperationStep.h"
 #include "framework/ui/Services.h"
@@ -17,6 +18,7 @@
 #include "valuelist/WriteCommand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -65,6 +67,46 @@ bool FitsInAFile(CFTypeRef value, std::size_t pathLength) {
 
 std::string WrappedKeyText(const std::shared_ptr<CFType>& key) {
     return CoreFoundation::NotRetainedStringValue(key->Reference());
+}
+
+// Whether a pasted key goes in as its own string: an ASCII text (its text names it exactly) that
+// is not blank and that the dictionary lacks, which uniqueKey would answer unchanged.
+bool KeepsItsString(const CoreFoundation::CFDictionary& into, const std::shared_ptr<CFType>& key) {
+    if (CFGetTypeID(key->Reference()) != CFStringGetTypeID()) {
+        return false;
+    }
+    const std::optional<std::string_view> text =
+        CoreFoundation::detail::AsciiView(static_cast<CFStringRef>(key->Reference()));
+    if (!text || text->empty()) {
+        return false;
+    }
+    // A text that does not begin with white space is not blank: no look for the rest.
+    const bool blank = std::isspace(static_cast<unsigned char>(text->front())) != 0 &&
+                       framework::Trim(*text).empty();
+    return !blank && !into.HasKey(key);
+}
+
+// A dictionary entry as a paste inserts it: its key, and its value with mutable containers.
+struct PastedEntry {
+    std::shared_ptr<CFType> key;
+    std::shared_ptr<CFType> value;
+};
+
+// The entries in the order of the dictionary's keys (CFDictionary::Keys), read in one pass.
+std::vector<PastedEntry> EntriesOf(const CoreFoundation::CFDictionary& dictionary) {
+    const auto count = static_cast<std::size_t>(dictionary.Count());
+    std::vector<const void*> keys(count);
+    std::vector<const void*> values(count);
+    CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(dictionary.Reference()), keys.data(),
+                                 values.data());
+    std::vector<PastedEntry> entries;
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        entries.push_back(
+            {CFType::NewObject(keys[i], false, CoreFoundation::kImmutable),
+             CFType::NewObject(values[i], false, CoreFoundation::kMutableContainers)});
+    }
+    return entries;
 }
 
 void Refuse(const std::string& reason) {
@@ -205,10 +247,14 @@ void DefaultsListBox::pasteFromClipboard(bool spread) {
 
 void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& xml, bool spread) {
     std::string message;
+    // Leaves immutable, as the loaded domain holds them: the store and the undo steps share them.
     const std::shared_ptr<CFType> value =
         std::dynamic_pointer_cast<CFType>(CoreFoundation::NewCFPropertyList(
-            std::make_shared<CoreFoundation::CFData>(framework::MemoryBlock::FromString(xml)),
-            CoreFoundation::kMutableContainersAndLeaves, message));
+            std::make_shared<CoreFoundation::CFData>(
+                CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()),
+                             static_cast<CFIndex>(xml.size())),
+                true),
+            CoreFoundation::kMutableContainers, message));
     if (CoreFoundation::IsNil(value)) {
         Refuse(NoPropertyListReason(xml, message));
         return;
@@ -233,21 +279,23 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
     const auto dictionary = std::dynamic_pointer_cast<CoreFoundation::CFDictionary>(value);
     // An empty dictionary has nothing to spread: it goes in as one entry.
     const bool spreads = dictionary && dictionary->Count() > 0;
-    const auto entryValue = [&](const std::shared_ptr<CFType>& entryKey) {
-        return dictionary->CFValue(entryKey, CoreFoundation::kMutableContainersAndLeaves);
-    };
-    // Each entry inserted stays in view under the filter.
+    const std::vector<PastedEntry> entries =
+        spreads ? EntriesOf(*dictionary) : std::vector<PastedEntry>();
+    // Each entry inserted stays in view under the filter; without one, every entry is in view.
+    const bool filtering = mFilter.Active();
     const auto inserted = [&](const framework::Variant& entry) {
-        ShowDespiteFilter(ContainerIdentityPlus(*target, entry));
+        if (filtering) {
+            ShowDespiteFilter(ContainerIdentityPlus(*target, entry));
+        }
     };
     // The entry that holds the container is written once, however many entries go in.
     mRootDict->WritingEachEntryOnce([&] {
         if (index >= 0) {
             const auto array = framework::Cast<CoreFoundation::CFMutableArray>(container);
             if (spread && spreads) {
-                for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
+                for (const PastedEntry& entry : entries) {
                     inserted(index);
-                    mRootDict->InsertElement(array, index++, entryValue(entryKey), rootKey);
+                    mRootDict->InsertElement(array, index++, entry.value, rootKey);
                 }
                 --index;
             } else {
@@ -262,10 +310,16 @@ void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& x
                 mRootDict->SetValue(into, key, value, rootKey);
             } else {
                 // One by one, so that each key is made unique against those written before it.
-                for (const std::shared_ptr<CFType>& entryKey : dictionary->Keys()) {
-                    key = uniqueKey(*into, WrappedKeyText(entryKey));
+                for (const PastedEntry& entry : entries) {
+                    if (KeepsItsString(*into, entry.key)) {
+                        key = WrappedKeyText(entry.key);
+                        inserted(key);
+                        mRootDict->SetValue(into, entry.key, key, entry.value, rootKey);
+                        continue;
+                    }
+                    key = uniqueKey(*into, WrappedKeyText(entry.key));
                     inserted(key);
-                    mRootDict->SetValue(into, key, entryValue(entryKey), rootKey);
+                    mRootDict->SetValue(into, key, entry.value, rootKey);
                 }
             }
         }

@@ -119,6 +119,11 @@ void DefaultsListBox::countValueWidths(std::int64_t first, std::int64_t count, b
     if (!mWidestValueKnown) {
         return;
     }
+    if (!adding && count * 2 > ListCount()) {
+        // Most rows go: measuring those that stay, when the width is next needed, costs less.
+        mWidestValueKnown = false;
+        return;
+    }
     const ValueTextBatch batch;
     for (std::int64_t row = first; row < first + count && mWidestValueKnown; ++row) {
         countValueWidth(valueTextWidth(row), adding);

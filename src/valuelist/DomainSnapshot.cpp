@@ -23,6 +23,22 @@ cf::Owned<CFTypeRef> Frozen(CFTypeRef value) {
         CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable));
 }
 
+// An immutable dictionary of these keys and values, made at once.
+cf::Owned<CFDictionaryRef> ImmutableDictionary(const std::vector<cf::Owned<CFStringRef>>& keys,
+                                               const std::vector<cf::Owned<CFTypeRef>>& values) {
+    std::vector<const void*> keyRefs;
+    std::vector<const void*> valueRefs;
+    keyRefs.reserve(keys.size());
+    valueRefs.reserve(values.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keyRefs.push_back(keys[i].get());
+        valueRefs.push_back(values[i].get());
+    }
+    return cf::Owned<CFDictionaryRef>(CFDictionaryCreate(
+        nullptr, keyRefs.data(), valueRefs.data(), static_cast<CFIndex>(keys.size()),
+        &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+}
+
 struct KeysAndValues {
     std::vector<const void*> keys;
     std::vector<const void*> values;
@@ -198,7 +214,11 @@ std::shared_ptr<DomainSnapshot> SnapshotMaker::Take(PrefsRoot& root) {
     const std::shared_ptr<DomainSnapshot> picture = Picture(root, changes);
     if (step) {
         // The places of the step's own writes: those the journal took since it began.
-        step->mKeys.insert(changes.keys.begin(), changes.keys.end());
+        if (step->mKeys.empty()) {
+            step->mKeys = std::move(changes.keys);
+        } else {
+            step->mKeys.insert(changes.keys.begin(), changes.keys.end());
+        }
         step->mPlaces = OutermostChains(std::move(changes.places));
         step->mLeft = picture;
     }
@@ -218,7 +238,9 @@ std::shared_ptr<DomainSnapshot> SnapshotMaker::Picture(PrefsRoot& root,
     if (changes.Empty()) {
         return mLast;
     }
-    const cf::Owned<CFMutableDictionaryRef> changed = NewDictionary();
+    // The changed entries, put into the picture's dictionary in one make.
+    std::vector<cf::Owned<CFStringRef>> keys;
+    std::vector<cf::Owned<CFTypeRef>> values;
     std::vector<cf::Owned<CFStringRef>> removed;
     if (changes.all) {
         // Everything may have changed (the domain was read again): compare every entry with the
@@ -228,7 +250,9 @@ std::shared_ptr<DomainSnapshot> SnapshotMaker::Picture(PrefsRoot& root,
         for (std::size_t i = 0; i < now.keys.size(); ++i) {
             const void* old = CFDictionaryGetValue(before.get(), now.keys[i]);
             if (old == nullptr || !_CFPropertyListEqualExactly(old, now.values[i])) {
-                CFDictionarySetValue(changed.get(), now.keys[i], Frozen(now.values[i]).get());
+                keys.push_back(
+                    cf::Owned<CFStringRef>::retain(static_cast<CFStringRef>(now.keys[i])));
+                values.push_back(Frozen(now.values[i]));
             }
         }
         for (const void* key : Contents(before.get()).keys) {
@@ -237,21 +261,23 @@ std::shared_ptr<DomainSnapshot> SnapshotMaker::Picture(PrefsRoot& root,
             }
         }
     } else {
+        keys.reserve(changes.keys.size());
+        values.reserve(changes.keys.size());
         for (const std::string& name : changes.keys) {
-            const cf::Owned<CFStringRef> key(
+            cf::Owned<CFStringRef> key(
                 CoreFoundation::detail::CreatePlatformString(name, kCFStringEncodingUTF8));
             if (const void* value = CFDictionaryGetValue(domain, key.get())) {
-                CFDictionarySetValue(changed.get(), key.get(), Frozen(value).get());
+                keys.push_back(std::move(key));
+                values.push_back(Frozen(value));
             } else {
-                removed.push_back(key);
+                removed.push_back(std::move(key));
             }
         }
     }
-    if (CFDictionaryGetCount(changed.get()) == 0 && removed.empty()) {
+    if (keys.empty() && removed.empty()) {
         return mLast;
     }
-    mLast = std::make_shared<DomainSnapshot>(
-        mLast, cf::Owned<CFDictionaryRef>(CFDictionaryCreateCopy(nullptr, changed.get())),
-        std::move(removed));
+    mLast = std::make_shared<DomainSnapshot>(mLast, ImmutableDictionary(keys, values),
+                                             std::move(removed));
     return mLast;
 }

@@ -208,6 +208,33 @@ TEST_F(ClipboardPasteTest, AnEmptyDictionaryWithoutItsKeyIsPastedAsOneEntry) {
     EXPECT_TRUE(Holds("arr", Arr({Dict({}), Dict({})})));
 }
 
+TEST_F(ClipboardPasteTest, KeysSpreadAtTheTopLevelAreNumberedWhereTakenAndNamedWhereBlank) {
+    OpenShown({{"\xC3\xA9", Str("x")}, {"a", Str("y")}});
+    Clipboard::Put("<dict><key> </key><integer>1</integer><key>\xC3\xA9</key><integer>2</integer>"
+                   "<key>a</key><integer>3</integer><key>fresh</key><integer>4</integer></dict>");
+    PasteInto({});
+    EXPECT_TRUE(Holds("New item", Num(1)));
+    EXPECT_TRUE(Holds("\xC3\xA9 - 2", Num(2)));
+    EXPECT_TRUE(Holds("a - 2", Num(3)));
+    EXPECT_TRUE(Holds("fresh", Num(4)));
+    EXPECT_TRUE(Holds("a", Str("y")));
+}
+
+// Pasted texts and data are held immutable as the loaded domain's own are, so that the store and
+// the undo steps share them; containers stay mutable for the edits that follow.
+TEST_F(ClipboardPasteTest, PastedLeavesAreImmutableAndContainersMutable) {
+    OpenShown({{"a", Str("x")}});
+    Clipboard::Put("<dict><key>text</key><string>t</string><key>bytes</key><data>AAE=</data>"
+                   "<key>inner</key><dict><key>deep</key><string>d</string></dict></dict>");
+    PasteInto({});
+    for (const char* leaf : {"text", "bytes", "inner\tdeep"}) {
+        ASSERT_TRUE(At(leaf)) << leaf;
+        EXPECT_FALSE(_CFIsMutable(At(leaf)->Reference())) << leaf;
+    }
+    ASSERT_TRUE(At("inner"));
+    EXPECT_TRUE(_CFIsMutable(At("inner")->Reference()));
+}
+
 TEST_F(ClipboardPasteTest, TextWithControlCharactersComesBackExactly) {
     // Half of a surrogate pair is in the three-byte form the value layer's texts give it.
     const std::string text = "line\nbreak\r\ttab \x1B[201~ & <x> \x01\x7F\xC2\x85 \xF0\x9F\x98\x80"

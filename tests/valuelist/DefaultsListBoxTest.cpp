@@ -422,6 +422,30 @@ TEST_F(DefaultsListBoxTest, TheValueColumnFillsTheRestOrFitsTheWidestTextUpTo100
     EXPECT_EQ(list->WidthExpression(2), "0");
 }
 
+// Rows made again in place of a rebuild: the value column follows the widest text that comes,
+// and, when most rows go at once with the widest among them, the widest of the rows that stay.
+TEST_F(DefaultsListBoxTest, TheValueColumnFollowsRowsThatComeAndGoWithoutARebuild) {
+    Open({{"short", Str("x")}});
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    Settle();
+    const std::string space = list->WidthExpression(2);
+    const std::vector<std::string> added = {"a", "b", "long"};
+    for (const std::string& key : added) {
+        list->RootDict()->SetCFValue(Str(key), Str(key == "long" ? std::string(3000, 'W') : key));
+    }
+    ASSERT_TRUE(list->Refresh(""));
+    Settle();
+    EXPECT_EQ(list->WidthExpression(2), "10000");
+    for (const std::string& key : added) {
+        list->RootDict()->Remove(Str(key));
+    }
+    ASSERT_TRUE(list->Refresh(""));
+    Settle();
+    EXPECT_EQ(list->ListCount(), 1);
+    EXPECT_EQ(list->WidthExpression(2), space);
+}
+
 // The colours of the grid lines and item counts, read from pixels of the rendered list.
 class PaintTest : public DefaultsListBoxTest {
 protected:

@@ -126,6 +126,11 @@ Domain* DomainFor(CFStringRef application, CFStringRef user, CFStringRef host,
 // dictionary, so that every value the store accepts can be written. Whatever the file's format:
 // a file in XML whose values XML cannot carry is written in the binary format.
 bool FitsInDomainFile(CFPropertyListRef value) {
+    const CFTypeID type = CFGetTypeID(value);
+    if (type != CFArrayGetTypeID() && type != CFDictionaryGetTypeID()) {
+        // A leaf is as deep as the level it stands on.
+        return CFPropertyListIsValid(value, kCFPropertyListBinaryFormat_v1_0);
+    }
     const void* entry = value;
     const cf::Owned<CFArrayRef> holder(CFArrayCreate(nullptr, &entry, 1, &kCFTypeArrayCallBacks));
     return CFPropertyListIsValid(holder.get(), kCFPropertyListBinaryFormat_v1_0);

@@ -6,6 +6,7 @@
 
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFBoolean.h"
+#include "platform/cf/CFData.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
@@ -43,7 +44,7 @@ cf::Owned<CFDictionaryRef> ValuesOf(const FileSnapshot& snapshot) {
 Domain::Domain(DomainLocation location)
     : mLocation(std::move(location)), mValues(EmptyDictionary().release()),
       mPending(EmptyDictionary()), mRemoved(EmptyDictionary()), mOriginals(EmptyDictionary()),
-      mAdded(EmptyDictionary()) {}
+      mNoOriginal(CFDataCreate(nullptr, nullptr, 0)) {}
 
 void Domain::Load() {
     if (mLoaded) {
@@ -123,37 +124,40 @@ void Domain::Set(CFStringRef key, CFPropertyListRef value) {
     Load();
     // A caller's mutable key could change under the dictionary.
     const cf::Owned<CFStringRef> ownKey(CFStringCreateCopy(nullptr, key));
-    if (!CFDictionaryContainsKey(mOriginals.get(), ownKey.get()) &&
-        !CFDictionaryContainsKey(mAdded.get(), ownKey.get())) {
-        if (const void* original = CFDictionaryGetValue(mValues.get(), ownKey.get())) {
-            CFDictionarySetValue(mOriginals.get(), ownKey.get(), original);
-        } else {
-            CFDictionarySetValue(mAdded.get(), ownKey.get(), kCFBooleanTrue);
-        }
+    if (!CFDictionaryContainsKey(mOriginals.get(), ownKey.get())) {
+        const void* original = CFDictionaryGetValue(mValues.get(), ownKey.get());
+        CFDictionarySetValue(mOriginals.get(), ownKey.get(),
+                             original != nullptr ? original : mNoOriginal.get());
     }
+    // Most changes set keys, many at once: an empty record is not searched.
     if (value == nullptr) {
         CFDictionaryRemoveValue(MutableValues(), ownKey.get());
-        CFDictionaryRemoveValue(mPending.get(), ownKey.get());
+        if (CFDictionaryGetCount(mPending.get()) > 0) {
+            CFDictionaryRemoveValue(mPending.get(), ownKey.get());
+        }
         CFDictionarySetValue(mRemoved.get(), ownKey.get(), kCFBooleanTrue);
     } else {
         CFDictionarySetValue(MutableValues(), ownKey.get(), value);
         CFDictionarySetValue(mPending.get(), ownKey.get(), value);
-        CFDictionaryRemoveValue(mRemoved.get(), ownKey.get());
+        if (CFDictionaryGetCount(mRemoved.get()) > 0) {
+            CFDictionaryRemoveValue(mRemoved.get(), ownKey.get());
+        }
     }
 }
 
 void Domain::Refuse(CFStringRef key, std::string reason) {
     Load();
     mRefusal = std::move(reason);
-    if (const void* original = CFDictionaryGetValue(mOriginals.get(), key)) {
-        CFDictionarySetValue(MutableValues(), key, original);
-    } else if (CFDictionaryContainsKey(mAdded.get(), key)) {
-        CFDictionaryRemoveValue(MutableValues(), key);
-    } else {
+    const void* original = CFDictionaryGetValue(mOriginals.get(), key);
+    if (original == nullptr) {
         return; // not changed since the last synchronise
     }
-    for (CFMutableDictionaryRef changes :
-         {mPending.get(), mRemoved.get(), mOriginals.get(), mAdded.get()}) {
+    if (original == mNoOriginal.get()) {
+        CFDictionaryRemoveValue(MutableValues(), key);
+    } else {
+        CFDictionarySetValue(MutableValues(), key, original);
+    }
+    for (CFMutableDictionaryRef changes : {mPending.get(), mRemoved.get(), mOriginals.get()}) {
         CFDictionaryRemoveValue(changes, key);
     }
 }
@@ -240,7 +244,6 @@ void Domain::ForgetChanges() {
     mPending = EmptyDictionary();
     mRemoved = EmptyDictionary();
     mOriginals = EmptyDictionary();
-    mAdded = EmptyDictionary();
 }
 
 std::optional<std::string> Domain::WriteMerged(const std::filesystem::path& file,

@@ -102,10 +102,10 @@ private:
     // kCFBooleanTrue). A value may be kCFNull, so nothing else marks a removal.
     cf::Owned<CFMutableDictionaryRef> mPending;
     cf::Owned<CFMutableDictionaryRef> mRemoved;
-    // Each changed key to its value before its first change, or (in mAdded) to kCFBooleanTrue when
-    // it had none.
+    // Each changed key to its value before its first change, or to mNoOriginal when it had none.
     cf::Owned<CFMutableDictionaryRef> mOriginals;
-    cf::Owned<CFMutableDictionaryRef> mAdded;
+    // An object of this domain's own, equal to no value.
+    cf::Owned<CFDataRef> mNoOriginal;
     // Why a value was refused since the last synchronise; empty when none was.
     std::string mRefusal;
     bool mExact = false;
