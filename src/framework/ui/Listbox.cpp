@@ -1,6 +1,5 @@
 #include "framework/ui/Listbox.h"
 
-#include "framework/RuntimeException.h"
 #include "framework/ui/ExceptionGuard.h"
 #include "framework/ui/ListboxColumns.h"
 #include "framework/ui/ListboxModel.h"
@@ -138,9 +137,7 @@ std::string Listbox::Heading(std::int64_t column) const {
 }
 
 void Listbox::SetHeading(std::int64_t column, const std::string& text) {
-    if (column < 0 || column >= ColumnCount()) {
-        throw OutOfBoundsException();
-    }
+    CheckColumn(column);
     mModel->SetHeading(static_cast<int>(column), QString::fromStdString(text));
 }
 
@@ -162,24 +159,18 @@ void Listbox::SetColumnWidths(const std::string& widths) {
 }
 
 std::string Listbox::WidthExpression(std::int64_t column) const {
-    if (column < 0 || column >= ColumnCount()) {
-        throw OutOfBoundsException();
-    }
+    CheckColumn(column);
     return mWidths[static_cast<std::size_t>(column)];
 }
 
 void Listbox::SetWidthExpression(std::int64_t column, const std::string& expression) {
-    if (column < 0 || column >= ColumnCount()) {
-        throw OutOfBoundsException();
-    }
+    CheckColumn(column);
     mWidths[static_cast<std::size_t>(column)] = expression.empty() ? "*" : expression;
     ApplyColumnWidths();
 }
 
 std::int64_t Listbox::WidthActual(std::int64_t column) const {
-    if (column < 0 || column >= ColumnCount()) {
-        throw OutOfBoundsException();
-    }
+    CheckColumn(column);
     return mView->header()->sectionSize(static_cast<int>(column));
 }
 

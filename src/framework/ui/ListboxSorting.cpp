@@ -1,7 +1,6 @@
 // The list's sorted column and its direction, chosen by the program or by a press on a header.
 #include "framework/ui/Listbox.h"
 
-#include "framework/RuntimeException.h"
 #include "framework/ui/ListboxModel.h"
 #include "framework/ui/ListboxOrder.h"
 #include "framework/ui/ListboxView.h"
@@ -20,16 +19,12 @@ void Listbox::SetSortedColumn(std::int64_t column) {
 }
 
 int Listbox::ColumnSortDirection(std::int64_t column) const {
-    if (column < 0 || column >= ColumnCount()) {
-        throw OutOfBoundsException();
-    }
+    CheckColumn(column);
     return mSortDirections[static_cast<std::size_t>(column)];
 }
 
 void Listbox::SetColumnSortDirection(std::int64_t column, int direction) {
-    if (column < 0 || column >= ColumnCount()) {
-        throw OutOfBoundsException();
-    }
+    CheckColumn(column);
     mSortDirections[static_cast<std::size_t>(column)] = direction < 0   ? SortDescending
                                                         : direction > 0 ? SortAscending
                                                                         : 0;
@@ -37,16 +32,12 @@ void Listbox::SetColumnSortDirection(std::int64_t column, int direction) {
 }
 
 int Listbox::FirstSortDirection(std::int64_t column) const {
-    if (column < 0 || column >= ColumnCount()) {
-        throw OutOfBoundsException();
-    }
+    CheckColumn(column);
     return mFirstSortDirections[static_cast<std::size_t>(column)];
 }
 
 void Listbox::SetFirstSortDirection(std::int64_t column, int direction) {
-    if (column < 0 || column >= ColumnCount()) {
-        throw OutOfBoundsException();
-    }
+    CheckColumn(column);
     mFirstSortDirections[static_cast<std::size_t>(column)] =
         direction < 0 ? SortDescending : SortAscending;
 }
