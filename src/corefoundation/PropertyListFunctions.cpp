@@ -28,15 +28,12 @@ std::shared_ptr<CFPropertyList> Clone(const std::shared_ptr<const CFPropertyList
                  mutability);
 }
 
-std::shared_ptr<CFPropertyList> NewCFPropertyList(const std::shared_ptr<const CFData>& data,
-                                                  Mutability mutability, std::string& message) {
-    if (IsNil(data)) {
-        return nullptr;
-    }
-    CFErrorRef error = nullptr;
-    const CFPropertyListRef parsed =
-        CFPropertyListCreateWithData(kCFAllocatorDefault, static_cast<CFDataRef>(data->Reference()),
-                                     static_cast<CFOptionFlags>(mutability), nullptr, &error);
+namespace {
+
+// A parse's result: nil with the platform's description of the error in message, or the value
+// with message "".
+std::shared_ptr<CFPropertyList> Parsed(CFPropertyListRef parsed, CFErrorRef error,
+                                       Mutability mutability, std::string& message) {
     if (error != nullptr) {
         message = CFError(error, true).Description();
         CFType::Release(parsed);
@@ -47,6 +44,31 @@ std::shared_ptr<CFPropertyList> NewCFPropertyList(const std::shared_ptr<const CF
     }
     message.clear();
     return Adopt(parsed, mutability);
+}
+
+} // namespace
+
+std::shared_ptr<CFPropertyList> NewCFPropertyList(const std::shared_ptr<const CFData>& data,
+                                                  Mutability mutability, std::string& message) {
+    if (IsNil(data)) {
+        return nullptr;
+    }
+    CFErrorRef error = nullptr;
+    const CFPropertyListRef parsed =
+        CFPropertyListCreateWithData(kCFAllocatorDefault, static_cast<CFDataRef>(data->Reference()),
+                                     static_cast<CFOptionFlags>(mutability), nullptr, &error);
+    return Parsed(parsed, error, mutability, message);
+}
+
+std::shared_ptr<CFPropertyList>
+NewCFPropertyListInPlace(CFMutableDataRef data, Mutability mutability, std::string& message) {
+    if (data == nullptr) {
+        return nullptr;
+    }
+    CFErrorRef error = nullptr;
+    const CFPropertyListRef parsed = _CFPropertyListCreateWithDataInPlace(
+        data, static_cast<CFOptionFlags>(mutability), nullptr, &error);
+    return Parsed(parsed, error, mutability, message);
 }
 
 std::string XMLValue(const std::shared_ptr<const CFPropertyList>& value) {

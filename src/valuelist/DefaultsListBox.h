@@ -107,6 +107,8 @@ public:
     // would be nested deeper than a domain's file can hold. The last entry inserted is selected
     // after the rebuild.
     void insertKeyAndXMLValue(std::string key, const std::string& xml, bool spread);
+    // The same with the text in data, parsed where it lies.
+    void insertKeyAndXMLData(std::string key, CFMutableDataRef xml, bool spread);
 
     // Set by an insertion or paste: the row selected (and, with editValue, whose value cell is
     // opened) once the rebuilt list has restored its state.

@@ -114,8 +114,8 @@ void Refuse(const std::string& reason) {
 }
 
 // Why the clipboard's text is no property list: its parser's first line says where.
-std::string NoPropertyListReason(const std::string& xml, const std::string& message) {
-    if (xml.empty()) {
+std::string NoPropertyListReason(bool noText, const std::string& message) {
+    if (noText) {
         return "Nothing to paste: the clipboard holds no text";
     }
     const std::string detail = message.substr(0, message.find_first_of("\r\n"));
@@ -242,21 +242,33 @@ void DefaultsListBox::pasteFromClipboard(bool spread) {
     // First, so that a paste of something that is no property list still leaves its step.
     backup("Paste");
     std::string key = framework::Clipboard::Raw(kKeyFlavour).value_or(std::string());
-    insertKeyAndXMLValue(std::move(key), framework::Clipboard::Text(), spread);
+    const cf::Owned<CFMutableDataRef> text(CFDataCreateMutable(nullptr, 0));
+    // The text lands in the data it is parsed in, with room for the byte after it that the
+    // parser may need: the bytes are neither copied again nor moved.
+    framework::Clipboard::TextInto([&text](std::size_t length) {
+        CFDataSetLength(text.get(), static_cast<CFIndex>(length) + 1);
+        CFDataSetLength(text.get(), static_cast<CFIndex>(length));
+        return reinterpret_cast<char*>(CFDataGetMutableBytePtr(text.get()));
+    });
+    insertKeyAndXMLData(std::move(key), text.get(), spread);
 }
 
 void DefaultsListBox::insertKeyAndXMLValue(std::string key, const std::string& xml, bool spread) {
+    const cf::Owned<CFMutableDataRef> data(CFDataCreateMutable(nullptr, 0));
+    CFDataAppendBytes(data.get(), reinterpret_cast<const UInt8*>(xml.data()),
+                      static_cast<CFIndex>(xml.size()));
+    insertKeyAndXMLData(std::move(key), data.get(), spread);
+}
+
+void DefaultsListBox::insertKeyAndXMLData(std::string key, CFMutableDataRef xml, bool spread) {
+    // Before the parse takes the bytes over.
+    const bool noText = CFDataGetLength(xml) == 0;
     std::string message;
     // Leaves immutable, as the loaded domain holds them: the store and the undo steps share them.
-    const std::shared_ptr<CFType> value =
-        std::dynamic_pointer_cast<CFType>(CoreFoundation::NewCFPropertyList(
-            std::make_shared<CoreFoundation::CFData>(
-                CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml.data()),
-                             static_cast<CFIndex>(xml.size())),
-                true),
-            CoreFoundation::kMutableContainers, message));
+    const std::shared_ptr<CFType> value = std::dynamic_pointer_cast<CFType>(
+        CoreFoundation::NewCFPropertyListInPlace(xml, CoreFoundation::kMutableContainers, message));
     if (CoreFoundation::IsNil(value)) {
-        Refuse(NoPropertyListReason(xml, message));
+        Refuse(NoPropertyListReason(noText, message));
         return;
     }
     // Parsed, nothing written yet.

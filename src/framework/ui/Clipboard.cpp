@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QString>
+#include <QUtf8StringView>
 
+#include <cstring>
 #include <memory>
 
 namespace framework {
@@ -18,6 +20,15 @@ QByteArray Bytes(std::string_view text) {
 
 QString TypeName(std::string_view type) {
     return QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
+}
+
+std::size_t CopyInto(const QByteArray& bytes,
+                     const std::function<char*(std::size_t length)>& room) {
+    const auto length = static_cast<std::size_t>(bytes.size());
+    if (length > 0) {
+        std::memcpy(room(length), bytes.constData(), length);
+    }
+    return length;
 }
 
 } // namespace
@@ -37,7 +48,29 @@ void Clipboard::Put(std::string_view text, const std::vector<RawData>& raw) {
 }
 
 std::string Clipboard::Text() {
-    return QGuiApplication::clipboard()->text().toStdString();
+    std::string text;
+    TextInto([&text](std::size_t length) {
+        text.resize(length);
+        return text.data();
+    });
+    return text;
+}
+
+std::size_t Clipboard::TextInto(const std::function<char*(std::size_t length)>& room) {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime == nullptr) {
+        return 0;
+    }
+    // Text that came as UTF-8, as Put leaves it, goes over as it lies; Qt would take it to UTF-16
+    // and back. Anything else comes as Qt reads it, its bad sequences replaced.
+    const QString utf8Type = QStringLiteral("text/plain;charset=utf-8");
+    if (mime->hasFormat(utf8Type)) {
+        const QByteArray bytes = mime->data(utf8Type);
+        if (QUtf8StringView(bytes.constData(), bytes.size()).isValidUtf8()) {
+            return CopyInto(bytes, room);
+        }
+    }
+    return CopyInto(mime->text().toUtf8(), room);
 }
 
 std::optional<std::string> Clipboard::Raw(std::string_view type) {

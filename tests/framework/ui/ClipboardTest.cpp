@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using framework::Clipboard;
@@ -33,6 +35,37 @@ TEST(Clipboard, EachPutReplacesEveryFlavour) {
     Clipboard::Put("", {{"com.example.key", ""}});
     EXPECT_EQ(Clipboard::Text(), "");
     EXPECT_EQ(Clipboard::Raw("com.example.key"), "");
+}
+
+TEST(Clipboard, TextIntoWritesTheTextOnceIntoTheRoomAsked) {
+    const std::string text = "<plist>Ünïcødé 😀</plist>\n";
+    Clipboard::Put(text);
+    std::string room;
+    int asked = 0;
+    const std::size_t length = Clipboard::TextInto([&](std::size_t size) {
+        ++asked;
+        room.assign(size, '\0');
+        return room.data();
+    });
+    EXPECT_EQ(length, text.size());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(room, text);
+    // No text: no room is asked for.
+    Clipboard::Put("");
+    EXPECT_EQ(Clipboard::TextInto([&](std::size_t) {
+                  ++asked;
+                  return room.data();
+              }),
+              0U);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST(Clipboard, BadUtf8ReadsAsTheToolkitReadsIt) {
+    // Another program's text that is not valid UTF-8: each bad sequence becomes U+FFFD.
+    auto mime = std::make_unique<QMimeData>();
+    mime->setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray("a\xFF!"));
+    QGuiApplication::clipboard()->setMimeData(mime.release());
+    EXPECT_EQ(Clipboard::Text(), "a\xEF\xBF\xBD!");
 }
 
 TEST(Clipboard, TextPutByAnotherProgramIsRead) {
