@@ -209,12 +209,17 @@ bool DefaultsListBox::Refresh(const std::string& filter) {
 // A top-level entry whose rows a refresh makes again: its new row, whether that opens at once, and
 // the rows below it that were expanded and selected.
 struct DefaultsListBox::RemadeEntry {
+    struct Remembered {
+        RowIdentitySet expanded;
+        RowIdentitySet selected;
+    };
     // The key the item names, held until the row takes it.
     cf::Owned<CFStringRef> key;
     framework::ListboxItem item;
     bool expand = false;
-    RowIdentitySet expanded;
-    RowIdentitySet selected;
+    // Only for an entry whose old rows had some expanded or selected: a paste of many new
+    // entries makes a small record for each.
+    std::unique_ptr<Remembered> remembered;
 };
 
 // The top-level rows that a refresh removes, in the order they were added, each marked by its
@@ -381,11 +386,19 @@ void DefaultsListBox::rememberRows(const ListboxRow& old, RemadeEntry& remade) {
     const std::int64_t first = IndexOfRow(old);
     const std::int64_t end = first + 1 + framework::ListboxRows::ShownBelow(old);
     for (std::int64_t row = first; row < end; ++row) {
-        if (Expanded(row)) {
-            remade.expanded.insert(RowID(row));
+        const bool expanded = Expanded(row);
+        const bool selected = Selected(row);
+        if (!expanded && !selected) {
+            continue;
         }
-        if (Selected(row)) {
-            remade.selected.insert(RowID(row));
+        if (!remade.remembered) {
+            remade.remembered = std::make_unique<RemadeEntry::Remembered>();
+        }
+        if (expanded) {
+            remade.remembered->expanded.insert(RowID(row));
+        }
+        if (selected) {
+            remade.remembered->selected.insert(RowID(row));
         }
     }
 }
@@ -459,11 +472,11 @@ void DefaultsListBox::restoreRemadeRows(std::int64_t first, const RemadeEntry& r
     if (remade.expand && remade.item.folder) {
         SetExpanded(first, true);
     }
-    if (remade.expanded.empty() && remade.selected.empty()) {
+    if (!remade.remembered) {
         return;
     }
-    RowIdentitySet expanded = remade.expanded;
-    RowIdentitySet selected = remade.selected;
+    RowIdentitySet expanded = remade.remembered->expanded;
+    RowIdentitySet selected = remade.remembered->selected;
     // The entry's rows as they were; expanding a row adds its children to this walk.
     std::int64_t end = first + 1 + framework::ListboxRows::ShownBelow(Row(first));
     for (std::int64_t row = first; row < end && !(expanded.empty() && selected.empty()); ++row) {
