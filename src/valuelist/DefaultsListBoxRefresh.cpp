@@ -14,7 +14,9 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
-#include <memory_resource>
+#include <bit>
+#include <cstdint>
+#include <functional>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +31,52 @@ bool NamesIndex(std::string_view text, std::int64_t index) {
     const auto end = std::to_chars(std::begin(digits), std::end(digits), index).ptr;
     return text == std::string_view(digits, static_cast<std::size_t>(end - digits));
 }
+
+// Many keys, each found by its text at the cost of one look in a table of hashes: the text is
+// compared only where the hash matches, so a look at a key that is absent reads no other text.
+class KeyIndex {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    explicit KeyIndex(std::size_t count) : mSlots(std::bit_ceil(count * 2 + 2)) {
+        mKeys.reserve(count);
+    }
+    // Adds a key that is not in the index yet; its place is the order it came in.
+    void Add(std::string_view key) {
+        const std::uint64_t hash = Hash(key);
+        std::size_t at = hash & (mSlots.size() - 1);
+        while (mSlots[at].place != 0) {
+            at = (at + 1) & (mSlots.size() - 1);
+        }
+        mKeys.push_back(key);
+        mSlots[at] = {static_cast<std::uint32_t>(hash >> 32),
+                      static_cast<std::uint32_t>(mKeys.size())};
+    }
+    // The place of key, or kNone.
+    std::size_t Find(std::string_view key) const {
+        const std::uint64_t hash = Hash(key);
+        const auto check = static_cast<std::uint32_t>(hash >> 32);
+        for (std::size_t at = hash & (mSlots.size() - 1); mSlots[at].place != 0;
+             at = (at + 1) & (mSlots.size() - 1)) {
+            const Slot& slot = mSlots[at];
+            if (slot.check == check && mKeys[slot.place - 1] == key) {
+                return slot.place - 1;
+            }
+        }
+        return kNone;
+    }
+    std::size_t Size() const { return mKeys.size(); }
+
+private:
+    struct Slot {
+        std::uint32_t check = 0; // the hash's high half
+        std::uint32_t place = 0; // 1 + the key's place; 0 for an empty slot
+    };
+    static std::uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+
+    std::vector<Slot> mSlots;
+    std::vector<std::string_view> mKeys;
+};
 
 } // namespace
 
@@ -284,28 +332,32 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
         }
         return rows;
     }
-    // Its nodes come from one block, freed at once.
-    std::pmr::monotonic_buffer_resource nodes;
-    std::pmr::unordered_map<std::string_view, std::size_t> index(&nodes);
-    index.reserve(keys.size());
+    // The keys not found yet, and where each stands among all.
+    KeyIndex index(keys.size());
+    std::vector<std::size_t> places;
+    places.reserve(keys.size());
     std::size_t i = 0;
     for (const std::string& key : keys) {
         if (rows[i] == nullptr) {
-            index.emplace(key, i);
+            index.Add(key);
+            places.push_back(i);
         }
         ++i;
     }
+    // A dictionary's keys are unique: once each key has its row, no other row is looked at.
+    std::size_t left = index.Size();
     for (const auto& child : root.children) {
-        if (index.empty()) {
+        if (left == 0) {
             break;
         }
         if (!IsEntryOfDictionary(*child)) {
             continue;
         }
         const KeyView key(child->itemKey);
-        if (const auto found = index.find(key.View()); found != index.end()) {
-            rows[found->second] = child.get();
-            index.erase(found);
+        if (const std::size_t found = index.Find(key.View());
+            found != KeyIndex::kNone && rows[places[found]] == nullptr) {
+            rows[places[found]] = child.get();
+            --left;
         }
     }
     return rows;

@@ -241,6 +241,10 @@ void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_re
     if (domain == nullptr) {
         return;
     }
+    if (keys.size() + removals.size() > 1) {
+        domain->ReserveChanges(static_cast<CFIndex>(keys.size()),
+                               static_cast<CFIndex>(removals.size()));
+    }
     for (size_t i = 0; i < keys.size(); ++i) {
         SetChecked(*domain, static_cast<CFStringRef>(keys[i]), values[i]);
     }

@@ -124,11 +124,11 @@ void Domain::Set(CFStringRef key, CFPropertyListRef value) {
     Load();
     // A caller's mutable key could change under the dictionary.
     const cf::Owned<CFStringRef> ownKey(CFStringCreateCopy(nullptr, key));
-    if (!CFDictionaryContainsKey(mOriginals.get(), ownKey.get())) {
-        const void* original = CFDictionaryGetValue(mValues.get(), ownKey.get());
-        CFDictionarySetValue(mOriginals.get(), ownKey.get(),
-                             original != nullptr ? original : mNoOriginal.get());
-    }
+    // The value before the first change since the last synchronise; a later change keeps it (an
+    // add does nothing to a key present), in one look at the record.
+    const void* original = CFDictionaryGetValue(mValues.get(), ownKey.get());
+    CFDictionaryAddValue(mOriginals.get(), ownKey.get(),
+                         original != nullptr ? original : mNoOriginal.get());
     // Most changes set keys, many at once: an empty record is not searched.
     if (value == nullptr) {
         CFDictionaryRemoveValue(MutableValues(), ownKey.get());
@@ -143,6 +143,18 @@ void Domain::Set(CFStringRef key, CFPropertyListRef value) {
             CFDictionaryRemoveValue(mRemoved.get(), ownKey.get());
         }
     }
+}
+
+void Domain::ReserveChanges(CFIndex sets, CFIndex removals) {
+    Load();
+    const auto reserve = [](CFMutableDictionaryRef record, CFIndex more) {
+        if (more > 0) {
+            _CFDictionaryReserve(record, CFDictionaryGetCount(record) + more);
+        }
+    };
+    reserve(mPending.get(), sets);
+    reserve(mRemoved.get(), removals);
+    reserve(mOriginals.get(), sets + removals);
 }
 
 void Domain::Refuse(CFStringRef key, std::string reason) {

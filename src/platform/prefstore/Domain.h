@@ -34,6 +34,9 @@ public:
     CFPropertyListRef CopyValue(CFStringRef key);
     // value must be an immutable property list that no one else changes; NULL removes the key.
     void Set(CFStringRef key, CFPropertyListRef value);
+    // Makes room in the records of changes for so many keys more set and removed: many changes at
+    // once grow no record on the way.
+    void ReserveChanges(CFIndex sets, CFIndex removals);
     // The value meant for the key was refused (reason says why): the key goes back to its
     // synchronised state.
     void Refuse(CFStringRef key, std::string reason);
