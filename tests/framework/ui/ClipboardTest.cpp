@@ -61,11 +61,16 @@ TEST(Clipboard, TextIntoWritesTheTextOnceIntoTheRoomAsked) {
 }
 
 TEST(Clipboard, BadUtf8ReadsAsTheToolkitReadsIt) {
-    // Another program's text that is not valid UTF-8: each bad sequence becomes U+FFFD.
-    auto mime = std::make_unique<QMimeData>();
-    mime->setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray("a\xFF!"));
-    QGuiApplication::clipboard()->setMimeData(mime.release());
-    EXPECT_EQ(Clipboard::Text(), "a\xEF\xBF\xBD!");
+    // Another program's text that is not valid UTF-8 (a stray byte, an encoded surrogate, an
+    // overlong form) comes as the toolkit reads it, its bad sequences replaced.
+    for (const char* bad : {"a\xFF!", "a\xED\xA0\x80!", "a\xC0\xAF!"}) {
+        auto mime = std::make_unique<QMimeData>();
+        mime->setData(QStringLiteral("text/plain;charset=utf-8"), QByteArray(bad));
+        QGuiApplication::clipboard()->setMimeData(mime.release());
+        const std::string expected = QString::fromUtf8(bad).toStdString();
+        EXPECT_NE(expected, bad);
+        EXPECT_EQ(Clipboard::Text(), expected) << bad;
+    }
 }
 
 TEST(Clipboard, TextPutByAnotherProgramIsRead) {
