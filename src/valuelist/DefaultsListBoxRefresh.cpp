@@ -12,11 +12,11 @@
 #include "valuelist/ValueDisplay.h"
 
 #include <algorithm>
-#include <charconv>
-#include <iterator>
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
@@ -41,26 +41,26 @@ public:
     explicit KeyIndex(std::size_t count) : mSlots(std::bit_ceil(count * 2 + 2)) {
         mKeys.reserve(count);
     }
-    // Adds a key that is not in the index yet; its place is the order it came in.
-    void Add(std::string_view key) {
+    // Adds a key that is not in the index yet, with the place it answers for it.
+    void Add(std::string_view key, std::size_t place) {
         const std::uint64_t hash = Hash(key);
         std::size_t at = hash & (mSlots.size() - 1);
-        while (mSlots[at].place != 0) {
+        while (mSlots[at].entry != 0) {
             at = (at + 1) & (mSlots.size() - 1);
         }
-        mKeys.push_back(key);
+        mKeys.push_back({key, place});
         mSlots[at] = {static_cast<std::uint32_t>(hash >> 32),
                       static_cast<std::uint32_t>(mKeys.size())};
     }
-    // The place of key, or kNone.
+    // The place added with key, or kNone.
     std::size_t Find(std::string_view key) const {
         const std::uint64_t hash = Hash(key);
         const auto check = static_cast<std::uint32_t>(hash >> 32);
-        for (std::size_t at = hash & (mSlots.size() - 1); mSlots[at].place != 0;
+        for (std::size_t at = hash & (mSlots.size() - 1); mSlots[at].entry != 0;
              at = (at + 1) & (mSlots.size() - 1)) {
             const Slot& slot = mSlots[at];
-            if (slot.check == check && mKeys[slot.place - 1] == key) {
-                return slot.place - 1;
+            if (slot.check == check && mKeys[slot.entry - 1].first == key) {
+                return mKeys[slot.entry - 1].second;
             }
         }
         return kNone;
@@ -70,12 +70,12 @@ public:
 private:
     struct Slot {
         std::uint32_t check = 0; // the hash's high half
-        std::uint32_t place = 0; // 1 + the key's place; 0 for an empty slot
+        std::uint32_t entry = 0; // 1 + the key's entry; 0 for an empty slot
     };
     static std::uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
 
     std::vector<Slot> mSlots;
-    std::vector<std::string_view> mKeys;
+    std::vector<std::pair<std::string_view, std::size_t>> mKeys;
 };
 
 } // namespace
@@ -332,15 +332,12 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
         }
         return rows;
     }
-    // The keys not found yet, and where each stands among all.
+    // The keys not found yet, each with where it stands among all.
     KeyIndex index(keys.size());
-    std::vector<std::size_t> places;
-    places.reserve(keys.size());
     std::size_t i = 0;
     for (const std::string& key : keys) {
         if (rows[i] == nullptr) {
-            index.Add(key);
-            places.push_back(i);
+            index.Add(key, i);
         }
         ++i;
     }
@@ -355,8 +352,8 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
         }
         const KeyView key(child->itemKey);
         if (const std::size_t found = index.Find(key.View());
-            found != KeyIndex::kNone && rows[places[found]] == nullptr) {
-            rows[places[found]] = child.get();
+            found != KeyIndex::kNone && rows[found] == nullptr) {
+            rows[found] = child.get();
             --left;
         }
     }
