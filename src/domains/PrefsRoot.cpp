@@ -1,4 +1,5 @@
 #include "domains/PrefsRoot.h"
+#include "framework/FetchAhead.h"
 
 #include "corefoundation/CFString.h"
 #include "corefoundation/PlatformStrings.h"
@@ -214,12 +215,30 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
         }
         containers.push_back(container);
     }
+    // The keys of the places in dictionaries, made first so that each one's place in its
+    // dictionary is fetched some places ahead.
+    std::vector<cf::Owned<CFStringRef>> keys(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (const auto* key = std::get_if<std::string>(&values[i].place.back())) {
+            keys[i] = cf::Owned<CFStringRef>(
+                CoreFoundation::detail::CreatePlatformString(*key, kCFStringEncodingUTF8));
+        }
+    }
     // The top-level values for the store in one write, under the keys made for the domain.
     const cf::Owned<CFMutableDictionaryRef> topLevel(CFDictionaryCreateMutable(
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
     std::vector<std::string> removed;
     std::set<std::string> rewritten;
-    for (std::size_t i = 0; i < values.size(); ++i) {
+    const auto fetch = [&](std::size_t i, bool entry) {
+        if (!entry && values[i].value != nullptr) {
+            __builtin_prefetch(values[i].value); // the value is copied
+        }
+        if (keys[i]) {
+            _CFDictionaryPrefetch(static_cast<CFDictionaryRef>(containers[i]), keys[i].get(),
+                                  entry);
+        }
+    };
+    framework::ForEachFetchingAhead(values.size(), fetch, [&](std::size_t i) {
         const KeyChain& place = values[i].place;
         const CFTypeRef value = values[i].value;
         const std::string& rootKey = std::get<std::string>(place.front());
@@ -237,12 +256,11 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
             }
             ChangedAt(rootKey, place);
             rewritten.insert(rootKey);
-            continue;
+            return;
         }
         const auto container =
             static_cast<CFMutableDictionaryRef>(const_cast<void*>(containers[i]));
-        const cf::Owned<CFStringRef> key(CoreFoundation::detail::CreatePlatformString(
-            std::get<std::string>(place.back()), kCFStringEncodingUTF8));
+        const cf::Owned<CFStringRef>& key = keys[i];
         if (copy) {
             CFDictionarySetValue(container, key.get(), copy.get());
         } else {
@@ -258,7 +276,7 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
             Changed(rootKey);
             removed.push_back(rootKey);
         }
-    }
+    });
     if (CFDictionaryGetCount(topLevel.get()) > 0) {
         mStore->SetMultiple(mBundleID, mIsHost,
                             std::make_shared<CoreFoundation::CFDictionary>(topLevel.get(), false));

@@ -1,6 +1,7 @@
 // How the value list finds its rows by key path and keeps them up to date after a change: only the
 // rows of the top-level entries that changed are made again, each where a rebuild would put it.
 #include "valuelist/DefaultsListBox.h"
+#include "framework/FetchAhead.h"
 
 #include "corefoundation/PlatformStrings.h"
 #include "framework/RuntimeException.h"
@@ -66,6 +67,16 @@ public:
         return kNone;
     }
     std::size_t Size() const { return mKeys.size(); }
+    // Starts fetching from memory what a Find of the key looks at: its slot, or with entry true
+    // (the slot fetched before), the text of the key the slot names.
+    void Prefetch(std::string_view key, bool entry) const {
+        const std::size_t at = Hash(key) & (mSlots.size() - 1);
+        if (!entry) {
+            __builtin_prefetch(&mSlots[at]);
+        } else if (const std::uint32_t named = mSlots[at].entry; named != 0) {
+            __builtin_prefetch(mKeys[named - 1].first.data());
+        }
+    }
 
 private:
     struct Slot {
@@ -342,18 +353,43 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
         ++i;
     }
     // A dictionary's keys are unique: once each key has its row, no other row is looked at.
-    std::size_t left = index.Size();
-    for (const auto& child : root.children) {
-        if (left == 0) {
-            break;
+    // Rows, their keys and the index lie all over memory: each row's way to its key is fetched
+    // a few rows ahead, one step at a time.
+    constexpr std::size_t kAhead = 8;
+    const auto& children = root.children;
+    const auto fetch = [&](std::size_t k, int stage) {
+        const ListboxRow& ahead = *children[k];
+        if (stage == 0) {
+            __builtin_prefetch(ahead.itemKey);
+            return;
         }
-        if (!IsEntryOfDictionary(*child)) {
+        // Other keys would be converted for the look ahead and again for their turn.
+        const std::optional<std::string_view> ascii =
+            IsEntryOfDictionary(ahead) && CFGetTypeID(ahead.itemKey) == CFStringGetTypeID()
+                ? CoreFoundation::detail::AsciiView(static_cast<CFStringRef>(ahead.itemKey))
+                : std::nullopt;
+        if (ascii) {
+            index.Prefetch(*ascii, stage == 2);
+        }
+    };
+    std::size_t left = index.Size();
+    for (std::size_t k = 0; k < children.size() && left > 0; ++k) {
+        if (k + 4 * kAhead < children.size()) {
+            __builtin_prefetch(children[k + 4 * kAhead].get());
+        }
+        for (int stage = 0; stage < 3; ++stage) {
+            if (const std::size_t ahead = k + (3 - stage) * kAhead; ahead < children.size()) {
+                fetch(ahead, stage);
+            }
+        }
+        const ListboxRow& child = *children[k];
+        if (!IsEntryOfDictionary(child)) {
             continue;
         }
-        const KeyView key(child->itemKey);
+        const KeyView key(child.itemKey);
         if (const std::size_t found = index.Find(key.View());
             found != KeyIndex::kNone && rows[found] == nullptr) {
-            rows[found] = child.get();
+            rows[found] = &child;
             --left;
         }
     }
@@ -368,18 +404,29 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
     coming.reserve(keys.size());
     // Rows of values that may stay where they stand, decided once every row that goes is known.
     std::vector<std::pair<const ListboxRow*, RemadeEntry>> changedInPlace;
-    auto row = rows.begin();
+    // The keys made first, so that each one's place in the domain is fetched a few keys ahead.
+    std::vector<const std::string*> names;
+    std::vector<cf::Owned<CFStringRef>> made;
+    names.reserve(keys.size());
+    made.reserve(keys.size());
     for (const std::string& key : keys) {
-        const ListboxRow* const old = *row++;
+        names.push_back(&key);
+        made.emplace_back(CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
+    }
+    const auto fetch = [&](std::size_t i, bool entry) {
+        _CFDictionaryPrefetch(domain, made[i].get(), entry);
+    };
+    framework::ForEachFetchingAhead(made.size(), fetch, [&](std::size_t i) {
+        const ListboxRow* const old = rows[i];
         RemadeEntry remade;
-        remade.key = cf::Owned<CFStringRef>(
-            CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
+        remade.key = std::move(made[i]);
         const CFTypeRef value = CFDictionaryGetValue(domain, remade.key.get());
-        const bool shown = value != nullptr && entryRow(key, remade.key.get(), -1, RowIdentity(),
-                                                        value, remade.expand, false, remade.item);
+        const bool shown =
+            value != nullptr && entryRow(*names[i], remade.key.get(), -1, RowIdentity(), value,
+                                         remade.expand, false, remade.item);
         if (old != nullptr && shown && !old->folder && !remade.item.folder) {
             changedInPlace.emplace_back(old, std::move(remade));
-            continue;
+            return;
         }
         if (old != nullptr) {
             rememberRows(*old, remade);
@@ -388,7 +435,7 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
         if (shown) {
             coming.push_back(std::move(remade));
         }
-    }
+    });
     for (auto& [old, remade] : changedInPlace) {
         if (staysInPlace(*old, remade.item, going)) {
             // The row shows the new value, nothing moves.

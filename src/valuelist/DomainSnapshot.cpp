@@ -2,6 +2,7 @@
 
 #include "corefoundation/PlatformStrings.h"
 #include "domains/PrefsRoot.h"
+#include "framework/FetchAhead.h"
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFDictionary.h"
@@ -23,20 +24,19 @@ cf::Owned<CFTypeRef> Frozen(CFTypeRef value) {
         CFPropertyListCreateDeepCopy(nullptr, value, kCFPropertyListImmutable));
 }
 
-// An immutable dictionary of these keys and values, made at once.
-cf::Owned<CFDictionaryRef> ImmutableDictionary(const std::vector<cf::Owned<CFStringRef>>& keys,
-                                               const std::vector<cf::Owned<CFTypeRef>>& values) {
+// An immutable dictionary of these keys and values, made at once; it takes them over.
+cf::Owned<CFDictionaryRef> ImmutableDictionary(std::vector<cf::Owned<CFStringRef>> keys,
+                                               std::vector<cf::Owned<CFTypeRef>> values) {
     std::vector<const void*> keyRefs;
     std::vector<const void*> valueRefs;
     keyRefs.reserve(keys.size());
     valueRefs.reserve(values.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        keyRefs.push_back(keys[i].get());
-        valueRefs.push_back(values[i].get());
+        keyRefs.push_back(keys[i].release());
+        valueRefs.push_back(values[i].release());
     }
-    return cf::Owned<CFDictionaryRef>(CFDictionaryCreate(
-        nullptr, keyRefs.data(), valueRefs.data(), static_cast<CFIndex>(keys.size()),
-        &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    return cf::Owned<CFDictionaryRef>(_CFDictionaryCreateAdopting(
+        keyRefs.data(), valueRefs.data(), static_cast<CFIndex>(keyRefs.size()), false));
 }
 
 struct KeysAndValues {
@@ -128,13 +128,42 @@ CFTypeRef DomainSnapshot::ValueAt(const KeyChain& place) const {
     }
     const cf::Owned<CFStringRef> key(
         CoreFoundation::detail::CreatePlatformString(*rootKey, kCFStringEncodingUTF8));
+    return valueAt(key.get(), place);
+}
+
+std::vector<CFTypeRef> DomainSnapshot::ValuesAt(const std::vector<KeyChain>& places) const {
+    std::vector<cf::Owned<CFStringRef>> keys(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (const auto* rootKey =
+                places[i].empty() ? nullptr : std::get_if<std::string>(&places[i].front())) {
+            keys[i] = cf::Owned<CFStringRef>(
+                CoreFoundation::detail::CreatePlatformString(*rootKey, kCFStringEncodingUTF8));
+        }
+    }
+    std::vector<CFTypeRef> values(places.size(), nullptr);
+    // Most keys are found in this picture's own entries, or among the keys that went here.
+    framework::ForEachFetchingAhead(
+        places.size(),
+        [&](std::size_t i, bool entry) {
+            _CFDictionaryPrefetch(mValues.get(), keys[i].get(), entry);
+            _CFDictionaryPrefetch(mRemoved.get(), keys[i].get(), entry);
+        },
+        [&](std::size_t i) {
+            if (keys[i]) {
+                values[i] = valueAt(keys[i].get(), places[i]);
+            }
+        });
+    return values;
+}
+
+CFTypeRef DomainSnapshot::valueAt(CFStringRef key, const KeyChain& place) const {
     for (const DomainSnapshot* picture = this; picture != nullptr;
          picture = picture->mBefore.get()) {
-        if (const void* value = CFDictionaryGetValue(picture->mValues.get(), key.get())) {
+        if (const void* value = CFDictionaryGetValue(picture->mValues.get(), key)) {
             const KeyChain below(place.begin() + 1, place.end());
             return ValueAtChain(value, below);
         }
-        if (CFDictionaryContainsKey(picture->mRemoved.get(), key.get())) {
+        if (CFDictionaryContainsKey(picture->mRemoved.get(), key)) {
             return nullptr;
         }
     }
@@ -199,10 +228,11 @@ void SnapshotMaker::Restore(PrefsRoot& root, const DomainSnapshot& picture, Step
     // What was written before belongs to the step that wrote it; the restore's own writes belong
     // to no step.
     Take(root);
+    const std::vector<CFTypeRef> pictured = picture.ValuesAt(step.Places());
     std::vector<PrefsRoot::PlacedValue> values;
     values.reserve(step.Places().size());
-    for (const KeyChain& place : step.Places()) {
-        values.push_back({place, picture.ValueAt(place)});
+    for (std::size_t i = 0; i < pictured.size(); ++i) {
+        values.push_back({step.Places()[i], pictured[i]});
     }
     root.PutBack(values);
     step.mLeft = Take(root);
@@ -261,23 +291,32 @@ std::shared_ptr<DomainSnapshot> SnapshotMaker::Picture(PrefsRoot& root,
             }
         }
     } else {
-        keys.reserve(changes.keys.size());
-        values.reserve(changes.keys.size());
+        std::vector<cf::Owned<CFStringRef>> changed;
+        changed.reserve(changes.keys.size());
         for (const std::string& name : changes.keys) {
-            cf::Owned<CFStringRef> key(
+            changed.emplace_back(
                 CoreFoundation::detail::CreatePlatformString(name, kCFStringEncodingUTF8));
-            if (const void* value = CFDictionaryGetValue(domain, key.get())) {
-                keys.push_back(std::move(key));
-                values.push_back(Frozen(value));
-            } else {
-                removed.push_back(std::move(key));
-            }
         }
+        keys.reserve(changed.size());
+        values.reserve(changed.size());
+        framework::ForEachFetchingAhead(
+            changed.size(),
+            [&](std::size_t i, bool entry) {
+                _CFDictionaryPrefetch(domain, changed[i].get(), entry);
+            },
+            [&](std::size_t i) {
+                if (const void* value = CFDictionaryGetValue(domain, changed[i].get())) {
+                    keys.push_back(std::move(changed[i]));
+                    values.push_back(Frozen(value));
+                } else {
+                    removed.push_back(std::move(changed[i]));
+                }
+            });
     }
     if (keys.empty() && removed.empty()) {
         return mLast;
     }
-    mLast = std::make_shared<DomainSnapshot>(mLast, ImmutableDictionary(keys, values),
-                                             std::move(removed));
+    mLast = std::make_shared<DomainSnapshot>(
+        mLast, ImmutableDictionary(std::move(keys), std::move(values)), std::move(removed));
     return mLast;
 }

@@ -40,6 +40,8 @@ public:
     std::shared_ptr<CoreFoundation::CFDictionary> Entries(const std::set<std::string>& keys) const;
     // The value the picture holds at a place, not retained; nullptr when the place is not in it.
     CFTypeRef ValueAt(const KeyChain& place) const;
+    // The same for many places, in their order.
+    std::vector<CFTypeRef> ValuesAt(const std::vector<KeyChain>& places) const;
     // How many pictures this one stands on, itself included.
     std::int64_t Depth() const;
     // The entries this picture holds itself: every entry of a first picture, the changed ones of
@@ -47,6 +49,9 @@ public:
     std::int64_t OwnCount() const;
 
 private:
+    // ValueAt, the place's top-level key made.
+    CFTypeRef valueAt(CFStringRef key, const KeyChain& place) const;
+
     std::shared_ptr<DomainSnapshot> mBefore;
     cf::Owned<CFDictionaryRef> mValues;
     // The keys that went, each to kCFBooleanTrue.

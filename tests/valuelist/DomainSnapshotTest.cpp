@@ -137,3 +137,41 @@ TEST_F(DomainSnapshotTest, ALongHistoryIsFreedWithoutDeepRecursion) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DomainSnapshotTest, ManyPlacesAreLookedUpAsEachOneAlone) {
+    Seed(Domain(), {{"seed", Num(0)}});
+    const auto root = Load(Domain());
+    for (int i = 0; i < 60; ++i) {
+        root->SetCFValue(Str("k" + std::to_string(i)),
+                         i % 5 == 0 ? CFTypePtr(Arr({Num(i), Str("e")})) : Num(i));
+    }
+    SnapshotMaker maker;
+    const auto first = maker.Take(*root);
+    for (int i = 0; i < 60; i += 3) {
+        root->Remove(Str(("k" + std::to_string(i)).c_str()));
+    }
+    root->SetCFValue(Str("added"), Str("new"));
+    const auto second = maker.Take(*root);
+
+    std::vector<KeyChain> places;
+    for (int i = 0; i < 62; ++i) {
+        places.push_back(KeyChain{"k" + std::to_string(i)});
+        places.push_back(KeyChain{"k" + std::to_string(i), std::int64_t{1}});
+    }
+    places.push_back(KeyChain{"added"});
+    places.push_back(KeyChain{});
+    places.push_back(KeyChain{std::int64_t{0}});
+    for (const auto& picture : {first, second}) {
+        const std::vector<CFTypeRef> values = picture->ValuesAt(places);
+        ASSERT_EQ(values.size(), places.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            EXPECT_EQ(values[i], picture->ValueAt(places[i])) << ChainText(places[i]);
+        }
+    }
+    EXPECT_EQ(second->ValuesAt(places)[0], nullptr) << "k0 went";
+    EXPECT_NE(second->ValuesAt(places)[2], nullptr) << "k1 stays";
+}
+
+} // namespace

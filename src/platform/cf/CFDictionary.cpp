@@ -384,7 +384,21 @@ __CFDictionary* makeCopy(const __CFDictionary* source, bool is_mutable) {
     __CFDictionary* dict =
         create<__CFDictionary>(&source->callbacks->key, &source->callbacks->value, is_mutable);
     dict->reserve(static_cast<size_t>(source->live));
-    for (const Entry& entry : source->entries) {
+    // Each entry's key and value are retained and its slot written: fetched a few entries ahead,
+    // a large dictionary is copied at the speed of memory rather than of its latency.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t mask = dict->slots.empty() ? 0 : dict->slots.size() - 1;
+    const std::vector<Entry>& entries = source->entries;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        if (k + kAhead < entries.size() && entries[k + kAhead].live()) {
+            const Entry& ahead = entries[k + kAhead];
+            __builtin_prefetch(ahead.key);
+            __builtin_prefetch(ahead.value);
+            if (!dict->slots.empty()) {
+                __builtin_prefetch(&dict->slots[ahead.hash & mask]);
+            }
+        }
+        const Entry& entry = entries[k];
         if (entry.live()) {
             // The same callbacks: the key hashes as it did there.
             dict->addHashed(dict->retainKey(entry.key), dict->retainValue(entry.value), entry.hash);
@@ -647,6 +661,20 @@ void _CFDictionaryReserve(CFMutableDictionaryRef dict, CFIndex count) {
         throwInvalid("_CFDictionaryReserve", "negative count");
     }
     target->reserve(static_cast<size_t>(count));
+}
+
+void _CFDictionaryPrefetch(CFDictionaryRef dict, const void* key, Boolean entry) {
+    if (dict == nullptr || dict->slots.empty() || !dict->acceptsKey(key)) {
+        return;
+    }
+    const std::size_t at = dict->hashKey(key) & (dict->slots.size() - 1);
+    if (!entry) {
+        __builtin_prefetch(&dict->slots[at]);
+        return;
+    }
+    if (const std::int32_t slot = dict->slots[at]; slot >= 0) {
+        __builtin_prefetch(&dict->entries[static_cast<std::size_t>(slot)]);
+    }
 }
 
 void CFDictionaryAddValue(CFMutableDictionaryRef dict, const void* key, const void* value) {

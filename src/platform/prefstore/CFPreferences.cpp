@@ -2,6 +2,8 @@
 // a name, then the store's domains do the work under the store's lock.
 #include "platform/prefstore/CFPreferences.h"
 
+#include "framework/FetchAhead.h"
+
 #include "platform/prefstore/ApplicationList.h"
 #include "platform/prefstore/DomainFile.h"
 #include "platform/prefstore/Store.h"
@@ -245,12 +247,18 @@ void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_re
         domain->ReserveChanges(static_cast<CFIndex>(keys.size()),
                                static_cast<CFIndex>(removals.size()));
     }
-    for (size_t i = 0; i < keys.size(); ++i) {
-        SetChecked(*domain, static_cast<CFStringRef>(keys[i]), values[i]);
-    }
-    for (const void* key : removals) {
-        domain->Set(static_cast<CFStringRef>(key), nullptr);
-    }
+    framework::ForEachFetchingAhead(
+        keys.size(),
+        [&](size_t i, bool entry) {
+            domain->PrefetchSet(static_cast<CFStringRef>(keys[i]), entry);
+        },
+        [&](size_t i) { SetChecked(*domain, static_cast<CFStringRef>(keys[i]), values[i]); });
+    framework::ForEachFetchingAhead(
+        removals.size(),
+        [&](size_t i, bool entry) {
+            domain->PrefetchSet(static_cast<CFStringRef>(removals[i]), entry);
+        },
+        [&](size_t i) { domain->Set(static_cast<CFStringRef>(removals[i]), nullptr); });
 }
 
 void _CFPreferencesReplaceAllValues(CFDictionaryRef values, CFStringRef application_id,

@@ -157,6 +157,14 @@ void Domain::ReserveChanges(CFIndex sets, CFIndex removals) {
     reserve(mOriginals.get(), sets + removals);
 }
 
+void Domain::PrefetchSet(CFStringRef key, bool entry) const {
+    for (CFDictionaryRef table : {mValues.get(), static_cast<CFDictionaryRef>(mOriginals.get()),
+                                  static_cast<CFDictionaryRef>(mPending.get()),
+                                  static_cast<CFDictionaryRef>(mRemoved.get())}) {
+        _CFDictionaryPrefetch(table, key, entry);
+    }
+}
+
 void Domain::Refuse(CFStringRef key, std::string reason) {
     Load();
     mRefusal = std::move(reason);
@@ -339,19 +347,24 @@ bool Domain::Synchronize() {
     // Replaced as a whole: the file gets exactly the domain's values. Otherwise this process's
     // changes go on top of what others stored; on an unchanged file, that is what the domain
     // holds already.
+    // The domain's own values are written as they lie: a copy of a large domain would touch
+    // every key and value twice more.
     const bool whole = mExact || unchanged;
-    cf::Owned<CFMutableDictionaryRef> merged =
-        MutableCopy(whole ? mValues.get() : snapshot.values.get());
+    cf::Owned<CFMutableDictionaryRef> merged;
     if (!whole) {
+        merged = MutableCopy(snapshot.values.get());
         ApplyPending(merged.get());
     }
-    if (const std::optional<std::string> written = WriteMerged(file, snapshot, merged.get())) {
+    if (const std::optional<std::string> written =
+            WriteMerged(file, snapshot, whole ? mValues.get() : merged.get())) {
         return Fail("the file " + file.string() + " cannot be written: " + *written);
     }
     ForgetChanges();
     mExact = false;
-    mValues = cf::Owned<CFDictionaryRef>(merged.release());
-    mValuesMutable = true;
+    if (!whole) {
+        mValues = cf::Owned<CFDictionaryRef>(merged.release());
+        mValuesMutable = true;
+    }
     return refusal.empty() || Fail(refusal);
 }
 

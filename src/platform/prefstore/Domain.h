@@ -37,6 +37,10 @@ public:
     // Makes room in the records of changes for so many keys more set and removed: many changes at
     // once grow no record on the way.
     void ReserveChanges(CFIndex sets, CFIndex removals);
+    // Starts fetching from memory what a Set of the key will look at (in two stages: entry false
+    // first, true some keys later), so that setting many keys goes at the speed of memory rather
+    // than of its latency.
+    void PrefetchSet(CFStringRef key, bool entry) const;
     // The value meant for the key was refused (reason says why): the key goes back to its
     // synchronised state.
     void Refuse(CFStringRef key, std::string reason);

@@ -2,6 +2,7 @@
 #include "CFLiveObjects.h"
 #include "CFTestSupport.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -264,6 +265,41 @@ TEST_F(DictionaryTest, DictionariesGrowingAndShrinkingPastAFewEntriesStayConsist
             }
         }
     }
+}
+
+TEST_F(DictionaryTest, FetchingAheadForAnyKeyChangesNothing) {
+    const auto key = [](int i) { return str(("k" + std::to_string(i)).c_str()); };
+    // Without an index, with one, and with removed entries and slots in it.
+    for (const int count : {0, 3, 40}) {
+        const auto dict = mutableDict();
+        for (int i = 0; i < count; ++i) {
+            CFDictionarySetValue(dict.get(), key(i).get(), num(i).get());
+        }
+        for (int i = 0; i < count; i += 4) {
+            CFDictionaryRemoveValue(dict.get(), key(i).get());
+        }
+        const std::vector<std::string> before = keyTexts(dict.get());
+        for (const Boolean entry : {false, true}) {
+            for (int i = 0; i <= count + 1; ++i) {
+                _CFDictionaryPrefetch(dict.get(), key(i).get(), entry);
+            }
+            _CFDictionaryPrefetch(dict.get(), nullptr, entry);
+            _CFDictionaryPrefetch(nullptr, key(0).get(), entry);
+        }
+        EXPECT_EQ(keyTexts(dict.get()), before) << count;
+        for (int i = 1; i < count; i += 4) {
+            EXPECT_TRUE(CFEqual(CFDictionaryGetValue(dict.get(), key(i).get()), num(i).get()))
+                << count << " k" << i;
+        }
+    }
+    // Keys compared by address may be NULL.
+    const auto byAddress = mutableDict(nullptr);
+    for (std::uintptr_t i = 0; i < 20; ++i) {
+        CFDictionarySetValue(byAddress.get(), reinterpret_cast<const void*>(i), num(1).get());
+    }
+    _CFDictionaryPrefetch(byAddress.get(), nullptr, false);
+    _CFDictionaryPrefetch(byAddress.get(), nullptr, true);
+    EXPECT_EQ(CFDictionaryGetCount(byAddress.get()), 20);
 }
 
 TEST_F(DictionaryTest, TwoHundredThousandEntriesStayConsistent) {
