@@ -1,10 +1,10 @@
 #include "domains/PrefsRoot.h"
-#include "framework/FetchAhead.h"
 
 #include "corefoundation/CFString.h"
 #include "corefoundation/PlatformStrings.h"
 #include "domains/PrefsOwner.h"
 #include "domains/SmartPreferences.h"
+#include "framework/FetchAhead.h"
 #include "framework/System.h"
 #include "platform/cf/CFArray.h"
 #include "platform/cf/CFDictionary.h"

@@ -1,9 +1,9 @@
 // How the value list finds its rows by key path and keeps them up to date after a change: only the
 // rows of the top-level entries that changed are made again, each where a rebuild would put it.
 #include "valuelist/DefaultsListBox.h"
-#include "framework/FetchAhead.h"
 
 #include "corefoundation/PlatformStrings.h"
+#include "framework/FetchAhead.h"
 #include "framework/RuntimeException.h"
 #include "framework/ShownLine.h"
 #include "framework/TextCase.h"
@@ -355,7 +355,7 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
     // A dictionary's keys are unique: once each key has its row, no other row is looked at.
     // Rows, their keys and the index lie all over memory: each row's way to its key is fetched
     // a few rows ahead, one step at a time.
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = framework::kFetchAhead;
     const auto& children = root.children;
     const auto fetch = [&](std::size_t k, int stage) {
         const ListboxRow& ahead = *children[k];

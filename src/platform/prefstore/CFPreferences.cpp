@@ -2,8 +2,6 @@
 // a name, then the store's domains do the work under the store's lock.
 #include "platform/prefstore/CFPreferences.h"
 
-#include "framework/FetchAhead.h"
-
 #include "platform/prefstore/ApplicationList.h"
 #include "platform/prefstore/DomainFile.h"
 #include "platform/prefstore/Store.h"
@@ -17,6 +15,7 @@
 #include "platform/cf/CFString.h"
 #include "platform/cf/CFURL.h"
 
+#include "framework/FetchAhead.h"
 #include "framework/FunctionRegistry.h"
 #include "framework/System.h"
 
