@@ -55,6 +55,12 @@ bool CFDictionary::HasKey(const std::shared_ptr<const CFType>& key) const {
            CFDictionaryContainsKey(detail::As<CFDictionaryRef>(Reference()), key->Reference()) != 0;
 }
 
+void CFDictionary::Prefetch(CFTypeRef key, bool entry) const {
+    if (!IsNil(*this) && key != nullptr) {
+        _CFDictionaryPrefetch(detail::As<CFDictionaryRef>(Reference()), key, entry);
+    }
+}
+
 bool CFDictionary::HasValue(const std::shared_ptr<const CFType>& value) const {
     return !IsNil(*this) && !IsNil(value) &&
            CFDictionaryContainsValue(detail::As<CFDictionaryRef>(Reference()),

@@ -31,6 +31,9 @@ public:
     std::int64_t Count() const;
     bool HasKey(const std::shared_ptr<const CFType>& key) const;
     bool HasValue(const std::shared_ptr<const CFType>& value) const;
+    // Starts fetching the key's place in the table, a step of a loop over many keys that fetches
+    // a few keys ahead (framework::ForEachFetchingAhead); changes nothing.
+    void Prefetch(CFTypeRef key, bool entry) const;
     // Retained immutable wrappers of the keys, in the platform's enumeration order.
     std::vector<std::shared_ptr<CFType>> Keys() const;
     // The value of the key wrapped at the mutability, or the default (the same object) when absent.

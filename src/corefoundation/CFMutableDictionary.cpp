@@ -32,6 +32,13 @@ void CFMutableDictionary::Clear() {
     }
 }
 
+void CFMutableDictionary::MakeRoomFor(std::size_t count) const {
+    if (!IsNil(*this)) {
+        _CFDictionaryReserve(MutableRef(),
+                             CFDictionaryGetCount(MutableRef()) + static_cast<CFIndex>(count));
+    }
+}
+
 void CFMutableDictionary::Remove(const std::shared_ptr<const CFType>& key) {
     if (!IsNil(*this) && !IsNil(key)) {
         CFDictionaryRemoveValue(MutableRef(), key->Reference());

@@ -4,6 +4,8 @@
 
 #include "corefoundation/CFDictionary.h"
 
+#include <cstddef>
+
 namespace CoreFoundation {
 
 class CFMutableDictionary : public CFDictionary {
@@ -15,6 +17,9 @@ public:
     explicit CFMutableDictionary(const std::shared_ptr<const CFDictionary>& source);
 
     void Clear();
+    // Room for count entries besides those it holds, made at once, so that setting them never
+    // grows the table step by step.
+    void MakeRoomFor(std::size_t count) const;
     // A missing key is no error.
     void Remove(const std::shared_ptr<const CFType>& key);
     // Adds the entry or replaces the value of an equal key.

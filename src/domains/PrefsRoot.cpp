@@ -374,6 +374,34 @@ void PrefsRoot::InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArr
     RootUpdate(rootKey);
 }
 
+void PrefsRoot::MakeRoomForSets(const CoreFoundation::CFMutableDictionary& dictionary,
+                                std::size_t count) {
+    if (IsNil(dictionary)) {
+        return;
+    }
+    dictionary.MakeRoomFor(count);
+    if (IsThisDictionary(dictionary) && mEntryWritesHeld > 0) {
+        if (!mTopLevelToWrite) {
+            mTopLevelToWrite = cf::Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
+                nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+        }
+        _CFDictionaryReserve(mTopLevelToWrite.get(), CFDictionaryGetCount(mTopLevelToWrite.get()) +
+                                                         static_cast<CFIndex>(count));
+    }
+}
+
+void PrefsRoot::PrefetchSet(const CoreFoundation::CFMutableDictionary& dictionary, CFTypeRef key,
+                            CFTypeRef value, bool entry) const {
+    dictionary.Prefetch(key, entry);
+    if (entry) {
+        // The value is retained where it goes.
+        framework::FetchObject(value);
+    }
+    if (mTopLevelToWrite && IsThisDictionary(dictionary)) {
+        _CFDictionaryPrefetch(mTopLevelToWrite.get(), key, entry);
+    }
+}
+
 void PrefsRoot::WritingEachEntryOnce(const std::function<void()>& changes) {
     ++mEntryWritesHeld;
     const auto writeHeld = [this] {

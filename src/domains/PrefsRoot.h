@@ -124,6 +124,13 @@ public:
     void InsertElement(const std::shared_ptr<CoreFoundation::CFMutableArray>& array,
                        std::int64_t index, const std::shared_ptr<CoreFoundation::CFType>& value,
                        const std::string& rootKey);
+    // Before count values are set in dictionary one after another (SetValue): room for them all
+    // in it and, at the top level inside WritingEachEntryOnce, in the record of values to write.
+    void MakeRoomForSets(const CoreFoundation::CFMutableDictionary& dictionary, std::size_t count);
+    // Starts fetching what SetValue of key to value in dictionary reads first (the fetch of
+    // framework::ForEachFetchingAhead); changes nothing.
+    void PrefetchSet(const CoreFoundation::CFMutableDictionary& dictionary, CFTypeRef key,
+                     CFTypeRef value, bool entry) const;
     // Runs changes, which may make many container operations inside the same top-level entries
     // (a paste of many entries into one dictionary): each such entry is written to the store
     // once, after them (also when they throw), instead of once per operation. Top-level values

@@ -10,13 +10,23 @@ namespace framework {
 // enough that what was fetched is still in the cache when its step comes.
 inline constexpr std::size_t kFetchAhead = 8;
 
-// Calls body(i) for each i from 0 to count, in order. Before it, fetch(i, false) for the step
-// twice kFetchAhead ahead, which starts fetching the first place of key i (a slot of a table's
-// index), and fetch(i, true) for the step kFetchAhead ahead, which reads that place and starts
-// fetching the next one (the entry the slot names). fetch must change nothing.
-template <class Fetch, class Body>
-void ForEachFetchingAhead(std::size_t count, Fetch&& fetch, Body&& body) {
+// Starts fetching the first bytes of an object (its header) that a later step reads.
+inline void FetchObject(const void* object) {
+    __builtin_prefetch(object);
+}
+
+// Calls body(i) for each i from 0 to count, in order. Before it, first(i) for the step three
+// times kFetchAhead ahead, which starts fetching what key i's place is found from (the key
+// itself, for its hash); fetch(i, false) for the step twice kFetchAhead ahead, which starts
+// fetching the first place of key i (a slot of a table's index); and fetch(i, true) for the step
+// kFetchAhead ahead, which reads that place and starts fetching the next one (the entry the slot
+// names). first and fetch must change nothing.
+template <class First, class Fetch, class Body>
+void ForEachFetchingAhead(std::size_t count, First&& first, Fetch&& fetch, Body&& body) {
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + 3 * kFetchAhead < count) {
+            first(i + 3 * kFetchAhead);
+        }
         if (i + 2 * kFetchAhead < count) {
             fetch(i + 2 * kFetchAhead, false);
         }
@@ -25,6 +35,13 @@ void ForEachFetchingAhead(std::size_t count, Fetch&& fetch, Body&& body) {
         }
         body(i);
     }
+}
+
+// The same where what a key's place is found from is at hand already (no first step).
+template <class Fetch, class Body>
+void ForEachFetchingAhead(std::size_t count, Fetch&& fetch, Body&& body) {
+    ForEachFetchingAhead(
+        count, [](std::size_t) {}, fetch, body);
 }
 
 } // namespace framework

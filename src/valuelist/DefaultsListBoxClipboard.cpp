@@ -8,6 +8,7 @@
 #include "corefoundation/CFString.h"
 #include "corefoundation/PlatformStrings.h"
 #include "corefoundation/PropertyListFunctions.h"
+#include "framework/FetchAhead.h"
 #include "framework/StoreRoot.h"
 #include "framework/TextTrim.h"
 #include "framework/ui/Clipboard.h"
@@ -322,17 +323,28 @@ void DefaultsListBox::insertKeyAndXMLData(std::string key, CFMutableDataRef xml,
                 mRootDict->SetValue(into, key, value, rootKey);
             } else {
                 // One by one, so that each key is made unique against those written before it.
-                for (const PastedEntry& entry : entries) {
-                    if (KeepsItsString(*into, entry.key)) {
-                        key = WrappedKeyText(entry.key);
+                // Room for them all is made first, and each key's place fetched a few keys
+                // ahead: many keys into a large dictionary each wait on memory otherwise.
+                mRootDict->MakeRoomForSets(*into, entries.size());
+                framework::ForEachFetchingAhead(
+                    entries.size(),
+                    [&](std::size_t i) { framework::FetchObject(entries[i].key->Reference()); },
+                    [&](std::size_t i, bool entry) {
+                        mRootDict->PrefetchSet(*into, entries[i].key->Reference(),
+                                               entries[i].value->Reference(), entry);
+                    },
+                    [&](std::size_t i) {
+                        const PastedEntry& entry = entries[i];
+                        if (KeepsItsString(*into, entry.key)) {
+                            key = WrappedKeyText(entry.key);
+                            inserted(key);
+                            mRootDict->SetValue(into, entry.key, key, entry.value, rootKey);
+                            return;
+                        }
+                        key = uniqueKey(*into, WrappedKeyText(entry.key));
                         inserted(key);
-                        mRootDict->SetValue(into, entry.key, key, entry.value, rootKey);
-                        continue;
-                    }
-                    key = uniqueKey(*into, WrappedKeyText(entry.key));
-                    inserted(key);
-                    mRootDict->SetValue(into, key, entry.value, rootKey);
-                }
+                        mRootDict->SetValue(into, key, entry.value, rootKey);
+                    });
             }
         }
     });

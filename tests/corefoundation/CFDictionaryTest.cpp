@@ -138,7 +138,28 @@ TEST_F(ValueTest, MutableDictionaryHoldingNilIgnoresChanges) {
     nil.SetCFValue(Key("a"), Key("1"));
     nil.Remove(Key("a"));
     nil.Clear();
+    nil.MakeRoomFor(10);
+    nil.Prefetch(Key("a")->Reference(), true);
     EXPECT_EQ(nil.Count(), 0);
+}
+
+TEST_F(ValueTest, RoomMadeAndKeysFetchedAheadChangeNothing) {
+    CFMutableDictionary dictionary;
+    dictionary.SetCFValue(Key("kept"), Key("1"));
+    dictionary.MakeRoomFor(1000);
+    EXPECT_EQ(dictionary.Count(), 1);
+    // Past the room made: the table still grows as needed.
+    for (int i = 0; i < 1500; ++i) {
+        const auto key = Key(("k" + std::to_string(i)).c_str());
+        dictionary.Prefetch(key->Reference(), false);
+        dictionary.Prefetch(key->Reference(), true);
+        dictionary.SetCFValue(key, MakeCFNumber(static_cast<double>(i)));
+    }
+    dictionary.Prefetch(nullptr, true);
+    EXPECT_EQ(dictionary.Count(), 1501);
+    EXPECT_EQ(std::static_pointer_cast<CFString>(dictionary.CFValue(Key("kept"), 0))->StringValue(),
+              "1");
+    EXPECT_TRUE(dictionary.HasKey(Key("k1499")));
 }
 
 } // namespace

@@ -25,12 +25,18 @@ Listbox::ReplaceChildren(std::int64_t parent, const std::vector<const ListboxRow
         }
         positions.push_back(static_cast<std::size_t>(row->indexInParent));
     }
-    std::sort(positions.begin(), positions.end());
+    // Many rows most often come and go in order already: a look confirms it where a sort of
+    // them all would move each.
+    if (!std::is_sorted(positions.begin(), positions.end())) {
+        std::sort(positions.begin(), positions.end());
+    }
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    std::stable_sort(coming.begin(), coming.end(),
-                     [](const ListboxRows::PlacedItem& a, const ListboxRows::PlacedItem& b) {
-                         return a.position < b.position;
-                     });
+    const auto byPosition = [](const ListboxRows::PlacedItem& a, const ListboxRows::PlacedItem& b) {
+        return a.position < b.position;
+    };
+    if (!std::is_sorted(coming.begin(), coming.end(), byPosition)) {
+        std::stable_sort(coming.begin(), coming.end(), byPosition);
+    }
     for (const ListboxRow* row : going) {
         RowsGoing(mRows.IndexOf(*row), 1 + ListboxRows::ShownBelow(*row));
     }

@@ -247,7 +247,7 @@ void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_re
                                static_cast<CFIndex>(removals.size()));
     }
     framework::ForEachFetchingAhead(
-        keys.size(),
+        keys.size(), [&](size_t i) { framework::FetchObject(keys[i]); },
         [&](size_t i, bool entry) {
             domain->PrefetchSet(static_cast<CFStringRef>(keys[i]), entry);
         },

@@ -152,6 +152,9 @@ void Domain::ReserveChanges(CFIndex sets, CFIndex removals) {
             _CFDictionaryReserve(record, CFDictionaryGetCount(record) + more);
         }
     };
+    if (sets > 0) {
+        reserve(MutableValues(), sets);
+    }
     reserve(mPending.get(), sets);
     reserve(mRemoved.get(), removals);
     reserve(mOriginals.get(), sets + removals);

@@ -34,8 +34,8 @@ public:
     CFPropertyListRef CopyValue(CFStringRef key);
     // value must be an immutable property list that no one else changes; NULL removes the key.
     void Set(CFStringRef key, CFPropertyListRef value);
-    // Makes room in the records of changes for so many keys more set and removed: many changes at
-    // once grow no record on the way.
+    // Makes room in the values and the records of changes for so many keys more set and removed:
+    // many changes at once grow no table on the way.
     void ReserveChanges(CFIndex sets, CFIndex removals);
     // Starts fetching from memory what a Set of the key will look at (in two stages: entry false
     // first, true some keys later), so that setting many keys goes at the speed of memory rather
