@@ -105,6 +105,39 @@ std::optional<std::string_view> AsciiView(CFStringRef str) {
     return std::nullopt;
 }
 
+namespace {
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+KeyAndValue FindKeyOfText(CFDictionaryRef dictionary, const std::string& text) {
+    KeyAndValue found;
+    const bool ascii = IsAscii(text);
+    if (ascii) {
+        const void* key = nullptr;
+        if (_CFDictionaryGetKeyAndValueOfASCII(
+                dictionary, text.data(), static_cast<CFIndex>(text.size()), &key, &found.value)) {
+            // The string itself unless it is mutable, which a key held must never be.
+            found.key =
+                cf::Owned<CFStringRef>(CFStringCreateCopy(nullptr, static_cast<CFStringRef>(key)));
+            return found;
+        }
+    }
+    found.key = cf::Owned<CFStringRef>(CreatePlatformString(text, kCFStringEncodingUTF8));
+    if (found.key && !ascii) {
+        found.value = CFDictionaryGetValue(dictionary, found.key.get());
+    }
+    return found;
+}
+
+void PrefetchKeyOfText(CFDictionaryRef dictionary, const std::string& text, bool entry) {
+    _CFDictionaryPrefetchASCII(dictionary, text.data(), static_cast<CFIndex>(text.size()), entry);
+}
+
 std::string ReadPlatformString(CFStringRef str) {
     return ReadPlatformStringPrefix(str, CFStringGetLength(str));
 }

@@ -5,6 +5,8 @@
 // platform string has a text that gives it back.
 
 #include "platform/cf/CFBase.h"
+#include "platform/cf/CFDictionary.h"
+#include "platform/cf/CFOwned.h"
 #include "platform/cf/CFString.h"
 
 #include <cstdint>
@@ -37,6 +39,18 @@ std::string ReadPlatformStringPrefix(CFStringRef str, CFIndex units);
 std::optional<std::string_view> AsciiView(CFStringRef str);
 // Reads an owned string (from a Copy or Create call) and gives its retain back; "" for nil.
 std::string TakePlatformString(CFStringRef owned);
+
+// The entry of a dictionary of string keys whose key has this text: the key (the dictionary's
+// own string where it has one, a string made of the text otherwise) and the value, NULL when
+// there is none. An ASCII key is found without making a string.
+struct KeyAndValue {
+    cf::Owned<CFStringRef> key;
+    CFTypeRef value = nullptr;
+};
+KeyAndValue FindKeyOfText(CFDictionaryRef dictionary, const std::string& text);
+// Starts fetching where FindKeyOfText will look (the fetch of framework::ForEachFetchingAhead);
+// changes nothing.
+void PrefetchKeyOfText(CFDictionaryRef dictionary, const std::string& text, bool entry);
 } // namespace detail
 
 } // namespace CoreFoundation

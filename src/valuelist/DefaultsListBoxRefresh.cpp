@@ -404,23 +404,24 @@ void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
     coming.reserve(keys.size());
     // Rows of values that may stay where they stand, decided once every row that goes is known.
     std::vector<std::pair<const ListboxRow*, RemadeEntry>> changedInPlace;
-    // The keys made first, so that each one's place in the domain is fetched a few keys ahead.
+    // Each key found in the domain by its text, a few keys ahead: a row names the domain's own
+    // string, not one made for it.
     std::vector<const std::string*> names;
-    std::vector<cf::Owned<CFStringRef>> made;
     names.reserve(keys.size());
-    made.reserve(keys.size());
     for (const std::string& key : keys) {
         names.push_back(&key);
-        made.emplace_back(CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
     }
+    const auto first = [&](std::size_t i) { framework::FetchObject(names[i]->data()); };
     const auto fetch = [&](std::size_t i, bool entry) {
-        _CFDictionaryPrefetch(domain, made[i].get(), entry);
+        CoreFoundation::detail::PrefetchKeyOfText(domain, *names[i], entry);
     };
-    framework::ForEachFetchingAhead(made.size(), fetch, [&](std::size_t i) {
+    framework::ForEachFetchingAhead(names.size(), first, fetch, [&](std::size_t i) {
         const ListboxRow* const old = rows[i];
         RemadeEntry remade;
-        remade.key = std::move(made[i]);
-        const CFTypeRef value = CFDictionaryGetValue(domain, remade.key.get());
+        CoreFoundation::detail::KeyAndValue found =
+            CoreFoundation::detail::FindKeyOfText(domain, *names[i]);
+        remade.key = std::move(found.key);
+        const CFTypeRef value = found.value;
         const bool shown =
             value != nullptr && entryRow(*names[i], remade.key.get(), -1, RowIdentity(), value,
                                          remade.expand, false, remade.item);

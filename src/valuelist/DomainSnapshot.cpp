@@ -291,25 +291,28 @@ std::shared_ptr<DomainSnapshot> SnapshotMaker::Picture(PrefsRoot& root,
             }
         }
     } else {
-        std::vector<cf::Owned<CFStringRef>> changed;
+        // Each key found by its text: a key still there is the domain's own string, shared by
+        // the picture; only a removed one is made.
+        std::vector<const std::string*> changed;
         changed.reserve(changes.keys.size());
         for (const std::string& name : changes.keys) {
-            changed.emplace_back(
-                CoreFoundation::detail::CreatePlatformString(name, kCFStringEncodingUTF8));
+            changed.push_back(&name);
         }
         keys.reserve(changed.size());
         values.reserve(changed.size());
         framework::ForEachFetchingAhead(
-            changed.size(),
+            changed.size(), [&](std::size_t i) { framework::FetchObject(changed[i]->data()); },
             [&](std::size_t i, bool entry) {
-                _CFDictionaryPrefetch(domain, changed[i].get(), entry);
+                CoreFoundation::detail::PrefetchKeyOfText(domain, *changed[i], entry);
             },
             [&](std::size_t i) {
-                if (const void* value = CFDictionaryGetValue(domain, changed[i].get())) {
-                    keys.push_back(std::move(changed[i]));
-                    values.push_back(Frozen(value));
+                CoreFoundation::detail::KeyAndValue found =
+                    CoreFoundation::detail::FindKeyOfText(domain, *changed[i]);
+                if (found.value != nullptr) {
+                    keys.push_back(std::move(found.key));
+                    values.push_back(Frozen(found.value));
                 } else {
-                    removed.push_back(std::move(changed[i]));
+                    removed.push_back(std::move(found.key));
                 }
             });
     }

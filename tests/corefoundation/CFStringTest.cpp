@@ -89,6 +89,41 @@ TEST_F(ValueTest, UnpairedSurrogatesSurviveTheTripThroughText) {
         << "two halves that make a pair are the whole character";
 }
 
+// A dictionary's key found by the text it reads as: the dictionary's own string for ASCII keys
+// and others alike, unpaired surrogates included; an absent key comes back made, with no value.
+TEST_F(ValueTest, KeysAreFoundByTheTextTheyReadAs) {
+    const cf::Owned<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const std::u16string half = u"a\xD83D";
+    const cf::Owned<CFStringRef> halfKey(CFStringCreateWithCharacters(
+        nullptr, reinterpret_cast<const UniChar*>(half.data()), static_cast<CFIndex>(half.size())));
+    std::vector<cf::Owned<CFStringRef>> keys;
+    keys.emplace_back(detail::CreatePlatformString("plain", kCFStringEncodingUTF8));
+    keys.emplace_back(CFStringCreateCopy(nullptr, halfKey.get()));
+    keys.emplace_back(detail::CreatePlatformString("caf\xC3\xA9", kCFStringEncodingUTF8));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto number = MakeCFNumber(static_cast<double>(i));
+        CFDictionarySetValue(dictionary.get(), keys[i].get(), number->Reference());
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string text = detail::ReadPlatformString(keys[i].get());
+        detail::PrefetchKeyOfText(dictionary.get(), text, false);
+        detail::PrefetchKeyOfText(dictionary.get(), text, true);
+        const detail::KeyAndValue found = detail::FindKeyOfText(dictionary.get(), text);
+        ASSERT_NE(found.value, nullptr) << text;
+        EXPECT_TRUE(CFEqual(found.key.get(), keys[i].get())) << text;
+        EXPECT_TRUE(CFEqual(found.value, MakeCFNumber(static_cast<double>(i))->Reference()));
+    }
+    EXPECT_EQ(detail::FindKeyOfText(dictionary.get(), "plain").key.get(), keys[0].get())
+        << "the dictionary's own string";
+    for (const std::string absent : {"absent", "caf\xC3\xA8"}) {
+        const detail::KeyAndValue found = detail::FindKeyOfText(dictionary.get(), absent);
+        EXPECT_EQ(found.value, nullptr);
+        ASSERT_TRUE(found.key);
+        EXPECT_EQ(detail::ReadPlatformString(found.key.get()), absent);
+    }
+}
+
 TEST_F(ValueTest, EmptyTextIsAnEmptyStringNotNil) {
     const auto wrapper = MakeCFString("");
     EXPECT_FALSE(IsNil(wrapper));

@@ -3,16 +3,19 @@
 // which keys were first added; replacing a value keeps the key's place).
 #include "platform/cf/CFDictionary.h"
 
+#include "platform/cf/AsciiBytes.h"
 #include "platform/cf/CFDictionaryInternal.h"
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
+#include "platform/cf/CFStringInternal.h"
 
 #include <array>
 #include <deque>
 #include <limits>
 #include <mutex>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -167,10 +170,15 @@ struct __CFDictionary : cf::Object {
 
     // As find, with the key's hash already known.
     std::int64_t findHashed(const void* key, std::uint32_t h) const {
+        return findMatching(h, [&](const void* own) { return sameKey(own, key); });
+    }
+
+    // The entry index of the key whose hash is h and that matches, or -1.
+    template <class Matches> std::int64_t findMatching(std::uint32_t h, Matches&& matches) const {
         if (slots.empty()) {
             for (size_t k = 0; k < entries.size(); ++k) {
                 const Entry& entry = entries[k];
-                if (entry.live() && entry.hash == h && sameKey(entry.key, key)) {
+                if (entry.live() && entry.hash == h && matches(entry.key)) {
                     return static_cast<std::int64_t>(k);
                 }
             }
@@ -182,10 +190,16 @@ struct __CFDictionary : cf::Object {
             if (slot == kEmptySlot) {
                 return -1;
             }
-            if (slot >= 0 && entries[slot].hash == h && sameKey(entries[slot].key, key)) {
+            if (slot >= 0 && entries[slot].hash == h && matches(entries[slot].key)) {
                 return slot;
             }
         }
+    }
+
+    // Keys of this dictionary compare and hash as CF types do, so a string key can be found by
+    // its characters.
+    bool keysAreCFTypes() const {
+        return callbacks->key.equal == CFEqual && callbacks->key.hash == CFHash;
     }
 
     // Adds an entry for a key known to be absent, whose hash is h; takes over the retains of key
@@ -668,6 +682,57 @@ void _CFDictionaryPrefetch(CFDictionaryRef dict, const void* key, Boolean entry)
         return;
     }
     const std::size_t at = dict->hashKey(key) & (dict->slots.size() - 1);
+    if (!entry) {
+        __builtin_prefetch(&dict->slots[at]);
+        return;
+    }
+    if (const std::int32_t slot = dict->slots[at]; slot >= 0) {
+        __builtin_prefetch(&dict->entries[static_cast<std::size_t>(slot)]);
+    }
+}
+
+Boolean _CFDictionaryGetKeyAndValueOfASCII(CFDictionaryRef dict, const char* text, CFIndex length,
+                                           const void** key, const void** value) {
+    const __CFDictionary* target = checked(dict, "_CFDictionaryGetKeyAndValueOfASCII");
+    if (text == nullptr || length < 0) {
+        throwInvalid("_CFDictionaryGetKeyAndValueOfASCII", "no text");
+    }
+    const std::string_view ascii(text, static_cast<std::size_t>(length));
+    std::int64_t found = -1;
+    if (target->keysAreCFTypes() && cf::isAsciiBytes(ascii.data(), ascii.size())) {
+        const auto h = static_cast<std::uint32_t>(cf::mixHash(cf::hashOfASCII(ascii)));
+        found = target->findMatching(h, [&](const void* own) {
+            return own != kRemovedKey && CFGetTypeID(own) == CFStringGetTypeID() &&
+                   cf::equalsASCII(static_cast<CFStringRef>(own), ascii);
+        });
+    } else {
+        // Keys of other kinds, or text that is not ASCII: the string made, then looked up.
+        const cf::Owned<CFStringRef> made(CFStringCreateWithBytes(
+            nullptr, reinterpret_cast<const UInt8*>(text), length, kCFStringEncodingUTF8, false));
+        found = made ? target->find(made.get()) : -1;
+    }
+    if (found < 0) {
+        return false;
+    }
+    const Entry& entry = target->entries[static_cast<std::size_t>(found)];
+    if (key != nullptr) {
+        *key = entry.key;
+    }
+    if (value != nullptr) {
+        *value = entry.value;
+    }
+    return true;
+}
+
+void _CFDictionaryPrefetchASCII(CFDictionaryRef dict, const char* text, CFIndex length,
+                                Boolean entry) {
+    if (dict == nullptr || dict->slots.empty() || text == nullptr || length < 0 ||
+        !dict->keysAreCFTypes()) {
+        return;
+    }
+    const std::string_view ascii(text, static_cast<std::size_t>(length));
+    const std::size_t at =
+        static_cast<std::uint32_t>(cf::mixHash(cf::hashOfASCII(ascii))) & (dict->slots.size() - 1);
     if (!entry) {
         __builtin_prefetch(&dict->slots[at]);
         return;

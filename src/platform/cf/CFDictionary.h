@@ -49,6 +49,15 @@ void _CFDictionaryReserve(CFMutableDictionaryRef dict, CFIndex count);
 // entry true, the entry the slot names, once the slot was fetched), so that the lookups overlap
 // instead of waiting for memory one by one. Changes nothing; any key and dictionary may be given.
 void _CFDictionaryPrefetch(CFDictionaryRef dict, const void* key, Boolean entry);
+// Stand-in extensions for a caller that holds a key's characters but not its string: the entry
+// whose key is a string of exactly these characters (UTF-8), found without making the string
+// where the text is ASCII and the dictionary's keys are CF types. True with *key and *value (not
+// retained, either may be NULL) set when there is one. The second starts fetching its place, as
+// _CFDictionaryPrefetch does; it changes nothing.
+Boolean _CFDictionaryGetKeyAndValueOfASCII(CFDictionaryRef dict, const char* text, CFIndex length,
+                                           const void** key, const void** value);
+void _CFDictionaryPrefetchASCII(CFDictionaryRef dict, const char* text, CFIndex length,
+                                Boolean entry);
 CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef alloc, CFDictionaryRef dict);
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef alloc, CFIndex capacity,
                                                  const CFDictionaryKeyCallBacks* key_callbacks,

@@ -177,6 +177,20 @@ CFHashCode hashString(CFTypeRef cf) {
     return h;
 }
 
+} // namespace
+
+CFHashCode hashOfASCII(std::string_view ascii) {
+    return foldedHash(hashUnits(
+        std::span<const UInt8>(reinterpret_cast<const UInt8*>(ascii.data()), ascii.size())));
+}
+
+bool equalsASCII(const __CFString* str, std::string_view ascii) {
+    const std::span<const UInt8> units(reinterpret_cast<const UInt8*>(ascii.data()), ascii.size());
+    return visitUnits(str, [&](auto own) { return sameUnits(own, units); });
+}
+
+namespace {
+
 std::string utf8Of(const __CFString* str) {
     if (!str->isNarrow()) {
         return toUTF8(str->text());

@@ -114,6 +114,11 @@ std::u16string_view stringChars(CFStringRef str, const char* function);
 // The string as UTF-8 (an unpaired surrogate becomes U+FFFD), for the stand-in's own texts.
 std::string utf8Text(CFStringRef str);
 
+// What CFHash answers for a string of these ASCII characters, without making it.
+CFHashCode hashOfASCII(std::string_view ascii);
+// Whether the string holds exactly these ASCII characters.
+bool equalsASCII(const __CFString* str, std::string_view ascii);
+
 // Locale-independent simple case mapping of one UTF-16 unit.
 char16_t lowercaseUnit(char16_t unit);
 char16_t uppercaseUnit(char16_t unit);

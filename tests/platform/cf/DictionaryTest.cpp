@@ -302,6 +302,63 @@ TEST_F(DictionaryTest, FetchingAheadForAnyKeyChangesNothing) {
     EXPECT_EQ(CFDictionaryGetCount(byAddress.get()), 20);
 }
 
+// A key found by its characters is the dictionary's own string, with its value, whatever the
+// length (the hash reads four characters at a time), with or without an index, among removed
+// entries; other kinds of keys and texts that are not ASCII are found as a made string would be.
+TEST_F(DictionaryTest, KeysAreFoundByTheirText) {
+    const auto lookUp = [](CFDictionaryRef dict, const std::string& text, const void** key) {
+        const void* value = nullptr;
+        const Boolean found = _CFDictionaryGetKeyAndValueOfASCII(
+            dict, text.data(), static_cast<CFIndex>(text.size()), key, &value);
+        return found ? value : nullptr;
+    };
+    for (const int count : {3, 40}) {
+        const auto dict = mutableDict();
+        std::vector<Owned<CFStringRef>> keys;
+        for (int i = 0; i < count; ++i) {
+            keys.push_back(str(std::string(static_cast<std::size_t>(i % 13), 'k')
+                                   .append(std::to_string(i))
+                                   .c_str()));
+            CFDictionarySetValue(dict.get(), keys.back().get(), num(i).get());
+        }
+        CFDictionaryRemoveValue(dict.get(), keys[1].get());
+        for (int i = 0; i < count; ++i) {
+            const std::string text =
+                std::string(static_cast<std::size_t>(i % 13), 'k') + std::to_string(i);
+            const void* key = nullptr;
+            const void* value = lookUp(dict.get(), text, &key);
+            if (i == 1) {
+                EXPECT_EQ(value, nullptr) << text;
+                continue;
+            }
+            EXPECT_EQ(key, keys[static_cast<std::size_t>(i)].get()) << text;
+            EXPECT_TRUE(value != nullptr && CFEqual(value, num(i).get())) << text;
+            _CFDictionaryPrefetchASCII(dict.get(), text.data(), static_cast<CFIndex>(text.size()),
+                                       false);
+            _CFDictionaryPrefetchASCII(dict.get(), text.data(), static_cast<CFIndex>(text.size()),
+                                       true);
+        }
+        const void* key = nullptr;
+        EXPECT_EQ(lookUp(dict.get(), "K0", &key), nullptr) << "letter case counts";
+        EXPECT_EQ(lookUp(dict.get(), "", &key), nullptr);
+        EXPECT_EQ(CFDictionaryGetCount(dict.get()), count - 1);
+    }
+    // Keys of other kinds, and a text that is not ASCII.
+    const auto mixed = mutableDict();
+    CFDictionarySetValue(mixed.get(), num(7).get(), num(1).get());
+    const auto accented = str("caf\xC3\xA9");
+    CFDictionarySetValue(mixed.get(), accented.get(), num(2).get());
+    const void* key = nullptr;
+    EXPECT_EQ(lookUp(mixed.get(), "7", &key), nullptr);
+    const void* value = lookUp(mixed.get(), "caf\xC3\xA9", &key);
+    EXPECT_EQ(key, accented.get());
+    EXPECT_TRUE(value != nullptr && CFEqual(value, num(2).get()));
+    const auto byAddress = mutableDict(nullptr);
+    CFDictionarySetValue(byAddress.get(), accented.get(), num(3).get());
+    EXPECT_EQ(lookUp(byAddress.get(), "caf\xC3\xA9", &key), nullptr) << "keys compared by address";
+    _CFDictionaryPrefetchASCII(byAddress.get(), "x", 1, true);
+}
+
 TEST_F(DictionaryTest, TwoHundredThousandEntriesStayConsistent) {
     constexpr int kCount = 200000;
     const auto dict = mutableDict();
