@@ -10,7 +10,8 @@
 //   - a keystroke in the filter field (a letter of "window" or a Backspace, then Return);
 //   - typing "1", "12", "123" into the filter field as a user types and taking it back with
 //     Backspace to the empty filter, on a domain where a sixth of the values are small
-//     dictionaries, each keystroke through the field's pause (beside that domain's read+write);
+//     dictionaries, each keystroke through the field's pause and again with Return, which filters
+//     at once (beside that domain's read+write);
 //   - the memory of a fresh process with the window open on the domain: resident and peak;
 //   - a paste of many entries (Ctrl+V), its undo and its redo: into the domain of 10 entries, at
 //     its top level and into an expanded dictionary, and at the top level of the domain of
@@ -567,11 +568,14 @@ void NestedCodecReadWrite(benchmark::State& state) {
 }
 
 // Types one key into the filter field; answers the milliseconds from the key until the list,
-// rebuilt after the field's pause, is idle and painted.
-double TypeIntoFilter(DefaultsWin& window, QLineEdit* line, Qt::Key key) {
+// rebuilt after the field's pause (or at once, with Return after the key), is idle and painted.
+double TypeIntoFilter(DefaultsWin& window, QLineEdit* line, Qt::Key key, bool atOnce) {
     const std::int64_t rebuilds = window.Rebuilds();
     const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(line, key);
+    if (atOnce) {
+        QTest::keyClick(line, Qt::Key_Return);
+    }
     while (window.Rebuilds() == rebuilds) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
@@ -586,7 +590,7 @@ std::string TypedStepName(std::size_t step) {
     return kTypedFilters[step] + (step >= 3 ? "<" : "");
 }
 
-void FilterTyped(benchmark::State& state) {
+void TypeFilters(benchmark::State& state, bool atOnce) {
     const std::int64_t entries = state.range(0);
     NestedBytes(entries);
     for (auto _ : state) {
@@ -598,7 +602,7 @@ void FilterTyped(benchmark::State& state) {
         for (std::size_t step = 0; step < kTypedFilters.size(); ++step) {
             const Qt::Key key =
                 step < 3 ? static_cast<Qt::Key>(kTypedFilters[2][step]) : Qt::Key_Backspace;
-            const double ms = TypeIntoFilter(*window, line, key);
+            const double ms = TypeIntoFilter(*window, line, key, atOnce);
             if (window->lb()->FilterText() != kTypedFilters[step]) {
                 std::abort();
             }
@@ -610,6 +614,16 @@ void FilterTyped(benchmark::State& state) {
         CloseWindow(window);
         state.SetIterationTime(total / 1e3);
     }
+}
+
+void FilterTyped(benchmark::State& state) {
+    TypeFilters(state, false);
+}
+
+// The same keys, each followed by Return, which filters at once: the work without the pause,
+// whose timer may also fire a little late.
+void FilterTypedAtOnce(benchmark::State& state) {
+    TypeFilters(state, true);
 }
 
 // Memory of a fresh process: the benchmark starts itself as a child that opens the window on one
@@ -693,6 +707,7 @@ void TypedSizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(NestedCodecReadWrite)->Apply(TypedSizes)->Iterations(5);
 BENCHMARK(FilterTyped)->Apply(TypedSizes)->UseManualTime();
+BENCHMARK(FilterTypedAtOnce)->Apply(TypedSizes)->UseManualTime();
 BENCHMARK(HeldMemory)->Arg(kSmall)->Apply(TypedSizes);
 BENCHMARK(NestedHeldMemory)->Apply(TypedSizes);
 
@@ -1031,7 +1046,9 @@ double CounterOf(const Median* median, const std::string& counter) {
     return found == median->counters.end() ? 0 : found->second;
 }
 
-// The typed filter's keystrokes, each within 1.5 x the codec's read+write + 50 ms, and the memory
+// The typed filter's keystrokes, each within 1.5 x the codec's read+write + 50 ms: from the key
+// through the field's fixed pause (by itself more than the budget of a small domain), and the
+// same key with Return, which filters at once (the work alone). Then the memory
 // of a fresh process with the domain open above one with the domain of 10 entries, within 8 x the
 // file (resident) and 12 x the file (peak); each at 200,000 beside its figure at 20,000.
 void PrintTypedFilterAndMemory() {
@@ -1056,6 +1073,13 @@ void PrintTypedFilterAndMemory() {
             line("filter \"" + name + "\"", size, CounterOf(typed, "ms " + name), budget, "ms",
                  size == 20000 ? 0 : CounterOf(Find("FilterTyped", 20000), "ms " + name),
                  CounterOf(typed, "rows " + name));
+            if (const Median* const atOnce = Find("FilterTypedAtOnce", size)) {
+                const Median* const atOnce20000 = Find("FilterTypedAtOnce", 20000);
+                line("  at once (Return)", size, CounterOf(atOnce, "ms " + name), budget, "ms",
+                     size == 20000 || atOnce20000 == nullptr ? 0
+                                                             : CounterOf(atOnce20000, "ms " + name),
+                     CounterOf(atOnce, "rows " + name));
+            }
         }
     }
     const Median* const small = Find("HeldMemory", kSmall);

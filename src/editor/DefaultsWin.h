@@ -53,6 +53,8 @@ public:
     static constexpr int kMinWidth = 400;
     static constexpr int kMinHeight = 100;
     static constexpr int kMaxSide = 32000;
+    // How long the filter waits for typing to stop before it filters.
+    static constexpr int kFilterPauseMilliseconds = 200;
 
     static constexpr const char* kCol0WidthKey = "DefaultsWin.Col0.Width";
     static constexpr const char* kCol1WidthKey = "DefaultsWin.Col1.Width";

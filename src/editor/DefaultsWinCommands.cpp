@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kFilterDelayMilliseconds = 200;
-
 // Starts a request that may come again: a pending run is replaced, so quick repeats end in one.
 void Restart(framework::Timer& timer, int period) {
     timer.SetMode(framework::Timer::Mode::Off);
@@ -104,7 +102,7 @@ void DefaultsWin::filterEdit_Open() {
 }
 
 void DefaultsWin::filterEdit_TextChanged() {
-    Restart(filterChangedTimer, kFilterDelayMilliseconds);
+    Restart(filterChangedTimer, kFilterPauseMilliseconds);
 }
 
 void DefaultsWin::filterEdit_Action() {
