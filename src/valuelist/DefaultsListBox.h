@@ -204,6 +204,7 @@ protected:
     void Event_SortFinished() override;
     void Event_Close() override;
     void RowsGoing(std::int64_t first, std::int64_t count) override;
+    void ManyRowsGoing(std::int64_t count) override;
 
 private:
     // The copied key (the key of one selected dictionary entry, else empty) and the XML text of
@@ -320,6 +321,9 @@ private:
     std::optional<double> valueTextWidth(std::int64_t row);
     void countValueWidths(std::int64_t first, std::int64_t count, bool adding);
     void countValueWidth(std::optional<double> width, bool adding);
+    // When going rows are most of the list, the widest value is left to be found among those
+    // that stay; answers whether it was.
+    bool forgetWidestWhenMostGo(std::int64_t going);
     void measureValueTexts();
     bool isEditableCell(std::int64_t row, std::int64_t column) const;
     bool findNextEditableCell(std::int64_t& row, std::int64_t& column, bool forward) const;

@@ -119,9 +119,7 @@ void DefaultsListBox::countValueWidths(std::int64_t first, std::int64_t count, b
     if (!mWidestValueKnown) {
         return;
     }
-    if (!adding && count * 2 > ListCount()) {
-        // Most rows go: measuring those that stay, when the width is next needed, costs less.
-        mWidestValueKnown = false;
+    if (!adding && forgetWidestWhenMostGo(count)) {
         return;
     }
     const ValueTextBatch batch;
@@ -142,6 +140,19 @@ void DefaultsListBox::countValueWidth(std::optional<double> width, bool adding) 
         // The widest row went: which is the widest now takes a look at every row.
         mWidestValueKnown = mWidestValueRows > 0;
     }
+}
+
+bool DefaultsListBox::forgetWidestWhenMostGo(std::int64_t going) {
+    if (going * 2 <= ListCount()) {
+        return false;
+    }
+    // Most rows go: measuring those that stay, when the width is next needed, costs less.
+    mWidestValueKnown = false;
+    return true;
+}
+
+void DefaultsListBox::ManyRowsGoing(std::int64_t count) {
+    forgetWidestWhenMostGo(count);
 }
 
 void DefaultsListBox::RowsGoing(std::int64_t first, std::int64_t count) {

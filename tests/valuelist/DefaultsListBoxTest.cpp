@@ -446,6 +446,33 @@ TEST_F(DefaultsListBoxTest, TheValueColumnFollowsRowsThatComeAndGoWithoutARebuil
     EXPECT_EQ(list->WidthExpression(2), space);
 }
 
+// Most rows going in one change, in runs here and there, with the widest among those that stay:
+// the value column keeps its width, and a text wider still that comes later widens it.
+TEST_F(DefaultsListBoxTest, TheValueColumnKeepsTheWidestThatStaysWhenMostRowsGo) {
+    Open({{"long", Str(std::string(200, 'W'))}, {"m", Str("x")}});
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    Settle();
+    const std::string wide = list->WidthExpression(2);
+    const std::vector<std::string> added = {"a", "c", "e", "n", "p"};
+    for (const std::string& key : added) {
+        list->RootDict()->SetCFValue(Str(key), Str(key));
+    }
+    ASSERT_TRUE(list->Refresh(""));
+    Settle();
+    for (const std::string& key : added) {
+        list->RootDict()->Remove(Str(key));
+    }
+    ASSERT_TRUE(list->Refresh(""));
+    Settle();
+    EXPECT_EQ(list->ListCount(), 2);
+    EXPECT_EQ(list->WidthExpression(2), wide);
+    list->RootDict()->SetCFValue(Str("z"), Str(std::string(3000, 'W')));
+    ASSERT_TRUE(list->Refresh(""));
+    Settle();
+    EXPECT_EQ(list->WidthExpression(2), "10000");
+}
+
 // The colours of the grid lines and item counts, read from pixels of the rendered list.
 class PaintTest : public DefaultsListBoxTest {
 protected:

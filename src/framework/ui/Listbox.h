@@ -266,6 +266,9 @@ protected:
     // Rows first to first + count - 1 are about to go: a folder collapses, or RemoveRow removes
     // a row with its children (not DeleteAllRows).
     virtual void RowsGoing(std::int64_t /*first*/, std::int64_t /*count*/) {}
+    // Rows go in one change, count of them in all, here and there among the rows: called before
+    // RowsGoing is called for each run of them.
+    virtual void ManyRowsGoing(std::int64_t /*count*/) {}
 
     void showEvent(QShowEvent* event) override;
 

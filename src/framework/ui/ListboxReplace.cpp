@@ -37,6 +37,11 @@ Listbox::ReplaceChildren(std::int64_t parent, const std::vector<const ListboxRow
     if (!std::is_sorted(coming.begin(), coming.end(), byPosition)) {
         std::stable_sort(coming.begin(), coming.end(), byPosition);
     }
+    std::int64_t goingRows = 0;
+    for (const ListboxRow* row : going) {
+        goingRows += 1 + ListboxRows::ShownBelow(*row);
+    }
+    ManyRowsGoing(goingRows);
     for (const ListboxRow* row : going) {
         RowsGoing(mRows.IndexOf(*row), 1 + ListboxRows::ShownBelow(*row));
     }
