@@ -4,6 +4,7 @@
 #include "corefoundation/CFMutableDictionary.h"
 #include "corefoundation/CFString.h"
 #include "corefoundation/Detail.h"
+#include "corefoundation/PlatformStrings.h"
 #include "corefoundation/StoreFunctions.h"
 #include "corefoundation/SystemBundles.h"
 #include "framework/FunctionRegistry.h"
@@ -353,16 +354,16 @@ void CFPreferences::RemoveMultiple(const std::string& applicationID, bool allUse
     std::vector<const void*> references;
     references.reserve(keys.size());
     for (const std::string& key : keys) {
-        const CFStringRef name =
-            names
-                .emplace_back(CFStringCreateWithBytes(
-                    nullptr, reinterpret_cast<const UInt8*>(key.data()),
-                    static_cast<CFIndex>(key.size()), kCFStringEncodingUTF8, false))
-                .get();
-        if (name == nullptr) {
-            return;
+        // Read as keys are read, half of a surrogate pair included; a text no key can have names
+        // none, and the others still go.
+        if (const CFStringRef name =
+                names.emplace_back(detail::CreatePlatformString(key, kCFStringEncodingUTF8))
+                    .get()) {
+            references.push_back(name);
         }
-        references.push_back(name);
+    }
+    if (references.empty()) {
+        return;
     }
     const cf::Owned<CFArrayRef> list(CFArrayCreate(nullptr, references.data(),
                                                    static_cast<CFIndex>(references.size()),

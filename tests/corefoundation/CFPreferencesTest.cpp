@@ -112,6 +112,22 @@ TEST_F(StoreTest, RemoveMultipleRemovesOnlyThoseKeys) {
     EXPECT_THAT(CFPreferences::KeysForApp(kDomain, false), testing::ElementsAre("b"));
 }
 
+// A key holding half of a surrogate pair goes by the text it reads as, beside the others (an undo
+// of a paste of such keys removes them all), and a text no key can have removes nothing else.
+TEST_F(StoreTest, RemoveMultipleRemovesKeysOfEveryText) {
+    const std::string half = "a\xED\xA0\xBD"; // "a" and the first half of a pair, as keys read
+    for (const std::string& key : {half, std::string("b"), std::string("c")}) {
+        CFPreferences::SetValueForApp(key, kDomain, false, Text("x"));
+    }
+    ASSERT_THAT(CFPreferences::KeysForApp(kDomain, false),
+                testing::UnorderedElementsAre(half, "b", "c"));
+    CFPreferences::RemoveMultiple(kDomain, false, {half, "\xFF not a text", "c"});
+    EXPECT_THAT(CFPreferences::KeysForApp(kDomain, false), testing::ElementsAre("b"));
+    ASSERT_TRUE(CFPreferences::SyncForApp(kDomain, false));
+    _CFPreferencesResetForTests();
+    EXPECT_THAT(CFPreferences::KeysForApp(kDomain, false), testing::ElementsAre("b"));
+}
+
 TEST_F(StoreTest, SetMultipleOfNilWritesNothing) {
     EXPECT_THROW(CFPreferences::SetMultiple(kDomain, false, nullptr),
                  framework::NilObjectException);

@@ -373,15 +373,22 @@ TEST_F(ClipboardPasteTest, PasteIsUndoneAndRedoneInTheDomainFile) {
                        {{DefaultsListBox::kKeyFlavour, "when"}});
         PasteInto({});
     });
-    ASSERT_EQ(files.size(), 4U);
+    // Entries spread at the top level, one key holding half of a surrogate pair.
+    step([&] {
+        Clipboard::Put("<dict><key>half &#xD83D;</key><integer>1</integer>"
+                       "<key>whole</key><integer>2</integer></dict>");
+        PasteInto({});
+    });
+    ASSERT_EQ(files.size(), 5U);
+    EXPECT_TRUE(Holds("half \xED\xA0\xBD", Num(1)));
     EXPECT_TRUE(Holds("d - 2", Dict({{"k", Real(0.5)}})));
     EXPECT_TRUE(Holds("arr", Arr({Num(1), Str("x"), Real(0.5)})));
-    for (int i = 2; i >= 0; --i) {
+    for (int i = 3; i >= 0; --i) {
         list->HandleUndo();
         Settle();
         EXPECT_TRUE(FileHolds(files[static_cast<std::size_t>(i)].get())) << "undo to " << i;
     }
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 4; ++i) {
         list->HandleRedo();
         Settle();
         EXPECT_TRUE(FileHolds(files[static_cast<std::size_t>(i)].get())) << "redo to " << i;
