@@ -219,7 +219,10 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
     // dictionary is fetched some places ahead.
     std::vector<cf::Owned<CFStringRef>> keys(values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
-        if (const auto* key = std::get_if<std::string>(&values[i].place.back())) {
+        if (values[i].key != nullptr && values[i].place.size() == 1) {
+            // The string itself unless it is mutable, which a key held must never be.
+            keys[i] = cf::Owned<CFStringRef>(CFStringCreateCopy(nullptr, values[i].key));
+        } else if (const auto* key = std::get_if<std::string>(&values[i].place.back())) {
             keys[i] = cf::Owned<CFStringRef>(
                 CoreFoundation::detail::CreatePlatformString(*key, kCFStringEncodingUTF8));
         }

@@ -70,9 +70,11 @@ public:
     // entries, also over keys that other processes wrote meanwhile.
     void ReplaceAllValues(const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
     // A place to put back (undo and redo) and the value it gets there, lent; nullptr removes it.
+    // A top-level place may come with its key's string, lent, which the domain then holds.
     struct PlacedValue {
         KeyChain place;
         CFTypeRef value;
+        CFStringRef key = nullptr;
     };
     // Puts these values back at their places (top-level keys, and places below them whose
     // containers the domain holds), each top-level entry written once. Every other entry and

@@ -9,6 +9,7 @@
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -132,28 +133,67 @@ CFTypeRef DomainSnapshot::ValueAt(const KeyChain& place) const {
 }
 
 std::vector<CFTypeRef> DomainSnapshot::ValuesAt(const std::vector<KeyChain>& places) const {
-    std::vector<cf::Owned<CFStringRef>> keys(places.size());
-    for (std::size_t i = 0; i < places.size(); ++i) {
-        if (const auto* rootKey =
-                places[i].empty() ? nullptr : std::get_if<std::string>(&places[i].front())) {
-            keys[i] = cf::Owned<CFStringRef>(
-                CoreFoundation::detail::CreatePlatformString(*rootKey, kCFStringEncodingUTF8));
-        }
+    std::vector<CFTypeRef> values;
+    values.reserve(places.size());
+    for (const PrefsRoot::PlacedValue& placed : PlacedValuesAt(places)) {
+        values.push_back(placed.value);
     }
-    std::vector<CFTypeRef> values(places.size(), nullptr);
+    return values;
+}
+
+std::vector<PrefsRoot::PlacedValue>
+DomainSnapshot::PlacedValuesAt(const std::vector<KeyChain>& places) const {
+    std::vector<const std::string*> rootKeys(places.size(), nullptr);
+    std::vector<PrefsRoot::PlacedValue> placed;
+    placed.reserve(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        rootKeys[i] = places[i].empty() ? nullptr : std::get_if<std::string>(&places[i].front());
+        placed.push_back({places[i], nullptr});
+    }
     // Most keys are found in this picture's own entries, or among the keys that went here.
     framework::ForEachFetchingAhead(
         places.size(),
         [&](std::size_t i, bool entry) {
-            _CFDictionaryPrefetch(mValues.get(), keys[i].get(), entry);
-            _CFDictionaryPrefetch(mRemoved.get(), keys[i].get(), entry);
+            if (rootKeys[i] != nullptr) {
+                CoreFoundation::detail::PrefetchKeyOfText(mValues.get(), *rootKeys[i], entry);
+                CoreFoundation::detail::PrefetchKeyOfText(mRemoved.get(), *rootKeys[i], entry);
+            }
         },
         [&](std::size_t i) {
-            if (keys[i]) {
-                values[i] = valueAt(keys[i].get(), places[i]);
+            if (rootKeys[i] != nullptr) {
+                placed[i].value = valueAtText(*rootKeys[i], places[i], placed[i].key);
             }
         });
-    return values;
+    return placed;
+}
+
+CFTypeRef DomainSnapshot::valueAtText(const std::string& rootKey, const KeyChain& place,
+                                      CFStringRef& key) const {
+    const bool ascii = std::all_of(rootKey.begin(), rootKey.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        const cf::Owned<CFStringRef> made(
+            CoreFoundation::detail::CreatePlatformString(rootKey, kCFStringEncodingUTF8));
+        return made ? valueAt(made.get(), place) : nullptr;
+    }
+    const auto length = static_cast<CFIndex>(rootKey.size());
+    for (const DomainSnapshot* picture = this; picture != nullptr;
+         picture = picture->mBefore.get()) {
+        const void* own = nullptr;
+        const void* value = nullptr;
+        if (_CFDictionaryGetKeyAndValueOfASCII(picture->mValues.get(), rootKey.data(), length, &own,
+                                               &value)) {
+            key = static_cast<CFStringRef>(own);
+            const KeyChain below(place.begin() + 1, place.end());
+            return ValueAtChain(value, below);
+        }
+        if (_CFDictionaryGetKeyAndValueOfASCII(picture->mRemoved.get(), rootKey.data(), length,
+                                               &own, nullptr)) {
+            key = static_cast<CFStringRef>(own);
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 CFTypeRef DomainSnapshot::valueAt(CFStringRef key, const KeyChain& place) const {
@@ -228,13 +268,7 @@ void SnapshotMaker::Restore(PrefsRoot& root, const DomainSnapshot& picture, Step
     // What was written before belongs to the step that wrote it; the restore's own writes belong
     // to no step.
     Take(root);
-    const std::vector<CFTypeRef> pictured = picture.ValuesAt(step.Places());
-    std::vector<PrefsRoot::PlacedValue> values;
-    values.reserve(step.Places().size());
-    for (std::size_t i = 0; i < pictured.size(); ++i) {
-        values.push_back({step.Places()[i], pictured[i]});
-    }
-    root.PutBack(values);
+    root.PutBack(picture.PlacedValuesAt(step.Places()));
     step.mLeft = Take(root);
 }
 

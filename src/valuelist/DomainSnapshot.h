@@ -42,6 +42,9 @@ public:
     CFTypeRef ValueAt(const KeyChain& place) const;
     // The same for many places, in their order.
     std::vector<CFTypeRef> ValuesAt(const std::vector<KeyChain>& places) const;
+    // The same, each with its place and, where the picture speaks of its top-level key, that
+    // key's string as the picture holds it (lent).
+    std::vector<PrefsRoot::PlacedValue> PlacedValuesAt(const std::vector<KeyChain>& places) const;
     // How many pictures this one stands on, itself included.
     std::int64_t Depth() const;
     // The entries this picture holds itself: every entry of a first picture, the changed ones of
@@ -51,6 +54,10 @@ public:
 private:
     // ValueAt, the place's top-level key made.
     CFTypeRef valueAt(CFStringRef key, const KeyChain& place) const;
+    // ValueAt, the place's top-level key found by its text; sets key to the picture's string of
+    // it where a picture speaks of it.
+    CFTypeRef valueAtText(const std::string& rootKey, const KeyChain& place,
+                          CFStringRef& key) const;
 
     std::shared_ptr<DomainSnapshot> mBefore;
     cf::Owned<CFDictionaryRef> mValues;

@@ -1,6 +1,7 @@
 // Pictures of a loaded domain for undo: exact, and sharing what did not change.
 #include "PrefsRootTestSupport.h"
 
+#include "corefoundation/PlatformStrings.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
@@ -172,6 +173,34 @@ TEST_F(DomainSnapshotTest, ManyPlacesAreLookedUpAsEachOneAlone) {
     }
     EXPECT_EQ(second->ValuesAt(places)[0], nullptr) << "k0 went";
     EXPECT_NE(second->ValuesAt(places)[2], nullptr) << "k1 stays";
+}
+
+// Placed values come with the top-level key's string as the picture holds it, for a key that
+// stays and one that went alike, and a key whose text is not ASCII is found all the same.
+TEST_F(DomainSnapshotTest, PlacedValuesNameTheirKeysAsThePictureHoldsThem) {
+    const std::string accented = "caf\xC3\xA9";
+    Seed(Domain(), {{"kept", Num(1)}, {"gone", Num(2)}, {accented, Num(3)}});
+    const auto root = Load(Domain());
+    SnapshotMaker maker;
+    maker.Take(*root);
+    root->Remove(Str("gone"));
+    const auto picture = maker.Take(*root);
+    const std::vector<KeyChain> places = {KeyChain{"kept"}, KeyChain{"gone"}, KeyChain{accented},
+                                          KeyChain{"never"}};
+    const std::vector<PrefsRoot::PlacedValue> placed = picture->PlacedValuesAt(places);
+    ASSERT_EQ(placed.size(), places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(placed[i].place, places[i]);
+        EXPECT_EQ(placed[i].value, picture->ValueAt(places[i])) << ChainText(places[i]);
+    }
+    for (const std::size_t named : {0, 1}) {
+        ASSERT_NE(placed[named].key, nullptr) << ChainText(places[named]);
+        EXPECT_EQ(CoreFoundation::detail::ReadPlatformString(placed[named].key),
+                  std::get<std::string>(places[named].front()));
+    }
+    EXPECT_NE(placed[2].value, nullptr);
+    EXPECT_EQ(placed[3].value, nullptr);
+    EXPECT_EQ(placed[3].key, nullptr);
 }
 
 } // namespace
