@@ -3,6 +3,7 @@
 #include "corefoundation/CFType.h"
 #include "corefoundation/Detail.h"
 #include "framework/RuntimeException.h"
+#include "platform/cf/AsciiBytes.h"
 #include "platform/plist/Utf.h"
 
 #include <algorithm>
@@ -105,18 +106,13 @@ std::optional<std::string_view> AsciiView(CFStringRef str) {
     return std::nullopt;
 }
 
-namespace {
-
-bool IsAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+bool IsAsciiText(std::string_view text) {
+    return cf::isAsciiBytes(text.data(), text.size());
 }
-
-} // namespace
 
 KeyAndValue FindKeyOfText(CFDictionaryRef dictionary, const std::string& text) {
     KeyAndValue found;
-    const bool ascii = IsAscii(text);
+    const bool ascii = IsAsciiText(text);
     if (ascii) {
         const void* key = nullptr;
         if (_CFDictionaryGetKeyAndValueOfASCII(

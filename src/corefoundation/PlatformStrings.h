@@ -40,6 +40,8 @@ std::optional<std::string_view> AsciiView(CFStringRef str);
 // Reads an owned string (from a Copy or Create call) and gives its retain back; "" for nil.
 std::string TakePlatformString(CFStringRef owned);
 
+// Whether every byte of the text is ASCII.
+bool IsAsciiText(std::string_view text);
 // The entry of a dictionary of string keys whose key has this text: the key (the dictionary's
 // own string where it has one, a string made of the text otherwise) and the value, NULL when
 // there is none. An ASCII key is found without making a string.

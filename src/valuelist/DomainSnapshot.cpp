@@ -9,7 +9,6 @@
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -169,9 +168,7 @@ DomainSnapshot::PlacedValuesAt(const std::vector<KeyChain>& places) const {
 
 CFTypeRef DomainSnapshot::valueAtText(const std::string& rootKey, const KeyChain& place,
                                       CFStringRef& key) const {
-    const bool ascii = std::all_of(rootKey.begin(), rootKey.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) {
+    if (!CoreFoundation::detail::IsAsciiText(rootKey)) {
         const cf::Owned<CFStringRef> made(
             CoreFoundation::detail::CreatePlatformString(rootKey, kCFStringEncodingUTF8));
         return made ? valueAt(made.get(), place) : nullptr;
