@@ -186,7 +186,7 @@ void PrefsRoot::ReplaceAllValues(
     Reload();
 }
 
-void PrefsRoot::PutBack(const std::set<std::string>& keys,
+void PrefsRoot::PutBack(const std::vector<std::string>& keys,
                         const std::shared_ptr<const CoreFoundation::CFDictionary>& values) {
     const auto entries = static_cast<CFDictionaryRef>(Required(values).Reference());
     std::vector<PlacedValue> placed;
@@ -432,8 +432,8 @@ void PrefsRoot::WritingEachEntryOnce(const std::function<void()>& changes) {
 
 void PrefsRoot::RootUpdate(const std::string& rootKey) {
     // The place written is in the journal already.
-    mChanges.keys.insert(rootKey);
-    mShownChanges.keys.insert(rootKey);
+    mChanges.keys.Add(rootKey);
+    mShownChanges.keys.Add(rootKey);
     mDirty = true;
     if (mEntryWritesHeld > 0) {
         mEntriesToWrite.insert(rootKey);
@@ -454,10 +454,9 @@ void PrefsRoot::Changed(const std::string& key) {
 }
 
 void PrefsRoot::ChangedAt(const std::string& rootKey, KeyChain place) {
-    // Many changes come in key order (an undo or redo of many entries): each then goes last.
-    mChanges.keys.insert(mChanges.keys.end(), rootKey);
+    mChanges.keys.Add(rootKey);
     mChanges.places.push_back(std::move(place));
-    mShownChanges.keys.insert(mShownChanges.keys.end(), rootKey);
+    mShownChanges.keys.Add(rootKey);
 }
 
 KeyChain PrefsRoot::PlaceIn(const CFType& container, const std::string& rootKey,
@@ -478,6 +477,14 @@ KeyChain PrefsRoot::PlaceIn(const CFType& container, const std::string& rootKey,
         place.push_back(std::move(*key));
     }
     return place;
+}
+
+PrefsRoot::Changes PrefsRoot::Journal::Take() {
+    Changes changes;
+    changes.all = std::exchange(all, false);
+    changes.keys = keys.Take();
+    changes.places = std::exchange(places, {});
+    return changes;
 }
 
 void PrefsRoot::ChangedAll() {

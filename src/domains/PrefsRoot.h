@@ -19,6 +19,7 @@
 #include "corefoundation/CFMutableDictionary.h"
 #include "domains/DomainStore.h"
 #include "domains/KeyChain.h"
+#include "domains/KeyJournal.h"
 #include "domains/PrefsID.h"
 #include "platform/cf/CFOwned.h"
 
@@ -84,7 +85,7 @@ public:
     void PutBack(const std::vector<PlacedValue>& values);
     // The same for top-level entries as the dictionary holds them: each key that it holds gets
     // its value, each one it lacks is removed; it holds no other keys.
-    void PutBack(const std::set<std::string>& keys,
+    void PutBack(const std::vector<std::string>& keys,
                  const std::shared_ptr<const CoreFoundation::CFDictionary>& values);
 
     // What changed in the loaded domain since the journal was last taken: the top-level keys that
@@ -94,14 +95,15 @@ public:
     // indexes move. A reload or close writes no place.
     struct Changes {
         bool all = false;
-        std::set<std::string> keys;
+        // Each key once, in the order first written.
+        std::vector<std::string> keys;
         std::vector<KeyChain> places;
         bool Empty() const { return !all && keys.empty(); }
     };
-    Changes TakeChanges() { return std::exchange(mChanges, {}); }
+    Changes TakeChanges() { return mChanges.Take(); }
     // The same, kept apart for the rows that show the domain: what changed since they were last
     // brought up to date.
-    Changes TakeShownChanges() { return std::exchange(mShownChanges, {}); }
+    Changes TakeShownChanges() { return mShownChanges.Take(); }
 
     // Container operations. A nil container raises framework::NilObjectException and an index
     // outside the array framework::OutOfBoundsException, both before anything changes.
@@ -171,12 +173,20 @@ private:
     // ReloadIfChanged, the store having caught up to this count of outside changes.
     bool ReloadIfChanged(std::int64_t outsideChanges);
 
+    // A journal of changes as they are written: the keys may repeat until taken.
+    struct Journal {
+        bool all = false;
+        KeyJournal keys;
+        std::vector<KeyChain> places;
+        Changes Take();
+    };
+
     std::string mBundleID;
     bool mDirty = false;
     bool mIsHost = false;
     std::shared_ptr<DomainStore> mStore;
-    Changes mChanges;
-    Changes mShownChanges;
+    Journal mChanges;
+    Journal mShownChanges;
     // The store's count of outside changes when the domain was last read.
     std::int64_t mOutsideChanges = -1;
     // The container whose chain was found last, held so that its address names no other one:

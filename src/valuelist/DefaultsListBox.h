@@ -246,13 +246,13 @@ private:
     const framework::ListboxRow* findChildInOrder(const framework::ListboxRow& parent,
                                                   std::string_view key);
     // The top-level rows of these keys, in the keys' order (nullptr where none).
-    std::vector<const framework::ListboxRow*> topLevelRowsOf(const std::set<std::string>& keys);
+    std::vector<const framework::ListboxRow*> topLevelRowsOf(const std::vector<std::string>& keys);
     // Makes the rows of the top-level entries of these keys again (Refresh): a value that stays
     // in its place is shown by its row, every other entry's rows go and come back in one change
     // of the list.
     struct RemadeEntry;
     class GoingRows;
-    void refreshEntries(const std::set<std::string>& keys);
+    void refreshEntries(const std::vector<std::string>& keys);
     // Notes which rows of the entry's row old (itself included) are expanded and selected.
     void rememberRows(const framework::ListboxRow& old, RemadeEntry& remade);
     // The new rows' places among the top-level rows that stay, in the order they go in; order

@@ -304,7 +304,8 @@ private:
     std::vector<const ListboxRow*> mRows;
 };
 
-std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<std::string>& keys) {
+std::vector<const ListboxRow*>
+DefaultsListBox::topLevelRowsOf(const std::vector<std::string>& keys) {
     const ListboxRow& root = RootRow();
     std::vector<const ListboxRow*> rows(keys.size(), nullptr);
     // A few keys are found by halving where the rows stand in key order; many, or any while
@@ -396,7 +397,7 @@ std::vector<const ListboxRow*> DefaultsListBox::topLevelRowsOf(const std::set<st
     return rows;
 }
 
-void DefaultsListBox::refreshEntries(const std::set<std::string>& keys) {
+void DefaultsListBox::refreshEntries(const std::vector<std::string>& keys) {
     const auto domain = static_cast<CFDictionaryRef>(mRootDict->Reference());
     const std::vector<const ListboxRow*> rows = topLevelRowsOf(keys);
     GoingRows going(RootRow().children.size());

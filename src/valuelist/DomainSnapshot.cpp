@@ -1,6 +1,7 @@
 #include "valuelist/DomainSnapshot.h"
 
 #include "corefoundation/PlatformStrings.h"
+#include "domains/KeyJournal.h"
 #include "domains/PrefsRoot.h"
 #include "framework/FetchAhead.h"
 #include "platform/cf/CFArray.h"
@@ -100,7 +101,7 @@ std::shared_ptr<CoreFoundation::CFDictionary> DomainSnapshot::Dictionary() const
 }
 
 std::shared_ptr<CoreFoundation::CFDictionary>
-DomainSnapshot::Entries(const std::set<std::string>& keys) const {
+DomainSnapshot::Entries(const std::vector<std::string>& keys) const {
     const cf::Owned<CFMutableDictionaryRef> entries = NewDictionary();
     for (const std::string& name : keys) {
         const cf::Owned<CFStringRef> key(
@@ -275,11 +276,10 @@ std::shared_ptr<DomainSnapshot> SnapshotMaker::Take(PrefsRoot& root) {
     const std::shared_ptr<DomainSnapshot> picture = Picture(root, changes);
     if (step) {
         // The places of the step's own writes: those the journal took since it began.
-        if (step->mKeys.empty()) {
-            step->mKeys = std::move(changes.keys);
-        } else {
-            step->mKeys.insert(changes.keys.begin(), changes.keys.end());
-        }
+        KeyJournal keys;
+        keys.Add(std::move(step->mKeys));
+        keys.Add(std::move(changes.keys));
+        step->mKeys = keys.Take();
         step->mPlaces = OutermostChains(std::move(changes.places));
         step->mLeft = picture;
     }

@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -37,7 +36,8 @@ public:
     std::shared_ptr<CoreFoundation::CFDictionary> Dictionary() const;
     // The entries of these keys that the picture holds, without putting the whole picture
     // together (values shared).
-    std::shared_ptr<CoreFoundation::CFDictionary> Entries(const std::set<std::string>& keys) const;
+    std::shared_ptr<CoreFoundation::CFDictionary>
+    Entries(const std::vector<std::string>& keys) const;
     // The value the picture holds at a place, not retained; nullptr when the place is not in it.
     CFTypeRef ValueAt(const KeyChain& place) const;
     // The same for many places, in their order.
@@ -71,8 +71,8 @@ private:
 // the next picture, which is also the first one the step left behind.
 class StepKeys : public framework::Object {
 public:
-    // The top-level keys of the places.
-    const std::set<std::string>& Keys() const { return mKeys; }
+    // The top-level keys of the places, each once.
+    const std::vector<std::string>& Keys() const { return mKeys; }
     // No place lies inside another one.
     const std::vector<KeyChain>& Places() const { return mPlaces; }
     // The domain as the step, or its last undo or redo, left it.
@@ -80,7 +80,7 @@ public:
 
 private:
     friend class SnapshotMaker;
-    std::set<std::string> mKeys;
+    std::vector<std::string> mKeys;
     std::vector<KeyChain> mPlaces;
     std::shared_ptr<DomainSnapshot> mLeft;
 };

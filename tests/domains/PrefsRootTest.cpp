@@ -173,7 +173,7 @@ TEST_F(PrefsRootTest, ChangesWrittenEachEntryOnceWriteEachAfterThem) {
         Stored(Domain(), "D")
             ->Equals(Dict({{"x", Num(1)}, {"k0", Num(0)}, {"k1", Num(1)}, {"k2", Num(2)}})));
     EXPECT_TRUE(Stored(Domain(), "K")->Equals(Arr({Num(2), Num(1), Num(0), Str("a")})));
-    EXPECT_EQ(root->TakeShownChanges().keys, (std::set<std::string>{"D", "K"}));
+    EXPECT_EQ(root->TakeShownChanges().keys, (std::vector<std::string>{"D", "K"}));
 
     store->Clear();
     EXPECT_THROW(root->WritingEachEntryOnce([&] {
@@ -402,7 +402,7 @@ TEST_F(PrefsRootTest, TheJournalNamesEveryTopLevelKeyAChangeWroteAndAllAfterARel
     root->Rename(root, "top", "renamed", "");
     auto changes = root->TakeChanges();
     EXPECT_FALSE(changes.all);
-    EXPECT_EQ(changes.keys, (std::set<std::string>{"nested", "new", "renamed", "top"}));
+    EXPECT_EQ(changes.keys, (std::vector<std::string>{"nested", "new", "renamed", "top"}));
 
     root->Reload();
     EXPECT_TRUE(root->TakeChanges().all);
@@ -514,7 +514,7 @@ TEST_F(PrefsRootTest, PutBackWritesTheGivenEntriesAndLeavesEveryOther) {
         root->Equals(Dict({{"A", Str("a2")}, {"C", Str("c")}, {"D", Dict({{"x", Num(1)}})}})))
         << "the loaded domain changes the same entries and no others";
     EXPECT_TRUE(At<CFMutableDictionary>(*root, "D")) << "a container put back is mutable";
-    EXPECT_EQ(root->TakeChanges().keys, (std::set<std::string>{"A", "B", "D"}));
+    EXPECT_EQ(root->TakeChanges().keys, (std::vector<std::string>{"A", "B", "D"}));
     EXPECT_TRUE(root->Dirty());
 }
 

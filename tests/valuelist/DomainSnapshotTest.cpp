@@ -100,10 +100,10 @@ TEST_F(DomainSnapshotTest, AStepsKeysAreWhatItWroteAndOnlyTheyArePutBack) {
         std::dynamic_pointer_cast<CoreFoundation::CFPropertyList>(Arr({Str("theirs")})));
     root->Reload();
     const auto after = maker.Take(*root);
-    EXPECT_EQ(step->Keys(), (std::set<std::string>{"a", "b", "d"})) << "c is not the step's";
+    EXPECT_EQ(step->Keys(), (std::vector<std::string>{"a", "b", "d"})) << "c is not the step's";
     EXPECT_TRUE(Pictures(*after, *root));
 
-    const auto keys = std::set<std::string>{"a", "b", "c", "d", "never"};
+    const auto keys = std::vector<std::string>{"a", "b", "c", "d", "never"};
     EXPECT_TRUE(before->Entries(keys)->Equals(
         Dict({{"a", Num(1)}, {"b", Str("x")}, {"c", Arr({Str("y")})}})));
     EXPECT_TRUE(after->Entries(keys)->Equals(

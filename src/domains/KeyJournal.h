@@ -1,0 +1,26 @@
+#pragma once
+// The top-level keys that changes wrote, in the order written, taken each once. Adding a key is
+// an append: a change of many entries adds each one, and a tree of strings took an allocation and
+// a walk of compares (each a wait on memory) for every one of them. The repeats go when the keys
+// are taken, in one pass over them.
+
+#include <string>
+#include <vector>
+
+class KeyJournal {
+public:
+    // A key added right after itself (every entry of a paste into one dictionary) is kept once
+    // at once.
+    void Add(const std::string& key) {
+        if (mKeys.empty() || mKeys.back() != key) {
+            mKeys.push_back(key);
+        }
+    }
+    void Add(std::vector<std::string> keys);
+    bool Empty() const { return mKeys.empty(); }
+    // Each key once, in the order it was first added; the journal is left empty.
+    std::vector<std::string> Take();
+
+private:
+    std::vector<std::string> mKeys;
+};
