@@ -4,6 +4,7 @@
 // a walk of compares (each a wait on memory) for every one of them. The repeats go when the keys
 // are taken, in one pass over them.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ public:
         }
     }
     void Add(std::vector<std::string> keys);
+    // Room for count keys more, before a change of many entries adds them.
+    void Reserve(std::size_t count) { mKeys.reserve(mKeys.size() + count); }
     bool Empty() const { return mKeys.empty(); }
     // Each key once, in the order it was first added; the journal is left empty.
     std::vector<std::string> Take();

@@ -11,6 +11,7 @@
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -230,6 +231,13 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
     // The top-level values for the store in one write, under the keys made for the domain.
     const cf::Owned<CFMutableDictionaryRef> topLevel(CFDictionaryCreateMutable(
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+    const auto topLevelSets = std::count_if(values.begin(), values.end(), [](const auto& each) {
+        return each.place.size() == 1 && each.value != nullptr;
+    });
+    _CFDictionaryReserve(topLevel.get(), static_cast<CFIndex>(topLevelSets));
+    mChanges.keys.Reserve(values.size());
+    mChanges.places.reserve(mChanges.places.size() + values.size());
+    mShownChanges.keys.Reserve(values.size());
     std::vector<std::string> removed;
     std::set<std::string> rewritten;
     const auto fetch = [&](std::size_t i, bool entry) {
@@ -239,6 +247,9 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
         if (keys[i]) {
             _CFDictionaryPrefetch(static_cast<CFDictionaryRef>(containers[i]), keys[i].get(),
                                   entry);
+            if (values[i].place.size() == 1 && values[i].value != nullptr) {
+                _CFDictionaryPrefetch(topLevel.get(), keys[i].get(), entry);
+            }
         }
     };
     framework::ForEachFetchingAhead(values.size(), fetch, [&](std::size_t i) {
@@ -383,7 +394,14 @@ void PrefsRoot::MakeRoomForSets(const CoreFoundation::CFMutableDictionary& dicti
         return;
     }
     dictionary.MakeRoomFor(count);
-    if (IsThisDictionary(dictionary) && mEntryWritesHeld > 0) {
+    // Each set is a place; below the top level, all of them in the one entry that holds them.
+    mChanges.places.reserve(mChanges.places.size() + count);
+    if (!IsThisDictionary(dictionary)) {
+        return;
+    }
+    mChanges.keys.Reserve(count);
+    mShownChanges.keys.Reserve(count);
+    if (mEntryWritesHeld > 0) {
         if (!mTopLevelToWrite) {
             mTopLevelToWrite = cf::Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
                 nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));

@@ -129,7 +129,8 @@ public:
                        std::int64_t index, const std::shared_ptr<CoreFoundation::CFType>& value,
                        const std::string& rootKey);
     // Before count values are set in dictionary one after another (SetValue): room for them all
-    // in it and, at the top level inside WritingEachEntryOnce, in the record of values to write.
+    // in it, in the journals and, at the top level inside WritingEachEntryOnce, in the record of
+    // values to write.
     void MakeRoomForSets(const CoreFoundation::CFMutableDictionary& dictionary, std::size_t count);
     // Starts fetching what SetValue of key to value in dictionary reads first (the fetch of
     // framework::ForEachFetchingAhead); changes nothing.

@@ -319,6 +319,11 @@ private:
     std::string_view valueTextToMeasure(std::int64_t row, std::string& buffer);
     // The row's value text's width; nothing for a text that cannot be the widest.
     std::optional<double> valueTextWidth(std::int64_t row);
+    // A width that the row's value text cannot exceed, known without making the text (whole
+    // numbers, dates, data); none where only the text tells.
+    std::optional<double> valueWidthBound(std::int64_t row);
+    // Whether that bound is below the widest value text known.
+    bool narrowerThanWidest(std::int64_t row);
     void countValueWidths(std::int64_t first, std::int64_t count, bool adding);
     void countValueWidth(std::optional<double> width, bool adding);
     // When going rows are most of the list, the widest value is left to be found among those

@@ -115,6 +115,25 @@ std::optional<double> DefaultsListBox::valueTextWidth(std::int64_t row) {
     return widths.Exact(text);
 }
 
+std::optional<double> DefaultsListBox::valueWidthBound(std::int64_t row) {
+    const framework::ListboxRow& found = Row(row);
+    if (!found.ofItem || found.Stored() || found.item == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<ShownTextBound> bound = ShownValueTextBound(found.item);
+    if (!bound) {
+        return std::nullopt;
+    }
+    framework::TextWidths& widths = valueTextWidths();
+    return static_cast<double>(bound->length) * widths.WidestOf(bound->characters) +
+           (bound->ellipsis ? widths.Estimate("\u2026") : 0.0);
+}
+
+bool DefaultsListBox::narrowerThanWidest(std::int64_t row) {
+    const std::optional<double> bound = valueWidthBound(row);
+    return bound && *bound < mWidestValue;
+}
+
 void DefaultsListBox::countValueWidths(std::int64_t first, std::int64_t count, bool adding) {
     if (!mWidestValueKnown) {
         return;
@@ -124,7 +143,10 @@ void DefaultsListBox::countValueWidths(std::int64_t first, std::int64_t count, b
     }
     const ValueTextBatch batch;
     for (std::int64_t row = first; row < first + count && mWidestValueKnown; ++row) {
-        countValueWidth(valueTextWidth(row), adding);
+        // A row narrower than the widest neither comes nor goes as one of the widest.
+        if (!narrowerThanWidest(row)) {
+            countValueWidth(valueTextWidth(row), adding);
+        }
     }
 }
 
@@ -170,6 +192,9 @@ void DefaultsListBox::measureValueTexts() {
     std::vector<std::pair<double, std::int64_t>> others;
     std::string buffer;
     for (std::int64_t row = 0; row < ListCount(); ++row) {
+        if (narrowerThanWidest(row)) {
+            continue;
+        }
         bool simple = true;
         const double estimate = widths.Estimate(valueTextToMeasure(row, buffer), simple);
         if (!simple) {

@@ -138,6 +138,68 @@ std::string NumberText(CFTypeRef number) {
     return value.AsCurrentLocaleString()->StringValue();
 }
 
+namespace {
+
+std::size_t DigitCount(std::uint64_t value) {
+    std::size_t digits = 1;
+    for (; value >= 10; value /= 10) {
+        ++digits;
+    }
+    return digits;
+}
+
+// A year no date of this many seconds from 2001 passes, counted in years of 365 days (shorter
+// than any calendar's, so never fewer years) and one more for the time zone.
+std::optional<std::uint64_t> YearsBound(double seconds) {
+    constexpr double kMostSeconds = 1e15; // some 30 million years: well within a 64-bit year
+    if (!std::isfinite(seconds) || std::fabs(seconds) > kMostSeconds) {
+        return std::nullopt;
+    }
+    return 2001 + static_cast<std::uint64_t>(std::fabs(seconds) / (365.0 * 86400)) + 1;
+}
+
+} // namespace
+
+std::optional<ShownTextBound> ShownValueTextBound(CFTypeRef value) {
+    const CFTypeID type = CFGetTypeID(value);
+    if (type == CFNumberGetTypeID()) {
+        const auto number = static_cast<CFNumberRef>(value);
+        std::int64_t integer = 0;
+        if (!SignedIntegerType(number) ||
+            CFNumberGetValue(number, kCFNumberSInt64Type, &integer) == 0) {
+            return std::nullopt;
+        }
+        const std::uint64_t magnitude = integer < 0 ? 0 - static_cast<std::uint64_t>(integer)
+                                                    : static_cast<std::uint64_t>(integer);
+        return ShownTextBound{DigitCount(magnitude) + (integer < 0 ? 1 : 0), "-0123456789"};
+    }
+    if (type == CFDateGetTypeID()) {
+        const double seconds = CFDateGetAbsoluteTime(static_cast<CFDateRef>(value));
+        const std::optional<std::uint64_t> years = YearsBound(seconds);
+        if (!years) {
+            return std::nullopt;
+        }
+        // "YYYY-MM-DD HH:MM:SS", a year before 1 with a minus sign.
+        const std::size_t sign = seconds < 0 ? 1 : 0;
+        return ShownTextBound{sign + std::max<std::size_t>(4, DigitCount(*years)) + 15,
+                              "-0123456789: "};
+    }
+    if (type == CFDataGetTypeID()) {
+        constexpr std::string_view kCharacters = "0123456789ABCDEF<> ()bytesotal";
+        const auto size = static_cast<std::size_t>(CFDataGetLength(static_cast<CFDataRef>(value)));
+        const auto hexLength = [](std::size_t bytes) {
+            return bytes == 0 ? 0 : bytes * 2 + (bytes - 1) / 4;
+        };
+        if (size <= kShownWhole) {
+            return ShownTextBound{2 + hexLength(size), kCharacters};
+        }
+        // "<" hex " … (" size " bytes total)>"
+        return ShownTextBound{1 + hexLength(kShownStart) + 4 + DigitCount(size) + 14, kCharacters,
+                              true};
+    }
+    return std::nullopt;
+}
+
 std::string DateText(CFTypeRef date) {
     return framework::Variant(CoreFoundation::CFDate(date, false).DateValue()).StringValue();
 }

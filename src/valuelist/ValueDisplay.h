@@ -6,6 +6,7 @@
 #include "framework/LocalTimeZone.h"
 #include "platform/cf/CFBase.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,18 @@ DisplayValue GetDisplayValue(CFTypeRef value, const ValueFilter& filter);
 // What a row shows of a leaf value's text: its first line, shortened (framework/ShownLine.h). A
 // string is read only as far as its row shows it, however long it is.
 std::string ShownValueText(CFTypeRef value);
+
+// What a value's shown text is made of where that is known without making the text (whole
+// numbers, dates, data): at most `length` characters, each one of `characters`, except that one
+// of them may be "…" (U+2026) where `ellipsis` says so. Making a text costs more than measuring
+// it: a column's widest text is found among many by these bounds first.
+struct ShownTextBound {
+    std::size_t length = 0;
+    std::string_view characters;
+    bool ellipsis = false;
+};
+// None for the other values: strings, reals, Booleans, dictionaries and arrays.
+std::optional<ShownTextBound> ShownValueTextBound(CFTypeRef value);
 
 // What Copy Value puts on the clipboard: the value's text as its row shows it, except that a
 // Boolean is "1" or "0" and data is every one of its bytes in hex between angle brackets.

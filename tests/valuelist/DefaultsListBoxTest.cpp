@@ -8,6 +8,7 @@
 #include "framework/DebugLogCapture.h"
 #include "framework/ShownLine.h"
 #include "framework/ui/Services.h"
+#include "framework/ui/TextWidths.h"
 #include "valuelist/ValueDisplay.h"
 
 #include <QApplication>
@@ -18,6 +19,10 @@
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -471,6 +476,54 @@ TEST_F(DefaultsListBoxTest, TheValueColumnKeepsTheWidestThatStaysWhenMostRowsGo)
     ASSERT_TRUE(list->Refresh(""));
     Settle();
     EXPECT_EQ(list->WidthExpression(2), "10000");
+}
+
+// Numbers, dates and data coming and going: the value column fits the widest of their texts as
+// they are measured one by one, also where most rows are passed over as narrower than the widest.
+TEST_F(DefaultsListBoxTest, TheValueColumnFitsTheWidestNumberDateOrDataAsTheyComeAndGo) {
+    const ScopedTimeZone utc("UTC");
+    Open({{"n", Num(7)}});
+    list->resize(300, 200); // a column narrower than any of the texts: it fits the widest
+    list->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list.get()));
+    Settle();
+    const auto fitted = [&] {
+        framework::TextWidths widths(list->font(), list.get());
+        double widest = 0;
+        for (std::int64_t row = 0; row < list->ListCount(); ++row) {
+            widest = std::max(widest, widths.Estimate(list->CellText(row, 2)));
+        }
+        return std::to_string(static_cast<std::int64_t>(std::ceil(widest)) + 10);
+    };
+    const CFTypePtr date =
+        std::make_shared<CFDate>(framework::Date::FromComponents(2024, 3, 5, 14, 30, 0, 0));
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, CFTypePtr>> set;
+        std::vector<std::string> removed;
+    } steps[] = {
+        {"a wider number", {{"big", Num(std::numeric_limits<std::int64_t>::min())}}, {}},
+        {"narrower ones", {{"d", date}, {"s", Num(5)}, {"b", Bytes("12345")}}, {}},
+        {"the widest data", {{"wide", Bytes(std::string(33, 'x'))}}, {}},
+        {"many narrower", {{"m1", Num(1)}, {"m2", Num(-22)}, {"m3", Bytes("")}}, {}},
+        {"the widest gone", {}, {"wide"}},
+        {"the widest number gone", {}, {"big"}},
+        {"a wider date", {{"d2", std::make_shared<CFDate>(-1e14)}}, {}},
+    };
+    for (const auto& step : steps) {
+        for (const auto& [key, value] : step.set) {
+            list->RootDict()->SetCFValue(Str(key), value);
+        }
+        for (const std::string& key : step.removed) {
+            list->RootDict()->Remove(Str(key));
+        }
+        ASSERT_TRUE(list->Refresh("")) << step.name;
+        Settle();
+        EXPECT_EQ(list->WidthExpression(2), fitted()) << step.name;
+        list->Rebuild("");
+        Settle();
+        EXPECT_EQ(list->WidthExpression(2), fitted()) << step.name << ", rebuilt";
+    }
 }
 
 // The colours of the grid lines and item counts, read from pixels of the rendered list.

@@ -4,6 +4,8 @@
 
 #include "corefoundation/CoreFoundation.h"
 #include "framework/ShownLine.h"
+#include "platform/cf/CFNumber.h"
+#include "platform/cf/CFOwned.h"
 #include "valuelist/ValueDisplay.h"
 #include "valuelist/ValueFilter.h"
 
@@ -11,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -86,6 +90,87 @@ TEST_F(ValueDisplayTest, EveryKindOfValueShowsItsTypeAndTextInEachLocale) {
     }
     EXPECT_TRUE(GetDisplayValue(MakeCFBoolean(true)->Reference(), noFilter).boolValue);
     EXPECT_FALSE(GetDisplayValue(MakeCFBoolean(false)->Reference(), noFilter).boolValue);
+}
+
+// The code points of a UTF-8 text.
+std::u32string CodePoints(const std::string& text) {
+    std::u32string points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t point = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+            point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+
+TEST_F(ValueDisplayTest, ABoundOfAShownTextHoldsItsEveryCharacterInEveryZoneAndLocale) {
+    const auto dateAt = [](double seconds) -> CFTypePtr {
+        return std::make_shared<CFDate>(seconds);
+    };
+    const auto dateOf = [](int year) -> CFTypePtr {
+        return std::make_shared<CFDate>(
+            framework::Date::FromComponents(year, 12, 31, 23, 59, 59, 0));
+    };
+    const cf::Owned<CFNumberRef> small([] {
+        const std::int8_t value = -128;
+        return CFNumberCreate(nullptr, kCFNumberSInt8Type, &value);
+    }());
+    const CFTypePtr bounded[] = {
+        MakeCFNumber(std::int64_t{0}),
+        MakeCFNumber(std::int64_t{9}),
+        MakeCFNumber(std::int64_t{10}),
+        MakeCFNumber(std::int64_t{-10}),
+        MakeCFNumber(std::numeric_limits<std::int64_t>::max()),
+        MakeCFNumber(std::numeric_limits<std::int64_t>::min()),
+        std::make_shared<CFNumber>(small.get(), false),
+        dateOf(2024),
+        dateOf(1),
+        dateOf(9999),
+        dateOf(-50),
+        dateOf(12345),
+        dateAt(0),
+        dateAt(-1e12),
+        dateAt(1e12),
+        dateAt(-1e14),
+        Data(0),
+        Data(1),
+        Data(5),
+        Data(32),
+        Data(33),
+        Data(123456),
+    };
+    for (const char* zone : {"UTC", "Pacific/Kiritimati", "Pacific/Pago_Pago"}) {
+        const ScopedTimeZone timeZone(zone);
+        for (const char* locale : {"C", "de_DE.UTF-8"}) {
+            const ScopedEnvironment environment("LC_ALL", locale);
+            for (const CFTypePtr& value : bounded) {
+                const std::string text = ShownValueText(value->Reference());
+                const std::optional<ShownTextBound> bound = ShownValueTextBound(value->Reference());
+                ASSERT_TRUE(bound) << text;
+                const std::u32string points = CodePoints(text);
+                EXPECT_LE(points.size(), bound->length) << text << " in " << zone;
+                EXPECT_LE(bound->length, points.size() + 2) << text << ": a bound that helps";
+                for (const char32_t point : points) {
+                    const bool listed =
+                        point < 0x80 &&
+                        bound->characters.find(static_cast<char>(point)) != std::string_view::npos;
+                    EXPECT_TRUE(listed || (bound->ellipsis && point == U'\u2026'))
+                        << text << " in " << zone << " and " << locale;
+                }
+            }
+        }
+    }
+    // Texts that only their making tells.
+    for (const CFTypePtr& value : {CFTypePtr(MakeCFString("text")), CFTypePtr(MakeCFNumber(1.5)),
+                                   CFTypePtr(MakeCFNumber(3.0)), CFTypePtr(MakeCFBoolean(true)),
+                                   dateAt(std::nan("")), dateAt(HUGE_VAL), dateAt(1e300)}) {
+        EXPECT_FALSE(ShownValueTextBound(value->Reference())) << value->Description();
+    }
 }
 
 TEST_F(ValueDisplayTest, NotANumberAndInfinitiesShowInTheLocalesForm) {

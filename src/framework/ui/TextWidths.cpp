@@ -51,6 +51,15 @@ double TextWidths::Exact(std::string_view text) const {
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
+double TextWidths::WidestOf(std::string_view characters) const {
+    double widest = 0;
+    for (const char character : characters) {
+        const auto byte = static_cast<unsigned char>(character);
+        widest = std::max(widest, byte < mAscii.size() ? mAscii[byte] : 0.0);
+    }
+    return widest;
+}
+
 double TextWidths::CharacterWidth(char32_t character) {
     const auto found = mOthers.find(character);
     if (found != mOthers.end()) {

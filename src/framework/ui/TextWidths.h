@@ -30,6 +30,8 @@ public:
     // The same, and whether every character is one that shaping leaves alone: the estimate of
     // such a simple text is its width.
     double Estimate(std::string_view text, bool& simple);
+    // The widest of these ASCII characters: a text of n of them is at most n times as wide.
+    double WidestOf(std::string_view characters) const;
     // A text's estimate exceeds its width by less than this factor: a text whose estimate is
     // below a width by it is narrower than that width.
     static constexpr double kMargin = 1.25;
