@@ -521,6 +521,16 @@ DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<Re
     std::vector<std::string> texts(coming.size());
     std::vector<std::size_t> positions(coming.size());
     std::string buffer;
+    // Fewer rows that stay than come (many entries pasted): each staying row's text is compared
+    // with many new ones, and made once for all of them.
+    const bool keepStayingTexts = sorted && staying.size() <= coming.size();
+    std::vector<std::string> stayingTexts;
+    if (keepStayingTexts) {
+        stayingTexts.reserve(staying.size());
+        for (const ListboxRow* row : staying) {
+            stayingTexts.emplace_back(SortText(*row, static_cast<std::size_t>(column), buffer));
+        }
+    }
     for (std::size_t i = 0; i < coming.size(); ++i) {
         const framework::ListboxItem& item = coming[i].item;
         ListboxRow& probe = probes[i];
@@ -538,8 +548,9 @@ DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<Re
             const std::size_t middle = low + (high - low) / 2;
             const ListboxRow& other = *staying[middle];
             const std::string_view otherText =
-                sorted ? SortText(other, static_cast<std::size_t>(column), buffer)
-                       : std::string_view();
+                !sorted            ? std::string_view()
+                : keepStayingTexts ? std::string_view(stayingTexts[middle])
+                                   : SortText(other, static_cast<std::size_t>(column), buffer);
             if (GoesBefore(texts[i], probe, otherText, other)) {
                 high = middle;
             } else {

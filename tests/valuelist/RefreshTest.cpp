@@ -149,6 +149,23 @@ TEST_F(RefreshTest, EndsAsARebuildInsteadWouldAfterEveryKindOfChange) {
              root(l).SetCFValue(Str("aardvark"), Num(1));
              root(l).SetCFValue(Str("gamma"), Str("flat now"));
          }},
+        // More rows come than stay, each compared with the staying rows' texts.
+        {"many entries come among few, sorted by value downwards", "", 2, -1,
+         [](DefaultsListBox&) {},
+         [&](DefaultsListBox& l) {
+             for (int i = 0; i < 24; ++i) {
+                 root(l).SetCFValue(Str("new" + std::to_string(i)),
+                                    i % 3 == 0 ? Num(i) : Str(i % 2 == 0 ? "flat" : "Zeta"));
+             }
+         }},
+        {"many entries come among few, sorted by key, alike but for case", "", 0, 1,
+         [](DefaultsListBox&) {},
+         [&](DefaultsListBox& l) {
+             for (const char* key : {"ALPHA", "alpha2", "BETA", "b", "Gamma0", "zz", "Zeta1", "aa",
+                                     "AA", "aA", "mid", "MID", "zeta0"}) {
+                 root(l).SetCFValue(Str(key), Str(key));
+             }
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
