@@ -87,27 +87,32 @@ bool KeepsItsString(const CoreFoundation::CFDictionary& into, const std::shared_
     return !blank && !into.HasKey(key);
 }
 
-// A dictionary entry as a paste inserts it: its key, and its value with mutable containers.
+// The entries of a pasted dictionary in the order of its keys (CFDictionary::Keys), read in one
+// pass; the dictionary holds them. Each is wrapped only when it goes in (Wrapped), so that a paste
+// of many entries holds no wrapper of every one of them at once.
+struct PastedEntries {
+    std::vector<const void*> keys;
+    std::vector<const void*> values;
+    std::size_t size() const { return keys.size(); }
+};
+
+PastedEntries EntriesOf(const CoreFoundation::CFDictionary& dictionary) {
+    const auto count = static_cast<std::size_t>(dictionary.Count());
+    PastedEntries entries{std::vector<const void*>(count), std::vector<const void*>(count)};
+    CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(dictionary.Reference()),
+                                 entries.keys.data(), entries.values.data());
+    return entries;
+}
+
+// A pasted entry as the paste inserts it: its key, and its value with mutable containers.
 struct PastedEntry {
     std::shared_ptr<CFType> key;
     std::shared_ptr<CFType> value;
 };
 
-// The entries in the order of the dictionary's keys (CFDictionary::Keys), read in one pass.
-std::vector<PastedEntry> EntriesOf(const CoreFoundation::CFDictionary& dictionary) {
-    const auto count = static_cast<std::size_t>(dictionary.Count());
-    std::vector<const void*> keys(count);
-    std::vector<const void*> values(count);
-    CFDictionaryGetKeysAndValues(static_cast<CFDictionaryRef>(dictionary.Reference()), keys.data(),
-                                 values.data());
-    std::vector<PastedEntry> entries;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        entries.push_back(
-            {CFType::NewObject(keys[i], false, CoreFoundation::kImmutable),
-             CFType::NewObject(values[i], false, CoreFoundation::kMutableContainers)});
-    }
-    return entries;
+PastedEntry Wrapped(const PastedEntries& entries, std::size_t i) {
+    return {CFType::NewObject(entries.keys[i], false, CoreFoundation::kImmutable),
+            CFType::NewObject(entries.values[i], false, CoreFoundation::kMutableContainers)};
 }
 
 void Refuse(const std::string& reason) {
@@ -292,8 +297,7 @@ void DefaultsListBox::insertKeyAndXMLData(std::string key, CFMutableDataRef xml,
     const auto dictionary = std::dynamic_pointer_cast<CoreFoundation::CFDictionary>(value);
     // An empty dictionary has nothing to spread: it goes in as one entry.
     const bool spreads = dictionary && dictionary->Count() > 0;
-    const std::vector<PastedEntry> entries =
-        spreads ? EntriesOf(*dictionary) : std::vector<PastedEntry>();
+    const PastedEntries entries = spreads ? EntriesOf(*dictionary) : PastedEntries();
     // Each entry inserted stays in view under the filter; without one, every entry is in view.
     const bool filtering = mFilter.Active();
     const auto inserted = [&](const framework::Variant& entry) {
@@ -306,9 +310,9 @@ void DefaultsListBox::insertKeyAndXMLData(std::string key, CFMutableDataRef xml,
         if (index >= 0) {
             const auto array = framework::Cast<CoreFoundation::CFMutableArray>(container);
             if (spread && spreads) {
-                for (const PastedEntry& entry : entries) {
+                for (std::size_t i = 0; i < entries.size(); ++i) {
                     inserted(index);
-                    mRootDict->InsertElement(array, index++, entry.value, rootKey);
+                    mRootDict->InsertElement(array, index++, Wrapped(entries, i).value, rootKey);
                 }
                 --index;
             } else {
@@ -327,14 +331,12 @@ void DefaultsListBox::insertKeyAndXMLData(std::string key, CFMutableDataRef xml,
                 // ahead: many keys into a large dictionary each wait on memory otherwise.
                 mRootDict->MakeRoomForSets(*into, entries.size());
                 framework::ForEachFetchingAhead(
-                    entries.size(),
-                    [&](std::size_t i) { framework::FetchObject(entries[i].key->Reference()); },
+                    entries.size(), [&](std::size_t i) { framework::FetchObject(entries.keys[i]); },
                     [&](std::size_t i, bool entry) {
-                        mRootDict->PrefetchSet(*into, entries[i].key->Reference(),
-                                               entries[i].value->Reference(), entry);
+                        mRootDict->PrefetchSet(*into, entries.keys[i], entries.values[i], entry);
                     },
                     [&](std::size_t i) {
-                        const PastedEntry& entry = entries[i];
+                        const PastedEntry entry = Wrapped(entries, i);
                         if (KeepsItsString(*into, entry.key)) {
                             key = WrappedKeyText(entry.key);
                             inserted(key);

@@ -246,8 +246,13 @@ void CFPreferencesSetMultiple(CFDictionaryRef keys_to_set, CFArrayRef keys_to_re
         domain->ReserveChanges(static_cast<CFIndex>(keys.size()),
                                static_cast<CFIndex>(removals.size()));
     }
+    // Each key is hashed and each value's kind read before it goes in.
     framework::ForEachFetchingAhead(
-        keys.size(), [&](size_t i) { framework::FetchObject(keys[i]); },
+        keys.size(),
+        [&](size_t i) {
+            framework::FetchObject(keys[i]);
+            framework::FetchObject(values[i]);
+        },
         [&](size_t i, bool entry) {
             domain->PrefetchSet(static_cast<CFStringRef>(keys[i]), entry);
         },
