@@ -240,14 +240,14 @@ struct __CFDictionary : cf::Object {
         if (count > kMaxEntries) {
             cf::throwCapacity("CFDictionaryCreate", static_cast<CFIndex>(kMaxEntries));
         }
+        if (!slots.empty() || count > kMostWithoutIndex) {
+            const size_t needed = indexSize((count + 1) * 2);
+            if (slots.size() < needed) {
+                reindex(needed);
+            }
+        }
+        // After the index: rebuilding it drops the removed entries, and their room with them.
         entries.reserve(count);
-        if (slots.empty() && count <= kMostWithoutIndex) {
-            return;
-        }
-        const size_t needed = indexSize((count + 1) * 2);
-        if (slots.size() < needed) {
-            reindex(needed);
-        }
     }
 
     // Takes an entry out and answers it, so the caller releases key and value after the table is
@@ -675,6 +675,10 @@ void _CFDictionaryReserve(CFMutableDictionaryRef dict, CFIndex count) {
         throwInvalid("_CFDictionaryReserve", "negative count");
     }
     target->reserve(static_cast<size_t>(count));
+}
+
+CFIndex _CFDictionaryGetCapacity(CFDictionaryRef dict) {
+    return static_cast<CFIndex>(checked(dict, "_CFDictionaryGetCapacity")->entries.capacity());
 }
 
 void _CFDictionaryPrefetch(CFDictionaryRef dict, const void* key, Boolean entry) {

@@ -44,6 +44,8 @@ CFDictionaryRef _CFDictionaryCreateAdopting(const void** keys, const void** valu
 // entries in all, so that adding them grows nothing (the room of a growing dictionary is up to
 // twice what it holds).
 void _CFDictionaryReserve(CFMutableDictionaryRef dict, CFIndex count);
+// Stand-in extension: how many entries the dictionary holds room for.
+CFIndex _CFDictionaryGetCapacity(CFDictionaryRef dict);
 // Stand-in extension for a caller about to look up or store many keys of a large dictionary, one
 // after another: starts fetching from memory where the key lies (its slot in the index, or with
 // entry true, the entry the slot names, once the slot was fetched), so that the lookups overlap

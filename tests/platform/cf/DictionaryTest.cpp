@@ -219,6 +219,30 @@ TEST_F(DictionaryTest, EqualDictionariesHaveEqualEntries) {
     EXPECT_FALSE(CFEqual(a.get(), b.get()));
 }
 
+// Room made for many entries stays made, also where removed entries leave the dictionary as the
+// room is made: adding them then grows nothing.
+TEST_F(DictionaryTest, RoomMadeForEntriesHoldsThemAllAfterRemovals) {
+    const auto key = [](int i) { return str(("k" + std::to_string(i)).c_str()); };
+    for (const int removed : {0, 40, 90}) {
+        const auto dict = mutableDict();
+        for (int i = 0; i < 100; ++i) {
+            CFDictionarySetValue(dict.get(), key(i).get(), num(i).get());
+        }
+        for (int i = 0; i < removed; ++i) {
+            CFDictionaryRemoveValue(dict.get(), key(i).get());
+        }
+        const CFIndex wanted = CFDictionaryGetCount(dict.get()) + 5000;
+        _CFDictionaryReserve(dict.get(), wanted);
+        EXPECT_GE(_CFDictionaryGetCapacity(dict.get()), wanted) << removed << " removed";
+        const CFIndex capacity = _CFDictionaryGetCapacity(dict.get());
+        for (int i = 1000; i < 6000; ++i) {
+            CFDictionarySetValue(dict.get(), key(i).get(), num(i).get());
+        }
+        EXPECT_EQ(_CFDictionaryGetCapacity(dict.get()), capacity) << removed << " removed";
+        EXPECT_EQ(CFDictionaryGetCount(dict.get()), wanted);
+    }
+}
+
 // Small dictionaries are walked and larger ones indexed: entries added, removed and added again
 // across that line, and copies of each stage, find every key they hold and none other, in order.
 TEST_F(DictionaryTest, DictionariesGrowingAndShrinkingPastAFewEntriesStayConsistent) {
