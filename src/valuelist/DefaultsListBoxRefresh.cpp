@@ -16,6 +16,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <numeric>
@@ -514,13 +515,26 @@ DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<Re
             staying.push_back(child.get());
         }
     }
-    // Each new row's text in the sorted column, made once for the many comparisons.
+    // Each new row's text in the sorted column, found once for the many comparisons: a key that
+    // is its own text where it lies, any other text made and kept.
     const std::int64_t column = SortedColumn();
     const bool sorted = column >= 0 && column < ColumnCount();
-    std::vector<ListboxRow> probes(coming.size());
-    std::vector<std::string> texts(coming.size());
+    std::vector<std::string_view> texts(coming.size());
+    std::deque<std::string> madeTexts;
     std::vector<std::size_t> positions(coming.size());
     std::string buffer;
+    // A new row as the comparisons read it, made where it is compared (most rows are placed by
+    // their texts alone).
+    const auto probeOf = [&](std::size_t i) {
+        const framework::ListboxItem& item = coming[i].item;
+        ListboxRow probe;
+        probe.parent = const_cast<ListboxRow*>(&root);
+        probe.item = item.item;
+        probe.itemKey = item.key;
+        probe.itemNumber = item.number;
+        probe.folder = item.folder;
+        return probe;
+    };
     // Fewer rows that stay than come (many entries pasted): each staying row's text is compared
     // with many new ones, and made once for all of them.
     const bool keepStayingTexts = sorted && staying.size() <= coming.size();
@@ -532,15 +546,12 @@ DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<Re
         }
     }
     for (std::size_t i = 0; i < coming.size(); ++i) {
-        const framework::ListboxItem& item = coming[i].item;
-        ListboxRow& probe = probes[i];
-        probe.parent = const_cast<ListboxRow*>(&root);
-        probe.item = item.item;
-        probe.itemKey = item.key;
-        probe.itemNumber = item.number;
-        probe.folder = item.folder;
+        const ListboxRow probe = probeOf(i);
         if (sorted) {
             texts[i] = SortText(probe, static_cast<std::size_t>(column), buffer);
+            if (texts[i].data() == buffer.data()) {
+                texts[i] = madeTexts.emplace_back(buffer);
+            }
         }
         std::size_t low = 0;
         std::size_t high = staying.size();
@@ -562,8 +573,9 @@ DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<Re
     order.resize(coming.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     const auto before = [&](std::size_t a, std::size_t b) {
-        return positions[a] != positions[b] ? positions[a] < positions[b]
-                                            : GoesBefore(texts[a], probes[a], texts[b], probes[b]);
+        return positions[a] != positions[b]
+                   ? positions[a] < positions[b]
+                   : GoesBefore(texts[a], probeOf(a), texts[b], probeOf(b));
     };
     // The keys come in byte order, which is the rows' order for most keys: one look confirms it.
     if (!std::is_sorted(order.begin(), order.end(), before)) {
