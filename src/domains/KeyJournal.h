@@ -1,8 +1,7 @@
 #pragma once
-// The top-level keys that changes wrote, in the order written, taken each once. Adding a key is
-// an append: a change of many entries adds each one, and a tree of strings took an allocation and
-// a walk of compares (each a wait on memory) for every one of them. The repeats go when the keys
-// are taken, in one pass over them.
+// The top-level keys that changes wrote, in the order written, taken each once. A change of many
+// entries adds every one of them, so adding a key is an append, with neither compares nor (for a
+// short key) an allocation; the repeats go when the keys are taken, in one pass over them.
 
 #include <cstddef>
 #include <string>
