@@ -58,6 +58,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -405,12 +406,24 @@ template <class Prepare, class Change>
 void Changes(benchmark::State& state, Session& session, Prepare prepare, Change change) {
     prepare();
     change();
+    // Page faults of each change, beside its time: memory touched for the first time is much of
+    // what a change of many entries waits on.
+    long faults = 0;
     for (auto _ : state) {
         state.PauseTiming();
         prepare();
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
         state.ResumeTiming();
         change();
+        state.PauseTiming();
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        faults += after.ru_minflt - before.ru_minflt;
+        state.ResumeTiming();
     }
+    state.counters["faults"] =
+        benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
     state.counters["rows"] = static_cast<double>(session.List().ListCount());
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFRuntime.h"
+#include "platform/cf/LargeMemory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -21,43 +22,36 @@
 namespace cf {
 namespace {
 
-// Rooms of this size or more are mapped straight from the system.
-constexpr std::size_t kMappedRoom = std::size_t{4} << 20;
 constexpr std::size_t kPageSize = 4096;
 
 // Bytes a data object owns. Large rooms are mapped from the system with all their pages made
-// present at once, rather than one fault for every 4 KB written; those start out zero.
+// present at once; those start out zero.
 class Room {
 public:
     Room() = default;
     explicit Room(std::size_t size) : size_(size) {
-        if (size >= kMappedRoom) {
-            mapped_size_ = (size + kPageSize - 1) / kPageSize * kPageSize;
-            void* mapped = ::mmap(nullptr, mapped_size_, PROT_READ | PROT_WRITE,
-                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-            if (mapped == MAP_FAILED) {
-                throw std::bad_alloc();
-            }
-            bytes_ = static_cast<UInt8*>(mapped);
+        if (size >= kLargeBlock) {
+            bytes_ = static_cast<UInt8*>(MapLarge(size, Presence::Now));
+            mapped_ = true;
             return;
         }
         bytes_ = std::make_unique_for_overwrite<UInt8[]>(size).release();
     }
     Room(Room&& other) noexcept
         : bytes_(std::exchange(other.bytes_, nullptr)), size_(std::exchange(other.size_, 0)),
-          mapped_size_(std::exchange(other.mapped_size_, 0)) {}
+          mapped_(std::exchange(other.mapped_, false)) {}
     Room& operator=(Room&& other) noexcept {
         Room old(std::move(*this));
         bytes_ = std::exchange(other.bytes_, nullptr);
         size_ = std::exchange(other.size_, 0);
-        mapped_size_ = std::exchange(other.mapped_size_, 0);
+        mapped_ = std::exchange(other.mapped_, false);
         return *this;
     }
     Room(const Room&) = delete;
     Room& operator=(const Room&) = delete;
     ~Room() {
-        if (mapped_size_ > 0) {
-            ::munmap(bytes_, mapped_size_);
+        if (mapped_) {
+            UnmapLarge(bytes_, size_);
         } else {
             std::unique_ptr<UInt8[]> owner(bytes_);
         }
@@ -66,12 +60,12 @@ public:
     UInt8* bytes() const { return bytes_; }
     std::size_t size() const { return size_; }
     // Whether the room came zero-filled: mapped from the system.
-    bool zeroed() const { return mapped_size_ > 0; }
+    bool zeroed() const { return mapped_; }
 
 private:
     UInt8* bytes_ = nullptr;
     std::size_t size_ = 0;
-    std::size_t mapped_size_ = 0; // mapped rooms: the size of the mapping
+    bool mapped_ = false;
 };
 
 } // namespace
@@ -352,7 +346,7 @@ CFDataRef _CFDataCreateTakingRange(CFMutableDataRef data, CFRange range) {
     const UInt8* first = source->bytes + range.location;
     const auto length = static_cast<std::size_t>(range.length);
     // Only whole pages can move, and only out of memory mapped for the data alone.
-    if (source->storage.zeroed() && length >= kMappedRoom) {
+    if (source->storage.zeroed() && length >= kLargeBlock) {
         if (CFDataRef taken = movePages(first, length)) {
             return taken;
         }

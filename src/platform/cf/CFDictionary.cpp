@@ -9,6 +9,7 @@
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
 #include "platform/cf/CFStringInternal.h"
+#include "platform/cf/LargeMemory.h"
 
 #include <array>
 #include <deque>
@@ -103,6 +104,10 @@ const CallBacks* sharedCallBacks(const CFDictionaryKeyCallBacks* key,
 } // namespace
 
 struct __CFDictionary : cf::Object {
+    // The tables of a dictionary of many entries are large blocks of their own.
+    using Entries = std::vector<Entry, cf::LargeAllocator<Entry>>;
+    using Slots = std::vector<std::int32_t, cf::LargeAllocator<std::int32_t>>;
+
     __CFDictionary(const CFDictionaryKeyCallBacks* key_cbs,
                    const CFDictionaryValueCallBacks* value_cbs, bool is_mutable)
         : Object(cf::kDictionaryTypeID, is_mutable, false),
@@ -291,7 +296,7 @@ struct __CFDictionary : cf::Object {
     // Keeps the live entries only, in their order; an index is rebuilt after.
     void dropRemoved() {
         if (static_cast<size_t>(live) != entries.size()) {
-            std::vector<Entry> kept;
+            Entries kept;
             kept.reserve(static_cast<size_t>(live) + 1);
             for (const Entry& entry : entries) {
                 if (entry.live()) {
@@ -302,9 +307,9 @@ struct __CFDictionary : cf::Object {
         }
     }
 
-    const CallBacks* callbacks;      // shared with every dictionary made with the same ones
-    std::vector<Entry> entries;      // insertion order; removed ones are not live()
-    std::vector<std::int32_t> slots; // empty while the dictionary is walked
+    const CallBacks* callbacks; // shared with every dictionary made with the same ones
+    Entries entries;            // insertion order; removed ones are not live()
+    Slots slots;                // empty while the dictionary is walked
     CFIndex live = 0;
 };
 // A dictionary of a few entries costs its object, its entries and its index: the object is one
@@ -402,7 +407,7 @@ __CFDictionary* makeCopy(const __CFDictionary* source, bool is_mutable) {
     // a large dictionary is copied at the speed of memory rather than of its latency.
     constexpr std::size_t kAhead = 8;
     const std::size_t mask = dict->slots.empty() ? 0 : dict->slots.size() - 1;
-    const std::vector<Entry>& entries = source->entries;
+    const __CFDictionary::Entries& entries = source->entries;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (k + kAhead < entries.size() && entries[k + kAhead].live()) {
             const Entry& ahead = entries[k + kAhead];
@@ -774,7 +779,7 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef dict, const void* key) {
 
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dict) {
     __CFDictionary* target = checkedMutable(dict, "CFDictionaryRemoveAllValues");
-    std::vector<Entry> old;
+    __CFDictionary::Entries old;
     old.swap(target->entries);
     target->slots.clear();
     target->live = 0;

@@ -255,7 +255,7 @@ std::size_t BinaryPlistWriter::findSlot(std::uint32_t hash, std::string_view enc
 }
 
 void BinaryPlistWriter::rebuildIndex(std::size_t size) {
-    std::vector<Slot> old = std::move(index_);
+    auto old = std::move(index_);
     index_.assign(size, Slot{});
     const std::size_t mask = index_.size() - 1;
     for (const Slot& entry : old) {
