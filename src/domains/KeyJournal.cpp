@@ -1,6 +1,7 @@
 #include "domains/KeyJournal.h"
 
 #include "framework/FetchAhead.h"
+#include "platform/memory/LargeMemory.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,7 @@ std::vector<std::string> KeyJournal::Take() {
         std::uint32_t hash = 0;
         std::uint32_t kept = 0; // 1 + the kept key's index; 0 for an empty slot
     };
-    std::vector<Slot> slots(size);
+    std::vector<Slot, memory::LargeAllocator<Slot>> slots(size);
     const std::size_t mask = size - 1;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < keys.size(); ++i) {

@@ -27,6 +27,7 @@
 #include "framework/ui/TextWidths.h"
 #include "framework/ui/Timer.h"
 #include "framework/MemoryBlock.h"
+#include "platform/memory/LargeMemory.h"
 #include "valuelist/DefaultsListBoxOwner.h"
 #include "valuelist/DomainSnapshot.h"
 #include "valuelist/ListBoxState.h"
@@ -251,15 +252,17 @@ private:
     // in its place is shown by its row, every other entry's rows go and come back in one change
     // of the list.
     struct RemadeEntry;
+    // One for each entry a change remakes: for a change of many, a large block of its own.
+    using RemadeEntries = std::vector<RemadeEntry, memory::LargeAllocator<RemadeEntry>>;
     class GoingRows;
     void refreshEntries(const std::vector<std::string>& keys);
     // Notes which rows of the entry's row old (itself included) are expanded and selected.
     void rememberRows(const framework::ListboxRow& old, RemadeEntry& remade);
     // The new rows' places among the top-level rows that stay, in the order they go in; order
     // gets the index in coming of each.
-    std::vector<framework::ListboxRows::PlacedItem>
-    placeRemadeEntries(const GoingRows& going, const std::vector<RemadeEntry>& coming,
-                       std::vector<std::size_t>& order);
+    framework::ListboxRows::PlacedItems placeRemadeEntries(const GoingRows& going,
+                                                           const RemadeEntries& coming,
+                                                           std::vector<std::size_t>& order);
     // Opens the remade entry's row (at first) when it opens at once, and expands and selects its
     // rows that were.
     void restoreRemadeRows(std::int64_t first, const RemadeEntry& remade);

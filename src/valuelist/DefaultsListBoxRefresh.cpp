@@ -402,7 +402,7 @@ void DefaultsListBox::refreshEntries(const std::vector<std::string>& keys) {
     const auto domain = static_cast<CFDictionaryRef>(mRootDict->Reference());
     const std::vector<const ListboxRow*> rows = topLevelRowsOf(keys);
     GoingRows going(RootRow().children.size());
-    std::vector<RemadeEntry> coming;
+    RemadeEntries coming;
     coming.reserve(keys.size());
     // Rows of values that may stay where they stand, decided once every row that goes is known.
     std::vector<std::pair<const ListboxRow*, RemadeEntry>> changedInPlace;
@@ -460,8 +460,7 @@ void DefaultsListBox::refreshEntries(const std::vector<std::string>& keys) {
     }
     framework::OperationStep();
     std::vector<std::size_t> order;
-    std::vector<framework::ListboxRows::PlacedItem> placed =
-        placeRemadeEntries(going, coming, order);
+    framework::ListboxRows::PlacedItems placed = placeRemadeEntries(going, coming, order);
     for (framework::ListboxRows::PlacedItem& each : placed) {
         each.item.item = CFRetain(each.item.item);
         each.item.key = CFRetain(each.item.key);
@@ -502,8 +501,8 @@ void DefaultsListBox::rememberRows(const ListboxRow& old, RemadeEntry& remade) {
     }
 }
 
-std::vector<framework::ListboxRows::PlacedItem>
-DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<RemadeEntry>& coming,
+framework::ListboxRows::PlacedItems
+DefaultsListBox::placeRemadeEntries(const GoingRows& going, const RemadeEntries& coming,
                                     std::vector<std::size_t>& order) {
     const ListboxRow& root = RootRow();
     // Where a rebuild puts each, among the rows that stay: those that go may show their entries
@@ -581,7 +580,7 @@ DefaultsListBox::placeRemadeEntries(const GoingRows& going, const std::vector<Re
     if (!std::is_sorted(order.begin(), order.end(), before)) {
         std::sort(order.begin(), order.end(), before);
     }
-    std::vector<framework::ListboxRows::PlacedItem> placed;
+    framework::ListboxRows::PlacedItems placed;
     placed.reserve(order.size());
     for (const std::size_t i : order) {
         placed.push_back({positions[i], coming[i].item});

@@ -112,7 +112,7 @@ public:
     // given. Answers the new rows in that order. Not while a folder is being expanded.
     std::vector<const ListboxRow*> ReplaceChildren(std::int64_t parent,
                                                    const std::vector<const ListboxRow*>& going,
-                                                   std::vector<ListboxRows::PlacedItem> coming);
+                                                   ListboxRows::PlacedItems coming);
     // The row as the list keeps it: its item, parent and children; the root holds the top-level
     // rows.
     const ListboxRow& Row(std::int64_t row) const { return RowAt(row); }
@@ -291,7 +291,7 @@ private:
     // ReplaceChildren told to the view run by run, when the runs are few; false (nothing done)
     // when they are not.
     bool ReplaceChildrenByRuns(ListboxRow& owner, const std::vector<std::size_t>& going,
-                               const std::vector<ListboxRows::PlacedItem>& coming,
+                               const ListboxRows::PlacedItems& coming,
                                std::vector<ListboxRow*>& added);
     void Expand(ListboxRow& row, std::int64_t index);
     void Collapse(ListboxRow& row, std::int64_t index);

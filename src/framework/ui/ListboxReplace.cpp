@@ -10,9 +10,9 @@
 
 namespace framework {
 
-std::vector<const ListboxRow*>
-Listbox::ReplaceChildren(std::int64_t parent, const std::vector<const ListboxRow*>& going,
-                         std::vector<ListboxRows::PlacedItem> coming) {
+std::vector<const ListboxRow*> Listbox::ReplaceChildren(std::int64_t parent,
+                                                        const std::vector<const ListboxRow*>& going,
+                                                        ListboxRows::PlacedItems coming) {
     ListboxRow& owner = parent < 0 ? mRows.Root() : RowAt(parent);
     if (mRows.Expanding() || !owner.folder || !owner.expanded) {
         throw UnsupportedOperationException("rows change among the children of an expanded folder");
@@ -68,7 +68,7 @@ Listbox::ReplaceChildren(std::int64_t parent, const std::vector<const ListboxRow
 }
 
 bool Listbox::ReplaceChildrenByRuns(ListboxRow& owner, const std::vector<std::size_t>& going,
-                                    const std::vector<ListboxRows::PlacedItem>& coming,
+                                    const ListboxRows::PlacedItems& coming,
                                     std::vector<ListboxRow*>& added) {
     // Runs of rows side by side: each is told to the view as one removal or insertion, as long as
     // there are few; else the view hears of one change of layout.
@@ -102,9 +102,8 @@ bool Listbox::ReplaceChildrenByRuns(ListboxRow& owner, const std::vector<std::si
     // Each run goes in after those before it: its place among the children counts them.
     std::size_t before = 0;
     for (const auto& [first, count] : insertions) {
-        std::vector<ListboxRows::PlacedItem> run(
-            coming.begin() + static_cast<std::ptrdiff_t>(first),
-            coming.begin() + static_cast<std::ptrdiff_t>(first + count));
+        ListboxRows::PlacedItems run(coming.begin() + static_cast<std::ptrdiff_t>(first),
+                                     coming.begin() + static_cast<std::ptrdiff_t>(first + count));
         const std::size_t at = run.front().position + before;
         for (ListboxRows::PlacedItem& each : run) {
             each.position = at;

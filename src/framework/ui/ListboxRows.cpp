@@ -273,7 +273,7 @@ ListboxRow& ListboxRows::InsertItem(ListboxRow& parent, std::size_t position,
 
 std::vector<ListboxRow*> ListboxRows::ReplaceChildren(ListboxRow& parent,
                                                       std::vector<std::size_t> going,
-                                                      const std::vector<PlacedItem>& coming) {
+                                                      const PlacedItems& coming) {
     std::sort(going.begin(), going.end());
     going.erase(std::unique(going.begin(), going.end()), going.end());
     auto& children = parent.children;

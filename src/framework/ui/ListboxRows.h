@@ -11,6 +11,7 @@
 
 #include "framework/Variant.h"
 #include "framework/ui/LazyVector.h"
+#include "platform/memory/LargeMemory.h"
 
 #include <cstdint>
 #include <functional>
@@ -121,12 +122,14 @@ public:
         std::size_t position = 0;
         ListboxItem item;
     };
+    // A change of many entries places one for each: a large block of its own.
+    using PlacedItems = std::vector<PlacedItem, memory::LargeAllocator<PlacedItem>>;
     // Removes the children of parent at the positions going (each with every row below it) and
     // inserts rows of the items coming, in one pass over the children: each at its position
     // among the children that stay, items of one position in the order given (positions
     // ascending). Answers the new rows in that order. Not while a folder is being expanded.
     std::vector<ListboxRow*> ReplaceChildren(ListboxRow& parent, std::vector<std::size_t> going,
-                                             const std::vector<PlacedItem>& coming);
+                                             const PlacedItems& coming);
     // The row's item, key, number and flags become those of item (not its folder flag); the item
     // and key it had are released.
     void ReplaceItem(ListboxRow& row, const ListboxItem& item);

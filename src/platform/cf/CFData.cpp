@@ -4,7 +4,7 @@
 
 #include "platform/cf/CFOwned.h"
 #include "platform/cf/CFRuntime.h"
-#include "platform/cf/LargeMemory.h"
+#include "platform/memory/LargeMemory.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -30,8 +30,8 @@ class Room {
 public:
     Room() = default;
     explicit Room(std::size_t size) : size_(size) {
-        if (size >= kLargeBlock) {
-            bytes_ = static_cast<UInt8*>(MapLarge(size, Presence::Now));
+        if (size >= memory::kLargeBlock) {
+            bytes_ = static_cast<UInt8*>(memory::MapLarge(size, memory::Presence::Now));
             mapped_ = true;
             return;
         }
@@ -51,7 +51,7 @@ public:
     Room& operator=(const Room&) = delete;
     ~Room() {
         if (mapped_) {
-            UnmapLarge(bytes_, size_);
+            memory::UnmapLarge(bytes_, size_);
         } else {
             std::unique_ptr<UInt8[]> owner(bytes_);
         }
@@ -346,7 +346,7 @@ CFDataRef _CFDataCreateTakingRange(CFMutableDataRef data, CFRange range) {
     const UInt8* first = source->bytes + range.location;
     const auto length = static_cast<std::size_t>(range.length);
     // Only whole pages can move, and only out of memory mapped for the data alone.
-    if (source->storage.zeroed() && length >= kLargeBlock) {
+    if (source->storage.zeroed() && length >= memory::kLargeBlock) {
         if (CFDataRef taken = movePages(first, length)) {
             return taken;
         }

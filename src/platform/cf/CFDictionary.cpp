@@ -9,7 +9,7 @@
 #include "platform/cf/CFRuntime.h"
 #include "platform/cf/CFString.h"
 #include "platform/cf/CFStringInternal.h"
-#include "platform/cf/LargeMemory.h"
+#include "platform/memory/LargeMemory.h"
 
 #include <array>
 #include <deque>
@@ -105,8 +105,8 @@ const CallBacks* sharedCallBacks(const CFDictionaryKeyCallBacks* key,
 
 struct __CFDictionary : cf::Object {
     // The tables of a dictionary of many entries are large blocks of their own.
-    using Entries = std::vector<Entry, cf::LargeAllocator<Entry>>;
-    using Slots = std::vector<std::int32_t, cf::LargeAllocator<std::int32_t>>;
+    using Entries = std::vector<Entry, memory::LargeAllocator<Entry>>;
+    using Slots = std::vector<std::int32_t, memory::LargeAllocator<std::int32_t>>;
 
     __CFDictionary(const CFDictionaryKeyCallBacks* key_cbs,
                    const CFDictionaryValueCallBacks* value_cbs, bool is_mutable)

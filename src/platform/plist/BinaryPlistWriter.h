@@ -7,7 +7,7 @@
 // that held one can be written back.
 
 #include "platform/cf/CFBase.h"
-#include "platform/cf/LargeMemory.h"
+#include "platform/memory/LargeMemory.h"
 #include "platform/plist/OwnedCF.h"
 #include "platform/plist/PlistValue.h"
 
@@ -91,15 +91,15 @@ private:
     };
 
     // Tables of one entry per object: for a large file, large blocks of their own.
-    std::vector<Object, cf::LargeAllocator<Object>> objects_;
-    std::vector<std::uint32_t, cf::LargeAllocator<std::uint32_t>> refs_;
+    std::vector<Object, memory::LargeAllocator<Object>> objects_;
+    std::vector<std::uint32_t, memory::LargeAllocator<std::uint32_t>> refs_;
     std::vector<CFTypeRef> data_values_;
     // Every leaf's encoding, back to back in chunks; index_ finds equal ones (open addressing).
     std::vector<std::unique_ptr<char[]>> chunks_;
     char* chunk_at_ = nullptr;
     std::size_t chunk_left_ = 0;
-    std::vector<Slot, cf::LargeAllocator<Slot>> index_ =
-        std::vector<Slot, cf::LargeAllocator<Slot>>(1024);
+    std::vector<Slot, memory::LargeAllocator<Slot>> index_ =
+        std::vector<Slot, memory::LargeAllocator<Slot>>(1024);
     std::size_t leaf_count_ = 0;
     std::unordered_map<std::string_view, std::uint32_t, DataHash> data_;
     std::vector<UniChar> units_;

@@ -9,7 +9,7 @@
 #include <limits>
 #include <new>
 
-namespace cf {
+namespace memory {
 
 // Blocks of this size or more are mapped straight from the system.
 inline constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
@@ -51,4 +51,4 @@ template <typename T> struct LargeAllocator {
     }
 };
 
-} // namespace cf
+} // namespace memory

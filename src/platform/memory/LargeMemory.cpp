@@ -1,11 +1,11 @@
-#include "platform/cf/LargeMemory.h"
+#include "platform/memory/LargeMemory.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 #include <sys/mman.h>
 
-namespace cf {
+namespace memory {
 
 namespace {
 
@@ -97,4 +97,4 @@ void FreeLarge(void* block, std::size_t size) noexcept {
     std::free(block);
 }
 
-} // namespace cf
+} // namespace memory

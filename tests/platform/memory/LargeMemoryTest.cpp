@@ -1,6 +1,6 @@
 // Large blocks: every byte of what was asked for is there, mapped blocks start zero, and what is
 // given back is the whole mapping.
-#include "platform/cf/LargeMemory.h"
+#include "platform/memory/LargeMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,9 @@ namespace {
 // length is rounded one way or the other.
 const std::vector<std::size_t> kSizes = {
     1,
-    cf::kLargeBlock - 1,
-    cf::kLargeBlock,
-    cf::kLargeBlock + 1,
+    memory::kLargeBlock - 1,
+    memory::kLargeBlock,
+    memory::kLargeBlock + 1,
     (std::size_t{5} << 20) - 4095,
     (std::size_t{6} << 20) - 1,
     (std::size_t{6} << 20) + 1,
@@ -41,19 +41,19 @@ std::int64_t MappedKilobytes() {
 }
 
 TEST(LargeMemoryTest, EveryByteAskedForIsThereAndMappedBlocksStartZero) {
-    for (const cf::Presence presence : {cf::Presence::Now, cf::Presence::OnWrite}) {
+    for (const memory::Presence presence : {memory::Presence::Now, memory::Presence::OnWrite}) {
         for (const std::size_t size : kSizes) {
             SCOPED_TRACE(size);
-            auto* const block = static_cast<unsigned char*>(cf::AllocateLarge(size, presence));
+            auto* const block = static_cast<unsigned char*>(memory::AllocateLarge(size, presence));
             ASSERT_NE(block, nullptr);
-            if (size >= cf::kLargeBlock) {
+            if (size >= memory::kLargeBlock) {
                 EXPECT_TRUE(
                     std::all_of(block, block + size, [](unsigned char b) { return b == 0; }));
             }
             std::fill_n(block, size, static_cast<unsigned char>(0xA5));
             EXPECT_EQ(block[0], 0xA5);
             EXPECT_EQ(block[size - 1], 0xA5);
-            cf::FreeLarge(block, size);
+            memory::FreeLarge(block, size);
         }
     }
 }
@@ -66,8 +66,8 @@ TEST(LargeMemoryTest, GivingBlocksBackLeavesNoMappingBehind) {
     // Mapped sizes only: the heap (and a sanitizer's quarantine) may keep what it frees.
     for (int round = 0; round < 40; ++round) {
         for (const std::size_t size : kSizes) {
-            if (size >= cf::kLargeBlock) {
-                cf::FreeLarge(cf::AllocateLarge(size, cf::Presence::OnWrite), size);
+            if (size >= memory::kLargeBlock) {
+                memory::FreeLarge(memory::AllocateLarge(size, memory::Presence::OnWrite), size);
             }
         }
     }
@@ -76,12 +76,12 @@ TEST(LargeMemoryTest, GivingBlocksBackLeavesNoMappingBehind) {
 }
 
 TEST(LargeMemoryTest, AVectorKeepsItsElementsAsItGrowsIntoLargeBlocks) {
-    std::vector<std::uint32_t, cf::LargeAllocator<std::uint32_t>> values;
-    const std::size_t count = 3 * cf::kLargeBlock / sizeof(std::uint32_t);
+    std::vector<std::uint32_t, memory::LargeAllocator<std::uint32_t>> values;
+    const std::size_t count = 3 * memory::kLargeBlock / sizeof(std::uint32_t);
     for (std::size_t i = 0; i < count; ++i) {
         values.push_back(static_cast<std::uint32_t>(i * 2654435761U));
     }
-    std::vector<std::uint32_t, cf::LargeAllocator<std::uint32_t>> copy = values;
+    std::vector<std::uint32_t, memory::LargeAllocator<std::uint32_t>> copy = values;
     values.shrink_to_fit();
     ASSERT_EQ(copy.size(), count);
     for (std::size_t i = 0; i < count; i += 4093) {
