@@ -1,8 +1,7 @@
-// Memory for large, short-lived buffers and tables (a file's bytes, the tables of a dictionary of
-// many entries). Fresh memory costs a fault for every 4 KB page first written, which on many
-// machines (virtual ones above all) costs more than writing the page; these blocks are mapped
-// apart and backed by 2 MB pages where the system allows it, with their pages made present at
-// once. Small blocks come from the heap as usual.
+// Memory for large buffers and tables (a file's bytes, the tables of a dictionary of many
+// entries). Fresh memory costs a fault for every 4 KB page first written, which on many machines
+// (virtual ones above all) costs more than writing the page; these blocks are mapped apart and
+// backed by 2 MB pages where the system allows it. Small blocks come from the heap as usual.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +33,8 @@ void FreeLarge(void* block, std::size_t size) noexcept;
 
 // For std::vector and the like: their large buffers come from AllocateLarge.
 template <typename T> struct LargeAllocator {
+    // Heap blocks are aligned for any type up to this; mapped ones to a page.
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     using value_type = T;
     LargeAllocator() = default;
     template <typename U> LargeAllocator(const LargeAllocator<U>& /*other*/) noexcept {}
