@@ -250,7 +250,14 @@ void DefaultsListBox::addTopLevelRows(bool expand) {
     // Only which entries get rows is found: their order is kept from one rebuild to the next.
     const RowIdentity parent;
     mRootRowsInKeyOrder = true;
+    // The entries are visited in key order, scattered in memory: each is fetched a few ahead.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const std::uint32_t ahead = mTopLevel.order[i + kAhead];
+            __builtin_prefetch(keys[ahead]);
+            __builtin_prefetch(values[ahead]);
+        }
         const std::uint32_t at = mTopLevel.order[i];
         const KeyView key(keys[at]);
         framework::ListboxItem item;
