@@ -155,11 +155,12 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
         ~Forget() { known = false; }
     } forgetOrder{mRootRowsInKeyOrder};
     {
-        const Raised counting(mCountingRebuild);
-        addTopLevelRows(false);
-    }
-    framework::OperationStep();
-    {
+        const Raised building(mBuildingFromDomain);
+        {
+            const Raised counting(mCountingRebuild);
+            addTopLevelRows(false);
+        }
+        framework::OperationStep();
         // This restoration is not the one the list acts on: the one after the sort is.
         const Raised ignore(mIgnoreStateRestoredEvent);
         RestoreState(true);

@@ -409,6 +409,9 @@ private:
     bool mWidestValueKnown = false;
     // Above zero while a rebuild counts the widest value as its rows are added.
     std::int64_t mCountingRebuild = 0;
+    // Above zero while a rebuild makes its rows and opens them: each row's item is then the value
+    // the loaded domain holds for it, read in that same pass.
+    std::int64_t mBuildingFromDomain = 0;
     std::vector<std::int32_t> mRowIndent;
     std::int64_t mLastRow = -1;
     std::int64_t mLastCol = -1;

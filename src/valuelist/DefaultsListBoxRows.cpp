@@ -250,7 +250,14 @@ void DefaultsListBox::addTopLevelRows(bool expand) {
     // Only which entries get rows is found: their order is kept from one rebuild to the next.
     const RowIdentity parent;
     mRootRowsInKeyOrder = true;
+    // The entries are visited in key order, scattered in memory: each is fetched a few ahead.
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count) {
+            const std::uint32_t ahead = mTopLevel.order[i + kAhead];
+            __builtin_prefetch(keys[ahead]);
+            __builtin_prefetch(values[ahead]);
+        }
         const std::uint32_t at = mTopLevel.order[i];
         const KeyView key(keys[at]);
         framework::ListboxItem item;
@@ -407,10 +414,15 @@ void DefaultsListBox::expandRow(std::int64_t row) {
     const bool optionHeld = framework::Services::KeyboardModifiers().testFlag(Qt::AltModifier);
     const ValueTextBatch batch;
     const ListboxRow& folder = Row(row);
-    // The walk down to the entry fails as a step of the domain does when a container on the way
-    // is gone.
-    const std::shared_ptr<CoreFoundation::CFType> entry = RowInfoOf(folder)->Value();
-    const CFTypeRef value = entry ? entry->Reference() : nullptr;
+    // Outside a rebuild the domain may have changed since the row was made: the entry is found
+    // again from the root, and the walk fails as a step of the domain does when a container on
+    // the way is gone.
+    std::shared_ptr<CoreFoundation::CFType> entry;
+    if (mBuildingFromDomain == 0) {
+        entry = RowInfoOf(folder)->Value();
+    }
+    const CFTypeRef value =
+        mBuildingFromDomain > 0 ? ValueOf(folder) : (entry ? entry->Reference() : nullptr);
     RowIdentity identity;
     IdentityOf(folder, identity);
     const bool matched = (folder.itemFlags & kMatched) != 0;
