@@ -2,7 +2,9 @@
 // as a user drives it, each figure from the key (or click) to the file written, the event loop
 // idle and the list painted, beside the codec's own work on the same file:
 //   - the codec's read of the file's bytes, and its read+write: the file read from disk, parsed,
-//     written binary and put in place as the store puts a domain's file (the yardstick);
+//     written binary and put in place as the store puts a domain's file (the yardstick), and
+//     the same by a whole `plistconv` process, start and exit included (beside which each
+//     budget is also given, as "x its");
 //   - opening the window until it is shown, settled and painted, with the memory it holds;
 //   - a value typed (Return in the cell's editor), a Boolean toggled (Space), a key renamed, an
 //     entry added (the add button, its sheet answered at once), an entry deleted (Delete), an
@@ -59,6 +61,8 @@
 
 #include <malloc.h>
 #include <sys/resource.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -369,6 +373,34 @@ void CodecReadWrite(benchmark::State& state) {
     ReadWriteEachIteration(state, Root().File(state.range(0)));
 }
 
+// The read+write as one waits for it on the command line: a whole `plistconv` process, from its
+// start until it has ended (its memory fresh, its exit included).
+void WholeProcessReadWrite(benchmark::State& state, const fs::path& file) {
+    const fs::path copy = fs::path(file).replace_extension(".plistconv.plist");
+    const std::string in = file.string();
+    const std::string out = copy.string();
+    std::vector<std::string> words = {VELLUMARK_PLISTCONV, in, out, "--format", "binary"};
+    std::vector<char*> arguments;
+    for (std::string& word : words) {
+        arguments.push_back(word.data());
+    }
+    arguments.push_back(nullptr);
+    for (auto _ : state) {
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawn(&child, arguments[0], nullptr, nullptr, arguments.data(), environ) != 0 ||
+            waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::abort();
+        }
+    }
+    std::error_code error;
+    fs::remove(copy, error);
+}
+
+void PlistconvReadWrite(benchmark::State& state) {
+    WholeProcessReadWrite(state, Root().File(state.range(0)));
+}
+
 // The window.
 
 void Open(benchmark::State& state) {
@@ -580,6 +612,12 @@ void NestedCodecReadWrite(benchmark::State& state) {
     ReadWriteEachIteration(state, Root().Folder() / (NestedDomainName(entries) + ".plist"));
 }
 
+void NestedPlistconvReadWrite(benchmark::State& state) {
+    const std::int64_t entries = state.range(0);
+    NestedBytes(entries); // the file, made once
+    WholeProcessReadWrite(state, Root().Folder() / (NestedDomainName(entries) + ".plist"));
+}
+
 // Types one key into the filter field; answers the milliseconds from the key until the list,
 // rebuilt after the field's pause (or at once, with Return after the key), is idle and painted.
 double TypeIntoFilter(DefaultsWin& window, QLineEdit* line, Qt::Key key, bool atOnce) {
@@ -719,6 +757,7 @@ void TypedSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(NestedCodecReadWrite)->Apply(TypedSizes)->Iterations(5);
+BENCHMARK(NestedPlistconvReadWrite)->Apply(TypedSizes)->Iterations(5);
 BENCHMARK(FilterTyped)->Apply(TypedSizes)->UseManualTime();
 BENCHMARK(FilterTypedAtOnce)->Apply(TypedSizes)->UseManualTime();
 BENCHMARK(HeldMemory)->Arg(kSmall)->Apply(TypedSizes);
@@ -731,6 +770,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(CodecRead)->Apply(Sizes);
 BENCHMARK(CodecReadWrite)->Apply(Sizes);
+BENCHMARK(PlistconvReadWrite)->Apply(Sizes);
 BENCHMARK(Open)->Arg(kSmall)->Apply(Sizes);
 BENCHMARK(ValueTyped)->Apply(Sizes);
 BENCHMARK(BooleanToggled)->Apply(Sizes);
@@ -864,6 +904,10 @@ void PasteCodecReadWrite(benchmark::State& state, PastePlace place) {
     ReadWriteEachIteration(state, PastedFile(state.range(0), place));
 }
 
+void PastePlistconvReadWrite(benchmark::State& state, PastePlace place) {
+    WholeProcessReadWrite(state, PastedFile(state.range(0), place));
+}
+
 // The paste timed; each iteration first undoes the one before, untimed.
 void Paste(benchmark::State& state, PastePlace place) {
     PasteSession session(state.range(0), place);
@@ -898,10 +942,12 @@ void PasteSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK_CAPTURE(PasteCodecReadWrite, top, PastePlace::TopLevel)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(PastePlistconvReadWrite, top, PastePlace::TopLevel)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(Paste, top, PastePlace::TopLevel)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(PasteUndone, top, PastePlace::TopLevel)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(PasteRedone, top, PastePlace::TopLevel)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(PasteCodecReadWrite, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
+BENCHMARK_CAPTURE(PastePlistconvReadWrite, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(Paste, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(PasteUndone, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
 BENCHMARK_CAPTURE(PasteRedone, nested, PastePlace::IntoDictionary)->Apply(PasteSizes);
@@ -912,6 +958,8 @@ void PasteAmongManyRowsSizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK_CAPTURE(PasteCodecReadWrite, among, PastePlace::AmongManyRows)
+    ->Apply(PasteAmongManyRowsSizes);
+BENCHMARK_CAPTURE(PastePlistconvReadWrite, among, PastePlace::AmongManyRows)
     ->Apply(PasteAmongManyRowsSizes);
 BENCHMARK_CAPTURE(Paste, among, PastePlace::AmongManyRows)->Apply(PasteAmongManyRowsSizes);
 BENCHMARK_CAPTURE(PasteUndone, among, PastePlace::AmongManyRows)->Apply(PasteAmongManyRowsSizes);
@@ -959,24 +1007,48 @@ double At20000(const std::string& name, std::int64_t size) {
     return size == 20000 || small == nullptr ? 0 : small->seconds * 1e3;
 }
 
+// A budget of `times` the codec's read+write plus `plus` ms.
+struct Budget {
+    double times = 0;
+    double plus = 0;
+    double Of(const Median* readWrite) const {
+        return readWrite == nullptr ? 0 : times * readWrite->seconds * 1e3 + plus;
+    }
+};
+
+// The figure against the budget from the whole-process read+write as well ("" when there is no
+// such figure).
+std::string AgainstPlistconv(double value, const Median* whole, Budget budget) {
+    if (whole == nullptr) {
+        return "";
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "%8.1fms %6.2f", whole->seconds * 1e3,
+                  value / budget.Of(whole));
+    return text;
+}
+
 void PrintTable() {
-    std::printf("\n%-16s %8s %11s %10s %8s %11s %10s %s\n", "figure", "entries", "median",
-                "read+write", "x r+w", "budget", "x budget", "x 20,000");
+    std::printf("\n%-16s %8s %11s %10s %8s %11s %10s %10s %6s %s\n", "figure", "entries", "median",
+                "read+write", "x r+w", "budget", "x budget", "plistconv", "x its", "x 20,000");
     for (const std::int64_t size : {std::int64_t{20000}, std::int64_t{200000}}) {
         const Median* const rw = Find("CodecReadWrite", size);
+        const Median* const whole = Find("PlistconvReadWrite", size);
         const Median* const read = Find("CodecRead", size);
         if (rw == nullptr) {
             continue;
         }
-        const auto line = [&](const std::string& name, double value, double budget,
+        const auto line = [&](const std::string& name, double value, Budget budget,
                               const char* unit, double at20000) {
-            std::printf("%-16s %8lld %9.1f%-2s %8.1fms %8.2f %9.1f%-2s %9.2f %s\n", name.c_str(),
-                        static_cast<long long>(size), value, unit, rw->seconds * 1e3,
-                        value / (rw->seconds * 1e3), budget, unit, value / budget,
+            const double limit = budget.Of(rw);
+            std::printf("%-16s %8lld %9.1f%-2s %8.1fms %8.2f %9.1f%-2s %9.2f %17s %s\n",
+                        name.c_str(), static_cast<long long>(size), value, unit, rw->seconds * 1e3,
+                        value / (rw->seconds * 1e3), limit, unit, value / limit,
+                        AgainstPlistconv(value, whole, budget).c_str(),
                         at20000 > 0 ? std::to_string(value / at20000).substr(0, 5).c_str() : "");
         };
         if (read != nullptr) {
-            line("codec read", read->seconds * 1e3, rw->seconds * 1e3, "ms", 0);
+            line("codec read", read->seconds * 1e3, {1, 0}, "ms", 0);
         }
         const Median* const small = Find("Open", kSmall);
         if (const Median* const open = Find("Open", size); open != nullptr && small != nullptr) {
@@ -984,8 +1056,7 @@ void PrintTable() {
             const double more = (open->seconds - small->seconds) * 1e3;
             const double more20000 =
                 open20000 != nullptr ? (open20000->seconds - small->seconds) * 1e3 : 0;
-            line("open (+ vs 10)", more, (3 * rw->seconds + 0.1) * 1e3, "ms",
-                 size == 20000 ? 0 : more20000);
+            line("open (+ vs 10)", more, {3, 100}, "ms", size == 20000 ? 0 : more20000);
             // What the domain costs: the window of this domain less that of a small one.
             const double file = static_cast<double>(Root().Bytes(size).size()) / 1e6;
             const auto held = [&](const char* counter) {
@@ -1005,12 +1076,11 @@ void PrintTable() {
         for (const char* name : {"ValueTyped", "BooleanToggled", "KeyRenamed", "EntryAdded",
                                  "EntryDeleted", "Undo", "Redo"}) {
             if (const Median* const change = Find(name, size)) {
-                line(name, change->seconds * 1e3, (1.5 * rw->seconds + 0.05) * 1e3, "ms",
-                     At20000(name, size));
+                line(name, change->seconds * 1e3, {1.5, 50}, "ms", At20000(name, size));
             }
         }
         if (const Median* const filter = Find("FilterKeystroke", size)) {
-            line("FilterKeystroke", filter->seconds * 1e3, 150, "ms",
+            line("FilterKeystroke", filter->seconds * 1e3, {0, 150}, "ms",
                  At20000("FilterKeystroke", size));
         }
     }
@@ -1019,12 +1089,13 @@ void PrintTable() {
 // Paste, undo and redo beside the read+write of the file they leave: within 3 x read+write +
 // 0.1 s; 50,000 entries within 12 x 5,000, and 200,000 within 11 x 20,000.
 void PrintPasteTable() {
-    std::printf("\n%-18s %8s %11s %10s %8s %11s %10s %s\n", "figure", "entries", "median",
-                "read+write", "x r+w", "budget", "x budget", "growth");
+    std::printf("\n%-18s %8s %11s %10s %8s %11s %10s %10s %6s %s\n", "figure", "entries", "median",
+                "read+write", "x r+w", "budget", "x budget", "plistconv", "x its", "growth");
     for (const char* place : {"top", "nested", "among"}) {
         const std::string suffix = std::string("/") + place;
         for (const std::int64_t size : {5000, 20000, 50000, 200000}) {
             const Median* const rw = Find("PasteCodecReadWrite" + suffix, size);
+            const Median* const whole = Find("PastePlistconvReadWrite" + suffix, size);
             if (rw == nullptr) {
                 continue;
             }
@@ -1037,10 +1108,12 @@ void PrintPasteTable() {
                 const std::int64_t base = size == 50000 ? 5000 : size == 200000 ? 20000 : 0;
                 const Median* const smaller = base > 0 ? Find(name + suffix, base) : nullptr;
                 const double ms = figure->seconds * 1e3;
-                const double budget = (3 * rw->seconds + 0.1) * 1e3;
-                std::printf("%-18s %8lld %9.1fms %8.1fms %8.2f %9.1fms %9.2f %s\n",
+                const Budget within{3, 100};
+                const double budget = within.Of(rw);
+                std::printf("%-18s %8lld %9.1fms %8.1fms %8.2f %9.1fms %9.2f %17s %s\n",
                             (name + suffix).c_str(), static_cast<long long>(size), ms,
                             rw->seconds * 1e3, figure->seconds / rw->seconds, budget, ms / budget,
+                            AgainstPlistconv(ms, whole, within).c_str(),
                             smaller != nullptr
                                 ? (std::to_string(figure->seconds / smaller->seconds).substr(0, 5) +
                                    " x " + std::to_string(base))
@@ -1065,33 +1138,39 @@ double CounterOf(const Median* median, const std::string& counter) {
 // of a fresh process with the domain open above one with the domain of 10 entries, within 8 x the
 // file (resident) and 12 x the file (peak); each at 200,000 beside its figure at 20,000.
 void PrintTypedFilterAndMemory() {
-    std::printf("\n%-22s %8s %10s %10s %9s %9s %8s\n", "figure", "entries", "median", "budget",
-                "x budget", "x 20,000", "rows");
+    std::printf("\n%-22s %8s %10s %10s %9s %9s %8s %10s %6s\n", "figure", "entries", "median",
+                "budget", "x budget", "x 20,000", "rows", "plistconv", "x its");
     const auto line = [](const std::string& figure, std::int64_t size, double value, double budget,
-                         const char* unit, double at20000, double rows) {
-        std::printf("%-22s %8lld %8.1f%-2s %8.1f%-2s %9.2f %9s %8.0f\n", figure.c_str(),
+                         const char* unit, double at20000, double rows,
+                         const std::string& againstPlistconv = "") {
+        std::printf("%-22s %8lld %8.1f%-2s %8.1f%-2s %9.2f %9s %8.0f %17s\n", figure.c_str(),
                     static_cast<long long>(size), value, unit, budget, unit, value / budget,
-                    at20000 > 0 ? std::to_string(value / at20000).substr(0, 5).c_str() : "", rows);
+                    at20000 > 0 ? std::to_string(value / at20000).substr(0, 5).c_str() : "", rows,
+                    againstPlistconv.c_str());
     };
     for (const std::int64_t size : {std::int64_t{20000}, std::int64_t{200000}}) {
         const Median* const rw = Find("NestedCodecReadWrite", size);
+        const Median* const whole = Find("NestedPlistconvReadWrite", size);
         const Median* const typed = Find("FilterTyped", size);
         if (rw == nullptr || typed == nullptr) {
             continue;
         }
-        const double budget = 1.5 * rw->seconds * 1e3 + 50;
+        const Budget within{1.5, 50};
+        const double budget = within.Of(rw);
         line("codec read+write", size, rw->seconds * 1e3, budget, "ms", 0, 0);
         for (std::size_t step = 0; step < kTypedFilters.size(); ++step) {
             const std::string name = TypedStepName(step);
-            line("filter \"" + name + "\"", size, CounterOf(typed, "ms " + name), budget, "ms",
+            const double ms = CounterOf(typed, "ms " + name);
+            line("filter \"" + name + "\"", size, ms, budget, "ms",
                  size == 20000 ? 0 : CounterOf(Find("FilterTyped", 20000), "ms " + name),
-                 CounterOf(typed, "rows " + name));
+                 CounterOf(typed, "rows " + name), AgainstPlistconv(ms, whole, within));
             if (const Median* const atOnce = Find("FilterTypedAtOnce", size)) {
                 const Median* const atOnce20000 = Find("FilterTypedAtOnce", 20000);
-                line("  at once (Return)", size, CounterOf(atOnce, "ms " + name), budget, "ms",
+                const double msAtOnce = CounterOf(atOnce, "ms " + name);
+                line("  at once (Return)", size, msAtOnce, budget, "ms",
                      size == 20000 || atOnce20000 == nullptr ? 0
                                                              : CounterOf(atOnce20000, "ms " + name),
-                     CounterOf(atOnce, "rows " + name));
+                     CounterOf(atOnce, "rows " + name), AgainstPlistconv(msAtOnce, whole, within));
             }
         }
     }
