@@ -9,6 +9,7 @@
 
 #include "corefoundation/CFType.h"
 #include "corefoundation/PlatformStrings.h"
+#include "framework/FetchAhead.h"
 #include "framework/ShownLine.h"
 #include "framework/System.h"
 #include "framework/TextExcerpt.h"
@@ -251,10 +252,9 @@ void DefaultsListBox::addTopLevelRows(bool expand) {
     const RowIdentity parent;
     mRootRowsInKeyOrder = true;
     // The entries are visited in key order, scattered in memory: each is fetched a few ahead.
-    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) {
-            const std::uint32_t ahead = mTopLevel.order[i + kAhead];
+        if (i + framework::kFetchAhead < count) {
+            const std::uint32_t ahead = mTopLevel.order[i + framework::kFetchAhead];
             __builtin_prefetch(keys[ahead]);
             __builtin_prefetch(values[ahead]);
         }
@@ -418,11 +418,13 @@ void DefaultsListBox::expandRow(std::int64_t row) {
     // again from the root, and the walk fails as a step of the domain does when a container on
     // the way is gone.
     std::shared_ptr<CoreFoundation::CFType> entry;
-    if (mBuildingFromDomain == 0) {
+    CFTypeRef value = nullptr;
+    if (mBuildingFromDomain > 0) {
+        value = ValueOf(folder);
+    } else {
         entry = RowInfoOf(folder)->Value();
+        value = entry ? entry->Reference() : nullptr;
     }
-    const CFTypeRef value =
-        mBuildingFromDomain > 0 ? ValueOf(folder) : (entry ? entry->Reference() : nullptr);
     RowIdentity identity;
     IdentityOf(folder, identity);
     const bool matched = (folder.itemFlags & kMatched) != 0;
