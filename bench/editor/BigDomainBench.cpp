@@ -1038,17 +1038,18 @@ void PrintTable() {
         if (rw == nullptr) {
             continue;
         }
+        // A fixed budget, or the codec's own read, has nothing to set beside plistconv.
         const auto line = [&](const std::string& name, double value, Budget budget,
-                              const char* unit, double at20000) {
+                              const char* unit, double at20000, bool besidePlistconv = true) {
             const double limit = budget.Of(rw);
             std::printf("%-16s %8lld %9.1f%-2s %8.1fms %8.2f %9.1f%-2s %9.2f %17s %s\n",
                         name.c_str(), static_cast<long long>(size), value, unit, rw->seconds * 1e3,
                         value / (rw->seconds * 1e3), limit, unit, value / limit,
-                        AgainstPlistconv(value, whole, budget).c_str(),
+                        AgainstPlistconv(value, besidePlistconv ? whole : nullptr, budget).c_str(),
                         at20000 > 0 ? std::to_string(value / at20000).substr(0, 5).c_str() : "");
         };
         if (read != nullptr) {
-            line("codec read", read->seconds * 1e3, {1, 0}, "ms", 0);
+            line("codec read", read->seconds * 1e3, {1, 0}, "ms", 0, false);
         }
         const Median* const small = Find("Open", kSmall);
         if (const Median* const open = Find("Open", size); open != nullptr && small != nullptr) {
@@ -1081,7 +1082,7 @@ void PrintTable() {
         }
         if (const Median* const filter = Find("FilterKeystroke", size)) {
             line("FilterKeystroke", filter->seconds * 1e3, {0, 150}, "ms",
-                 At20000("FilterKeystroke", size));
+                 At20000("FilterKeystroke", size), false);
         }
     }
 }
