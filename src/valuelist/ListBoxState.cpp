@@ -77,7 +77,8 @@ void ListBoxState::SaveState(bool hierarchical) {
     // identities may repeat) and it was asked for.
     const RowIdentity* previous = nullptr;
     for (std::int64_t row = 0; row < count; ++row) {
-        const bool selected = list->Selected(row);
+        // Once every selected row was seen, no row needs asking.
+        const bool selected = selectedLeft > 0 && list->Selected(row);
         const bool expanded = hierarchical && list->Expanded(row);
         // Other rows record nothing; only where identities may repeat must a hierarchical save see
         // them all.
@@ -117,48 +118,63 @@ void ListBoxState::SaveState(bool hierarchical) {
     }
 }
 
-bool ListBoxState::RestoreByFinding(StatefulList& list, bool selectNeighbour) {
-    // Where every identity names one row, each saved row is found by itself: parents are expanded
-    // before their children, which the expansion makes.
-    const SelectionChanges changes(list);
-    list.SetListIndex(-1);
-    if (mWasHierarchical && !mExpanded.empty()) {
-        // Shorter identities first (a key path names a row's parent before the row); a row that
-        // is not shown yet is looked for again after the others.
-        std::vector<const RowIdentity*> pending;
-        pending.reserve(mExpanded.size());
-        for (const RowIdentity& identity : mExpanded) {
-            pending.push_back(&identity);
-        }
-        std::stable_sort(
-            pending.begin(), pending.end(),
-            [](const RowIdentity* a, const RowIdentity* b) { return a->size() < b->size(); });
-        for (bool found = true; found && !pending.empty();) {
-            found = false;
-            std::erase_if(pending, [&](const RowIdentity* identity) {
-                const std::int64_t row = list.FindRow(*identity);
-                if (row < 0) {
-                    return false;
-                }
-                list.SetExpanded(row, true);
-                found = true;
-                return true;
-            });
-        }
+void ListBoxState::ExpandByFinding(StatefulList& list) const {
+    // Parents are expanded before their children, which the expansion makes: shorter identities
+    // first (a key path names a row's parent before the row); a row that is not shown yet is
+    // looked for again after the others.
+    std::vector<const RowIdentity*> pending;
+    pending.reserve(mExpanded.size());
+    for (const RowIdentity& identity : mExpanded) {
+        pending.push_back(&identity);
     }
-    for (const RowIdentity& identity : mSelected) {
-        if (const std::int64_t row = list.FindRow(identity); row >= 0) {
-            list.SetSelected(row, true);
-        }
-    }
-    list.SetScrollPosition(mScrollPos);
-    if (selectNeighbour && !mAfterLastSelected.empty() && list.SelCount() == 0) {
-        if (const std::int64_t row = list.FindRow(mAfterLastSelected); row >= 0) {
-            list.SetListIndex(row);
+    std::stable_sort(
+        pending.begin(), pending.end(),
+        [](const RowIdentity* a, const RowIdentity* b) { return a->size() < b->size(); });
+    for (bool found = true; found && !pending.empty();) {
+        found = false;
+        std::erase_if(pending, [&](const RowIdentity* identity) {
+            const std::int64_t row = list.FindRow(*identity);
+            if (row < 0) {
+                return false;
+            }
+            list.SetExpanded(row, true);
+            found = true;
             return true;
+        });
+    }
+}
+
+std::int64_t ListBoxState::RestoreByWalking(StatefulList& list, bool expanding, bool selecting,
+                                            bool lookingForNeighbour) const {
+    auto selectedLeft = static_cast<std::int64_t>(mSelected.size());
+    std::int64_t neighbour = -1;
+    // The count is read at every step: expanding a row inserts its children into this walk.
+    for (std::int64_t row = 0; row < list.ListCount(); ++row) {
+        // A row shown expanded already needs nothing of the expansion.
+        const bool mayExpand = expanding && list.Expandable(row) && !list.Expanded(row);
+        if (!mayExpand && !selecting) {
+            continue;
+        }
+        // Decided before the expansion changes the rows.
+        const RowIdentity& identity = list.RowID(row);
+        const bool expand = mayExpand && mExpanded.contains(identity);
+        const bool select = selecting && mSelected.contains(identity);
+        const bool isNeighbour =
+            !select && selecting && lookingForNeighbour && identity == mAfterLastSelected;
+        if (expand) {
+            list.SetExpanded(row, true);
+        }
+        if (select) {
+            list.SetSelected(row, true);
+            --selectedLeft;
+        } else if (isNeighbour) {
+            neighbour = row;
+        }
+        if (!mWasHierarchical && selectedLeft <= 0) {
+            break;
         }
     }
-    return false;
+    return neighbour;
 }
 
 bool ListBoxState::RestoreState(bool selectNeighbour) {
@@ -166,51 +182,43 @@ bool ListBoxState::RestoreState(bool selectNeighbour) {
     if (!list) {
         return false;
     }
+    const bool expanding = mWasHierarchical && !mExpanded.empty();
+    const bool lookingForNeighbour = selectNeighbour && !mAfterLastSelected.empty();
+    // Where every identity names one row, a few named rows are each found by themselves (finding
+    // one may cost as much as a walk over the rows); more are recognised in one walk.
+    const bool finds = list->UniqueIdentities() && list->FindsRows();
+    const bool findExpanded = finds && mExpanded.size() <= kMostFound;
+    const bool findSelected =
+        finds && mSelected.size() + (lookingForNeighbour ? 1 : 0) <= kMostFound;
+    const bool walkExpanding = expanding && !findExpanded;
+    const bool walkSelecting = !findSelected && (!mSelected.empty() || lookingForNeighbour);
     bool neighbourSelected = false;
-    // Finding a row may cost as much as a walk over the rows: only a few are found.
-    const std::size_t named =
-        mExpanded.size() + mSelected.size() + (mAfterLastSelected.empty() ? 0 : 1);
-    if (list->UniqueIdentities() && list->FindsRows() && named <= kMostFound) {
-        neighbourSelected = RestoreByFinding(*list, selectNeighbour);
-    } else {
-        SelectionChanges changes(*list);
-        auto selectedLeft = static_cast<std::int64_t>(mSelected.size());
+    {
+        const SelectionChanges changes(*list);
         list->SetListIndex(-1);
+        if (expanding && findExpanded) {
+            ExpandByFinding(*list);
+        }
         std::int64_t neighbour = -1;
-        // A state that names no row to expand, select or stand in finds nothing: no walk then.
-        const bool expanding = mWasHierarchical && !mExpanded.empty();
-        const bool lookingForNeighbour = selectNeighbour && !mAfterLastSelected.empty();
-        const bool walk = expanding || !mSelected.empty() || lookingForNeighbour;
-        // The count is read at every step: expanding a row inserts its children into this walk.
-        const bool anyRowMatters = !mSelected.empty() || lookingForNeighbour;
-        for (std::int64_t row = 0; walk && row < list->ListCount(); ++row) {
-            const bool mayExpand = expanding && list->Expandable(row);
-            if (!mayExpand && !anyRowMatters) {
-                continue;
-            }
-            // Decided before the expansion changes the rows.
-            const RowIdentity& identity = list->RowID(row);
-            const bool expand = mayExpand && mExpanded.contains(identity);
-            const bool select = !mSelected.empty() && mSelected.contains(identity);
-            const bool isNeighbour =
-                !select && lookingForNeighbour && identity == mAfterLastSelected;
-            if (expand) {
-                list->SetExpanded(row, true);
-            }
-            if (select) {
-                list->SetSelected(row, true);
-                --selectedLeft;
-            } else if (isNeighbour) {
-                neighbour = row;
-            }
-            if (!mWasHierarchical && selectedLeft <= 0) {
-                break;
+        if (walkExpanding || walkSelecting) {
+            neighbour = RestoreByWalking(*list, walkExpanding, walkSelecting, lookingForNeighbour);
+        }
+        if (findSelected) {
+            for (const RowIdentity& identity : mSelected) {
+                if (const std::int64_t row = list->FindRow(identity); row >= 0) {
+                    list->SetSelected(row, true);
+                }
             }
         }
         list->SetScrollPosition(mScrollPos);
-        if (neighbour >= 0 && list->SelCount() == 0) {
-            list->SetListIndex(neighbour);
-            neighbourSelected = true;
+        if (list->SelCount() == 0) {
+            if (findSelected && lookingForNeighbour) {
+                neighbour = list->FindRow(mAfterLastSelected);
+            }
+            if (neighbour >= 0) {
+                list->SetListIndex(neighbour);
+                neighbourSelected = true;
+            }
         }
     }
     if (!mKeepStateAfterRestore) {

@@ -34,12 +34,15 @@ public:
     const RowIdentity& BeforeFirstSelected() const { return mBeforeFirstSelected; }
     const RowIdentity& AfterLastSelected() const { return mAfterLastSelected; }
 
-    // A restore finds the rows it names one by one (where the list finds rows) when it names at
-    // most this many; else it walks the rows once.
+    // A restore finds the rows it expands, and those it selects, one by one (where the list finds
+    // rows) when it names at most this many of them; else it walks the rows once.
     static constexpr std::size_t kMostFound = 8;
 
 private:
-    bool RestoreByFinding(StatefulList& list, bool selectNeighbour);
+    void ExpandByFinding(StatefulList& list) const;
+    // Expands and selects the rows it recognises; answers the neighbour's row, or -1.
+    std::int64_t RestoreByWalking(StatefulList& list, bool expanding, bool selecting,
+                                  bool lookingForNeighbour) const;
 
     RowIdentitySet mExpanded;
     std::int64_t mScrollPos = 0;

@@ -82,6 +82,9 @@ public:
     bool Expanded(std::int64_t row) const override {
         return rows[static_cast<std::size_t>(row)].expanded;
     }
+    bool Expandable(std::int64_t row) const override {
+        return children.contains(rows[static_cast<std::size_t>(row)].name());
+    }
     void SetExpanded(std::int64_t row, bool expanded) override {
         Row& parent = rows[static_cast<std::size_t>(row)];
         if (!expanded || parent.expanded) {
@@ -105,6 +108,19 @@ public:
     std::int64_t ScrollPosition() const override { return scroll; }
     void SetScrollPosition(std::int64_t row) override { scroll = row; }
     void BeginSelectionChanges() override { ++batches; }
+
+    // Folders f0, f1, ... of two children each (f0.a, f0.b), none expanded; unique identities.
+    static std::shared_ptr<FakeList> Folders(int count, bool findsRows) {
+        auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{});
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "f" + std::to_string(i);
+            list->rows.push_back({name});
+            list->children[name] = {name + ".a", name + ".b"};
+        }
+        list->unique = true;
+        list->finds = findsRows;
+        return list;
+    }
 };
 
 TEST(ListBoxStateTest, AFlatSaveWalksOnlyToTheRowAfterTheLastSelected) {
@@ -255,18 +271,65 @@ TEST(ListBoxStateTest, AListThatFindsRowsIsRestoredAsAWalkRestoresIt) {
     }
 }
 
+TEST(ListBoxStateTest, ManyExpandedRowsAndFewSelectedOnesAreRestoredAsAWalkRestoresThem) {
+    // Twelve folders of two children, all expanded, f3.b and f7 selected: more expanded rows than
+    // a restore finds one by one, few selected ones. Restored onto rows made again (some folders
+    // gone, as a filter takes them away) and onto the very rows saved (as after a sort).
+    const auto make = [](bool finds) {
+        auto list = FakeList::Folders(12, finds);
+        for (std::int64_t i = 11; i >= 0; --i) {
+            list->SetExpanded(i, true);
+        }
+        list->rows[11].selected = true; // f3.b
+        list->rows[21].selected = true; // f7
+        list->scroll = 5;
+        return list;
+    };
+    const auto outcome = [](const FakeList& list, bool neighbour) {
+        std::vector<std::string> seen{neighbour ? "neighbour" : "-", std::to_string(list.scroll)};
+        for (const auto& row : list.rows) {
+            seen.push_back(row.name() + (row.expanded ? "+" : "") + (row.selected ? "*" : ""));
+        }
+        return seen;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> rowsAfter; // empty: the rows stay as saved
+    };
+    const Case cases[] = {
+        {"rows made again", {"f0", "f3", "f5", "f7", "f8", "f11"}},
+        {"the selected rows gone", {"f0", "f3", "f5"}},
+        {"rows as saved", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> outcomes;
+        for (const bool finds : {false, true}) {
+            const auto list = make(finds);
+            ListBoxState state(list, false);
+            state.SaveState(true);
+            if (!c.rowsAfter.empty()) {
+                list->rows.clear();
+                for (const std::string& name : c.rowsAfter) {
+                    list->rows.push_back({name});
+                }
+            }
+            list->scroll = 0;
+            list->rowIdCalls = 0;
+            const bool neighbour = state.RestoreState(true);
+            outcomes.push_back(outcome(*list, neighbour));
+            if (finds && c.rowsAfter.empty()) {
+                EXPECT_EQ(list->rowIdCalls, 0) << "rows expanded already need no identity";
+            }
+        }
+        EXPECT_EQ(outcomes[0], outcomes[1]) << c.name;
+    }
+}
+
 TEST(ListBoxStateTest, ARestoreThatNamesManyRowsLooksAtEachRowAFewTimesAtMost) {
     // 400 folders, every other one expanded and every fourth selected before the rebuild; after
     // it, half of them are gone (as a filter takes them away). However many rows it names, a
     // restore costs a few looks at each row, not one search of the rows for each row it names.
-    auto list = std::make_shared<FakeList>(std::initializer_list<std::string>{});
-    for (int i = 0; i < 400; ++i) {
-        const std::string name = "f" + std::to_string(i);
-        list->rows.push_back({name});
-        list->children[name] = {name + ".a", name + ".b"};
-    }
-    list->unique = true;
-    list->finds = true;
+    const auto list = FakeList::Folders(400, true);
     for (std::int64_t i = 399; i >= 0; --i) {
         if (i % 4 == 0) {
             list->rows[static_cast<std::size_t>(i)].selected = true;

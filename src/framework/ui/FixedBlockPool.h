@@ -34,6 +34,11 @@ public:
         if (mFree != nullptr) {
             FreeBlock* const block = mFree;
             mFree = block->next;
+            // Freed blocks are cold: the next one is fetched while this one is being filled, so
+            // that making many objects does not wait on one miss after another.
+            if (mFree != nullptr) {
+                __builtin_prefetch(mFree, 1);
+            }
             return block;
         }
         if (mLeft == 0) {
