@@ -43,7 +43,7 @@ OwnedCF BinaryPlistReader::read() {
         return readObject(trailer_.top_object, 0, false).value;
     } catch (...) {
         // What the unfinished containers had read is released with them.
-        for (std::vector<const void*>* stack : {&keys_, &values_}) {
+        for (ReferenceStack* stack : {&keys_, &values_}) {
             for (const void* value : *stack) {
                 CFRelease(value);
             }
@@ -264,6 +264,7 @@ BinaryPlistReader::Read BinaryPlistReader::readArray(std::uint64_t offset, unsig
     checkNesting(offset, depth);
     std::uint64_t pos = 0;
     const std::uint64_t count = readCount(offset, info, trailer_.ref_size, pos);
+    makeRoom(values_, count);
     const std::size_t from = values_.size();
     int height = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -280,6 +281,8 @@ BinaryPlistReader::Read BinaryPlistReader::readDictionary(std::uint64_t offset, 
     std::uint64_t pos = 0;
     const std::uint64_t count = readCount(offset, info, 2ULL * trailer_.ref_size, pos);
     const std::uint64_t values_at = pos + count * trailer_.ref_size;
+    makeRoom(keys_, count);
+    makeRoom(values_, count);
     const std::size_t keys_from = keys_.size();
     const std::size_t values_from = values_.size();
     int height = 0;
@@ -293,7 +296,18 @@ BinaryPlistReader::Read BinaryPlistReader::readDictionary(std::uint64_t offset, 
     return {builder_.dictionaryFrom(keys_, keys_from, values_, values_from), height + 1};
 }
 
-void BinaryPlistReader::push(std::vector<const void*>& stack, OwnedCF& value) {
+void BinaryPlistReader::makeRoom(ReferenceStack& stack, std::uint64_t count) const {
+    // The count is known before the first element: a large container grows its stack once, and
+    // nested ones do not make it grow each time by a little. A count is only checked against the
+    // file's room, so no more is made than there are objects.
+    const std::size_t wanted =
+        stack.size() + static_cast<std::size_t>(std::min(count, trailer_.object_count));
+    if (wanted > stack.capacity()) {
+        stack.reserve(std::max(wanted, 2 * stack.capacity()));
+    }
+}
+
+void BinaryPlistReader::push(ReferenceStack& stack, OwnedCF& value) {
     stack.push_back(value.get());
     (void)value.release(); // the stack holds the retain now
 }

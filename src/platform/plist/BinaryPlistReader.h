@@ -5,7 +5,9 @@
 // than the limit and a document whose shared objects would expand into an enormous tree.
 
 #include "platform/cf/CFBase.h"
+#include "platform/memory/LargeMemory.h"
 #include "platform/plist/OwnedCF.h"
+#include "platform/plist/PlistBuilder.h"
 
 #include <bit>
 #include <cstdint>
@@ -14,8 +16,6 @@
 #include <vector>
 
 namespace plist {
-
-class PlistBuilder;
 
 class BinaryPlistReader {
 public:
@@ -48,7 +48,8 @@ private:
     Read readString(std::uint64_t offset, unsigned type, unsigned info, bool as_key);
     Read readArray(std::uint64_t offset, unsigned info, int depth);
     Read readDictionary(std::uint64_t offset, unsigned info, int depth);
-    static void push(std::vector<const void*>& stack, OwnedCF& value);
+    void makeRoom(ReferenceStack& stack, std::uint64_t count) const;
+    static void push(ReferenceStack& stack, OwnedCF& value);
     bool cacheable(unsigned type, bool as_key) const;
     void checkNesting(std::uint64_t offset, int depth) const;
     void countProduced(std::uint64_t values, std::uint64_t offset);
@@ -131,14 +132,15 @@ private:
         std::uint64_t active : 1 = 0; // being read: a reference to it now is a cycle
     };
 
-    std::vector<ObjectState> objects_;
+    // One per object of the document: for a large one, a large block of its own.
+    std::vector<ObjectState, memory::LargeAllocator<ObjectState>> objects_;
     std::uint64_t produced_ = 0;
     std::uint64_t produced_limit_ = 0;
     std::vector<UniChar> units_;
     // The keys and values of the containers being read, innermost last, each retained; each
     // container takes its own off the top.
-    std::vector<const void*> keys_;
-    std::vector<const void*> values_;
+    ReferenceStack keys_;
+    ReferenceStack values_;
 };
 
 } // namespace plist

@@ -39,13 +39,13 @@ constexpr std::size_t kSharedDataMinimum = 64 * 1024;
 // Leaves a stack of references at a height when it goes: the references above have been taken
 // over.
 struct Truncation {
-    std::vector<const void*>& stack;
+    ReferenceStack& stack;
     std::size_t height;
     ~Truncation() { stack.resize(height); }
 };
 
 // Hands the retains of owned over to raw, for the functions that adopt them.
-void handOver(std::vector<OwnedCF>& owned, std::vector<const void*>& raw) {
+void handOver(std::vector<OwnedCF>& owned, ReferenceStack& raw) {
     raw.clear();
     raw.reserve(owned.size());
     for (OwnedCF& value : owned) {
@@ -175,15 +175,15 @@ OwnedCF PlistBuilder::dictionary(std::vector<OwnedCF>& keys, std::vector<OwnedCF
     return dictionaryFrom(scratch_keys_, 0, scratch_values_, 0);
 }
 
-OwnedCF PlistBuilder::arrayFrom(std::vector<const void*>& values, std::size_t from) {
+OwnedCF PlistBuilder::arrayFrom(ReferenceStack& values, std::size_t from) {
     // Whether it succeeds or throws, the array has taken every reference over.
     const Truncation truncation{values, from};
     return adopt(_CFArrayCreateAdopting(
         values.data() + from, static_cast<CFIndex>(values.size() - from), mutable_containers_));
 }
 
-OwnedCF PlistBuilder::dictionaryFrom(std::vector<const void*>& keys, std::size_t keys_from,
-                                     std::vector<const void*>& values, std::size_t values_from) {
+OwnedCF PlistBuilder::dictionaryFrom(ReferenceStack& keys, std::size_t keys_from,
+                                     ReferenceStack& values, std::size_t values_from) {
     const Truncation keys_truncation{keys, keys_from};
     const Truncation values_truncation{values, values_from};
     // A repeated key keeps the later value.

@@ -5,12 +5,17 @@
 // immutable strings, since changing a key inside a dictionary would break its lookup.
 
 #include "platform/cf/CFBase.h"
+#include "platform/memory/LargeMemory.h"
 #include "platform/plist/OwnedCF.h"
 
 #include <string_view>
 #include <vector>
 
 namespace plist {
+
+// References a reader holds until their container is made: as many as a large document's entries,
+// so its room is a large block of its own.
+using ReferenceStack = std::vector<const void*, memory::LargeAllocator<const void*>>;
 
 class PlistBuilder {
 public:
@@ -46,9 +51,9 @@ public:
     // The same for readers that keep what they read on stacks of retained references: takes
     // over the references from a height to the top (as many keys as values) and leaves the
     // stacks at those heights, also when it throws.
-    OwnedCF arrayFrom(std::vector<const void*>& values, std::size_t from);
-    OwnedCF dictionaryFrom(std::vector<const void*>& keys, std::size_t keys_from,
-                           std::vector<const void*>& values, std::size_t values_from);
+    OwnedCF arrayFrom(ReferenceStack& values, std::size_t from);
+    OwnedCF dictionaryFrom(ReferenceStack& keys, std::size_t keys_from, ReferenceStack& values,
+                           std::size_t values_from);
 
 private:
     OwnedCF leafString(OwnedCF immutable) const;
@@ -63,8 +68,8 @@ private:
     // What dictionaries left out (the key object of a repeated key, a replaced value), kept as
     // long as the builder: a reader may still refer to them.
     std::vector<OwnedCF> left_out_;
-    std::vector<const void*> scratch_keys_;
-    std::vector<const void*> scratch_values_;
+    ReferenceStack scratch_keys_;
+    ReferenceStack scratch_values_;
     std::vector<UniChar> units_;
 };
 

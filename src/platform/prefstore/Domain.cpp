@@ -43,8 +43,7 @@ cf::Owned<CFDictionaryRef> ValuesOf(const FileSnapshot& snapshot) {
 
 Domain::Domain(DomainLocation location)
     : mLocation(std::move(location)), mValues(EmptyDictionary().release()),
-      mPending(EmptyDictionary()), mRemoved(EmptyDictionary()), mOriginals(EmptyDictionary()),
-      mNoOriginal(CFDataCreate(nullptr, nullptr, 0)) {}
+      mOriginals(EmptyDictionary()), mNoOriginal(CFDataCreate(nullptr, nullptr, 0)) {}
 
 void Domain::Load() {
     if (mLoaded) {
@@ -129,19 +128,10 @@ void Domain::Set(CFStringRef key, CFPropertyListRef value) {
     const void* original = CFDictionaryGetValue(mValues.get(), ownKey.get());
     CFDictionaryAddValue(mOriginals.get(), ownKey.get(),
                          original != nullptr ? original : mNoOriginal.get());
-    // Most changes set keys, many at once: an empty record is not searched.
     if (value == nullptr) {
         CFDictionaryRemoveValue(MutableValues(), ownKey.get());
-        if (CFDictionaryGetCount(mPending.get()) > 0) {
-            CFDictionaryRemoveValue(mPending.get(), ownKey.get());
-        }
-        CFDictionarySetValue(mRemoved.get(), ownKey.get(), kCFBooleanTrue);
     } else {
         CFDictionarySetValue(MutableValues(), ownKey.get(), value);
-        CFDictionarySetValue(mPending.get(), ownKey.get(), value);
-        if (CFDictionaryGetCount(mRemoved.get()) > 0) {
-            CFDictionaryRemoveValue(mRemoved.get(), ownKey.get());
-        }
     }
 }
 
@@ -155,15 +145,11 @@ void Domain::ReserveChanges(CFIndex sets, CFIndex removals) {
     if (sets > 0) {
         reserve(MutableValues(), sets);
     }
-    reserve(mPending.get(), sets);
-    reserve(mRemoved.get(), removals);
     reserve(mOriginals.get(), sets + removals);
 }
 
 void Domain::PrefetchSet(CFStringRef key, bool entry) const {
-    for (CFDictionaryRef table : {mValues.get(), static_cast<CFDictionaryRef>(mOriginals.get()),
-                                  static_cast<CFDictionaryRef>(mPending.get()),
-                                  static_cast<CFDictionaryRef>(mRemoved.get())}) {
+    for (CFDictionaryRef table : {mValues.get(), static_cast<CFDictionaryRef>(mOriginals.get())}) {
         _CFDictionaryPrefetch(table, key, entry);
     }
 }
@@ -180,9 +166,7 @@ void Domain::Refuse(CFStringRef key, std::string reason) {
     } else {
         CFDictionarySetValue(MutableValues(), key, original);
     }
-    for (CFMutableDictionaryRef changes : {mPending.get(), mRemoved.get(), mOriginals.get()}) {
-        CFDictionaryRemoveValue(changes, key);
-    }
+    CFDictionaryRemoveValue(mOriginals.get(), key);
 }
 
 CFArrayRef Domain::CopyKeyList() {
@@ -249,23 +233,19 @@ std::optional<std::filesystem::path> Domain::WriteTarget(std::string& failure) c
 }
 
 void Domain::ApplyPending(CFMutableDictionaryRef values) const {
-    std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(mRemoved.get())));
-    CFDictionaryGetKeysAndValues(mRemoved.get(), keys.data(), nullptr);
+    std::vector<const void*> keys(static_cast<size_t>(CFDictionaryGetCount(mOriginals.get())));
+    CFDictionaryGetKeysAndValues(mOriginals.get(), keys.data(), nullptr);
     for (const void* key : keys) {
-        CFDictionaryRemoveValue(values, key);
-    }
-    const CFIndex count = CFDictionaryGetCount(mPending.get());
-    keys.resize(static_cast<size_t>(count));
-    std::vector<const void*> changes(static_cast<size_t>(count));
-    CFDictionaryGetKeysAndValues(mPending.get(), keys.data(), changes.data());
-    for (CFIndex i = 0; i < count; ++i) {
-        CFDictionarySetValue(values, keys[i], changes[i]);
+        // A changed key holds its new value in the domain's values; one missing there was removed.
+        if (const void* now = CFDictionaryGetValue(mValues.get(), key)) {
+            CFDictionarySetValue(values, key, now);
+        } else {
+            CFDictionaryRemoveValue(values, key);
+        }
     }
 }
 
 void Domain::ForgetChanges() {
-    mPending = EmptyDictionary();
-    mRemoved = EmptyDictionary();
     mOriginals = EmptyDictionary();
 }
 
@@ -311,8 +291,7 @@ bool Domain::Synchronize() {
     }
     const std::filesystem::path& file = *target;
     const std::filesystem::path folder = file.parent_path();
-    const bool writing =
-        mExact || CFDictionaryGetCount(mPending.get()) + CFDictionaryGetCount(mRemoved.get()) > 0;
+    const bool writing = mExact || CFDictionaryGetCount(mOriginals.get()) > 0;
     if (writing) {
         if (const std::optional<std::string> missing = StoreLayout::MakeFolder(folder)) {
             return Fail(*missing);

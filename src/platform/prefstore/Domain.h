@@ -34,7 +34,7 @@ public:
     CFPropertyListRef CopyValue(CFStringRef key);
     // value must be an immutable property list that no one else changes; NULL removes the key.
     void Set(CFStringRef key, CFPropertyListRef value);
-    // Makes room in the values and the records of changes for so many keys more set and removed:
+    // Makes room in the values and the record of changes for so many keys more set and removed:
     // many changes at once grow no table on the way.
     void ReserveChanges(CFIndex sets, CFIndex removals);
     // Starts fetching from memory what a Set of the key will look at (in two stages: entry false
@@ -105,11 +105,9 @@ private:
     // As read from the file (immutable; CopyValues shares it) until the first change.
     cf::Owned<CFDictionaryRef> mValues;
     bool mValuesMutable = true;
-    // The changes since the last synchronise: each key set to its new value, each key removed (to
-    // kCFBooleanTrue). A value may be kCFNull, so nothing else marks a removal.
-    cf::Owned<CFMutableDictionaryRef> mPending;
-    cf::Owned<CFMutableDictionaryRef> mRemoved;
-    // Each changed key to its value before its first change, or to mNoOriginal when it had none.
+    // The changes since the last synchronise: each changed key to its value before its first
+    // change, or to mNoOriginal when it had none. Its value now is the one in mValues, and one
+    // missing there was removed: one record per change, where a large change touches every key.
     cf::Owned<CFMutableDictionaryRef> mOriginals;
     // An object of this domain's own, equal to no value.
     cf::Owned<CFDataRef> mNoOriginal;

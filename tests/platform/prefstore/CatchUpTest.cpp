@@ -12,6 +12,10 @@ protected:
     CFIndex CatchUp() const {
         return _CFPreferencesCatchUp(mDomain.Name().get(), mDomain.User(), mDomain.Host());
     }
+    Owned<CFDictionaryRef> All() const {
+        return Owned<CFDictionaryRef>(CFPreferencesCopyMultiple(nullptr, mDomain.Name().get(),
+                                                                mDomain.User(), mDomain.Host()));
+    }
     bool Holds(const char* key, CFTypeRef value) const {
         return CFEqual(mDomain.Copy(key).get(), value) != 0;
     }
@@ -58,6 +62,58 @@ TEST_F(CatchUpTest, AnotherWritersFileIsTakenInOnceWithThisProcesssChangesOnTop)
     mDomain.Set("mine", num(11).get());
     EXPECT_EQ(CatchUp(), seen + 3);
     EXPECT_EQ(Texts(mDomain.Keys().get()), std::vector<std::string>{"mine"});
+}
+
+// Each key changed here ends as this process left it, through outside writes taken in twice and
+// the synchronise that merges them; keys this process did not change end as the outside left them.
+TEST_F(CatchUpTest, EveryKindOfChangeStaysOnTopOfOutsideWrites) {
+    WritePlistFile(File(), Dict({{"set", num(1).get()},
+                                 {"removed", num(1).get()},
+                                 {"setThenRemoved", num(1).get()},
+                                 {"removedThenSet", num(1).get()},
+                                 {"untouched", num(1).get()}})
+                               .get());
+    ASSERT_TRUE(Holds("untouched", num(1).get()));
+    mDomain.Set("set", num(10).get());
+    mDomain.Set("removed", nullptr);
+    mDomain.Set("setThenRemoved", num(10).get());
+    mDomain.Set("setThenRemoved", nullptr);
+    mDomain.Set("removedThenSet", nullptr);
+    mDomain.Set("removedThenSet", num(10).get());
+    mDomain.Set("new", num(10).get());
+    mDomain.Set("absentRemoved", nullptr);
+
+    const auto outside = [&](int value) {
+        WritePlistFile(File(), Dict({{"set", num(value).get()},
+                                     {"removed", num(value).get()},
+                                     {"setThenRemoved", num(value).get()},
+                                     {"removedThenSet", num(value).get()},
+                                     {"new", num(value).get()},
+                                     {"absentRemoved", num(value).get()},
+                                     {"untouched", num(value).get()}})
+                                   .get());
+    };
+    const auto expectMine = [&](CFDictionaryRef values, int untouched) {
+        const auto value = [&](const char* key) {
+            return CFDictionaryGetValue(values, str(key).get());
+        };
+        for (const char* key : {"set", "removedThenSet", "new"}) {
+            EXPECT_TRUE(CFEqual(value(key), num(10).get())) << key;
+        }
+        for (const char* key : {"removed", "setThenRemoved", "absentRemoved"}) {
+            EXPECT_FALSE(HasKey(values, key)) << key;
+        }
+        EXPECT_TRUE(CFEqual(value("untouched"), num(untouched).get()));
+    };
+    outside(2);
+    CatchUp();
+    outside(3);
+    CatchUp();
+    expectMine(All().get(), 3);
+    outside(4);
+    ASSERT_TRUE(mDomain.Sync());
+    expectMine(ReadPlistFile(File()).get(), 4);
+    expectMine(All().get(), 4);
 }
 
 TEST_F(CatchUpTest, ARefusedScopeCountsNothing) {
