@@ -36,8 +36,17 @@ cf::Owned<CFDictionaryRef> ImmutableDictionary(std::vector<cf::Owned<CFStringRef
         keyRefs.push_back(keys[i].release());
         valueRefs.push_back(values[i].release());
     }
-    return cf::Owned<CFDictionaryRef>(_CFDictionaryCreateAdopting(
+    cf::Owned<CFDictionaryRef> dictionary(_CFDictionaryCreateAdopting(
         keyRefs.data(), valueRefs.data(), static_cast<CFIndex>(keyRefs.size()), false));
+    // What it did not take over (a repeated key, a value a later one replaced) is still ours.
+    for (const std::vector<const void*>* refs : {&keyRefs, &valueRefs}) {
+        for (const void* left : *refs) {
+            if (left != nullptr) {
+                CFRelease(left);
+            }
+        }
+    }
+    return dictionary;
 }
 
 struct KeysAndValues {
@@ -60,11 +69,13 @@ DomainSnapshot::DomainSnapshot(std::shared_ptr<DomainSnapshot> before,
                                cf::Owned<CFDictionaryRef> values,
                                std::vector<cf::Owned<CFStringRef>> removed)
     : mBefore(std::move(before)), mValues(std::move(values)) {
-    const cf::Owned<CFMutableDictionaryRef> gone = NewDictionary();
-    for (const auto& key : removed) {
-        CFDictionarySetValue(gone.get(), key.get(), kCFBooleanTrue);
+    // Made at once: an undone paste removes hundreds of thousands of keys.
+    std::vector<cf::Owned<CFTypeRef>> marks;
+    marks.reserve(removed.size());
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+        marks.push_back(cf::Owned<CFTypeRef>::retain(kCFBooleanTrue));
     }
-    mRemoved = cf::Owned<CFDictionaryRef>(CFDictionaryCreateCopy(nullptr, gone.get()));
+    mRemoved = ImmutableDictionary(std::move(removed), std::move(marks));
 }
 
 DomainSnapshot::~DomainSnapshot() {

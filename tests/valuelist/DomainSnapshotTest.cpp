@@ -2,6 +2,7 @@
 #include "PrefsRootTestSupport.h"
 
 #include "corefoundation/PlatformStrings.h"
+#include "platform/cf/CFBoolean.h"
 #include "platform/cf/CFDictionary.h"
 #include "platform/cf/CFPropertyList.h"
 #include "platform/cf/CFString.h"
@@ -135,6 +136,30 @@ TEST_F(DomainSnapshotTest, ALongHistoryIsFreedWithoutDeepRecursion) {
     EXPECT_TRUE(Pictures(*last, *root));
     maker.Forget();
     last.reset();
+}
+
+TEST_F(DomainSnapshotTest, KeysGivenTwiceAreHeldOnceAndReleasedWithThePicture) {
+    const cf::Owned<CFStringRef> kept(
+        CFStringCreateWithCString(nullptr, "kept", kCFStringEncodingUTF8));
+    const cf::Owned<CFStringRef> gone(
+        CFStringCreateWithCString(nullptr, "gone", kCFStringEncodingUTF8));
+    const CFIndex keptBefore = CFGetRetainCount(kept.get());
+    const CFIndex goneBefore = CFGetRetainCount(gone.get());
+    {
+        CFTypeRef keys[] = {kept.get()};
+        CFTypeRef values[] = {kCFBooleanFalse};
+        const cf::Owned<CFDictionaryRef> changed(
+            CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                               &kCFTypeDictionaryValueCallBacks));
+        std::vector<cf::Owned<CFStringRef>> removed;
+        removed.push_back(cf::Owned<CFStringRef>::retain(gone.get()));
+        removed.push_back(cf::Owned<CFStringRef>::retain(gone.get()));
+        const DomainSnapshot picture(nullptr, changed, std::move(removed));
+        EXPECT_EQ(CFDictionaryGetCount(picture.Entries().get()), 1);
+        EXPECT_EQ(CFGetRetainCount(gone.get()), goneBefore + 1) << "held once";
+    }
+    EXPECT_EQ(CFGetRetainCount(kept.get()), keptBefore);
+    EXPECT_EQ(CFGetRetainCount(gone.get()), goneBefore) << "nothing left behind";
 }
 
 } // namespace
