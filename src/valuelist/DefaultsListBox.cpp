@@ -166,7 +166,7 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
         RestoreState(true);
     }
     framework::OperationStep();
-    Sort();
+    SortBuiltRows();
     if (mOwner != nullptr) {
         mOwner->RowsChanged();
     }

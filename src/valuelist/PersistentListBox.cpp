@@ -74,7 +74,7 @@ bool PersistentListBox::SortRestorePending() const {
 }
 
 bool PersistentListBox::Event_SortColumn(std::int64_t) {
-    SaveState();
+    mState->SaveState(Hierarchical() && !mSortingBuiltRows);
     if (!mSortRestoreTimer) {
         mSortRestoreTimer =
             std::make_unique<framework::Timer>([this] { restoreListStateAfterSort(); });
@@ -84,6 +84,15 @@ bool PersistentListBox::Event_SortColumn(std::int64_t) {
     mSortRestoreTimer->Reset();
     mSortRestoreTimer->SetMode(framework::Timer::Mode::Single);
     return false;
+}
+
+void PersistentListBox::SortBuiltRows() {
+    mSortingBuiltRows = true;
+    const struct Lower {
+        bool& flag;
+        ~Lower() { flag = false; }
+    } lower{mSortingBuiltRows};
+    Sort();
 }
 
 void PersistentListBox::restoreListStateAfterSort() {

@@ -50,6 +50,11 @@ protected:
 
     // Saves the state and arms the restore that follows the sort; the sort goes on.
     bool Event_SortColumn(std::int64_t column) final;
+    // Sorts rows that were just made and expanded as they are to stay: a sort moves rows with
+    // their children and keeps every expansion, so the restore that follows brings back the
+    // selection and the scroll position only, without recording the identity of each expanded
+    // row (a walk over every row of a large list).
+    void SortBuiltRows();
     // Stops the restore after a sort: nothing of it runs once the list has closed.
     void PrepareClose() override;
 
@@ -60,4 +65,5 @@ private:
     std::shared_ptr<StatefulList> mStateList;
     std::unique_ptr<ListBoxState> mState;
     std::unique_ptr<framework::Timer> mSortRestoreTimer;
+    bool mSortingBuiltRows = false;
 };

@@ -316,6 +316,29 @@ TEST_F(DefaultsListBoxTest, ARebuildKeepsTheScrollPositionAndTheSortColumn) {
     EXPECT_EQ(list->Cell(299, 1), "String");
 }
 
+// The rebuild's rows come in key order; sorted by type they move, with the rows below them.
+TEST_F(DefaultsListBoxTest, ARebuildSortedByAnotherColumnKeepsNestedExpansionAndSelection) {
+    Open({{"a", Dict({{"inner", Dict({{"x", Num(1)}})}})},
+          {"b", Str("text")},
+          {"c", Arr({Dict({{"y", Str("deep")}})})},
+          {"d", Num(4)}});
+    list->PressHeader(1);
+    Settle();
+    list->SetExpanded(RowOf("a"), true);
+    list->SetExpanded(RowOf("a\tinner"), true);
+    list->SetExpanded(RowOf("c"), true);
+    list->SetExpanded(RowOf("c\t0"), true);
+    list->SetSelected(RowOf("a\tinner\tx"), true);
+    list->SetSelected(RowOf("c\t0\ty"), true);
+    list->Rebuild("");
+    Settle();
+    EXPECT_EQ(list->Cell(0, 1), "Array") << "still sorted by type";
+    for (const char* path : {"a", "a\tinner", "c", "c\t0"}) {
+        EXPECT_TRUE(list->Expanded(RowOf(path))) << path;
+    }
+    EXPECT_EQ(SelectedKeys(), (Lines{"c\t0\ty", "a\tinner\tx"}));
+}
+
 TEST_F(DefaultsListBoxTest, TheRestorationAfterTheSortSelectsTheRowAnInsertionAskedFor) {
     Open({{"a", Num(1)}, {"b", Str("text")}});
     list->SelectAfterStateRestoration({"b"}, true);
