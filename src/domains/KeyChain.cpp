@@ -23,21 +23,6 @@ cf::Owned<CFStringRef> KeyString(const std::string& key) {
         CoreFoundation::detail::CreatePlatformString(key, kCFStringEncodingUTF8));
 }
 
-CFTypeRef Step(CFTypeRef container, const PathKey& key) {
-    if (const auto* text = std::get_if<std::string>(&key)) {
-        return IsDictionary(container)
-                   ? CFDictionaryGetValue(static_cast<CFDictionaryRef>(container),
-                                          KeyString(*text).get())
-                   : nullptr;
-    }
-    const std::int64_t index = std::get<std::int64_t>(key);
-    if (!IsArray(container) || index < 0 ||
-        index >= CFArrayGetCount(static_cast<CFArrayRef>(container))) {
-        return nullptr;
-    }
-    return CFArrayGetValueAtIndex(static_cast<CFArrayRef>(container), static_cast<CFIndex>(index));
-}
-
 // Depth first below value, whose chain is chain; true once the container is found.
 bool Find(CFTypeRef value, CFTypeRef container, KeyChain& chain) {
     if (value == container) {
@@ -74,12 +59,63 @@ bool Find(CFTypeRef value, CFTypeRef container, KeyChain& chain) {
 
 } // namespace
 
-CFTypeRef ValueAtChain(CFTypeRef root, const KeyChain& chain, std::size_t count) {
-    CFTypeRef value = root;
-    for (std::size_t i = 0; i < count && value != nullptr; ++i) {
-        value = Step(value, chain[i]);
+CFTypeRef ValueOfKey(CFTypeRef container, const PathKey& key) {
+    if (const auto* text = std::get_if<std::string>(&key)) {
+        if (!IsDictionary(container)) {
+            return nullptr;
+        }
+        const auto dictionary = static_cast<CFDictionaryRef>(container);
+        // An ASCII key is found by its text, without a string made for it.
+        if (CoreFoundation::detail::IsAsciiText(*text)) {
+            const void* value = nullptr;
+            _CFDictionaryGetKeyAndValueOfASCII(dictionary, text->data(),
+                                               static_cast<CFIndex>(text->size()), nullptr, &value);
+            return value;
+        }
+        return CFDictionaryGetValue(dictionary, KeyString(*text).get());
+    }
+    const std::int64_t index = std::get<std::int64_t>(key);
+    if (!IsArray(container) || index < 0 ||
+        index >= CFArrayGetCount(static_cast<CFArrayRef>(container))) {
+        return nullptr;
+    }
+    return CFArrayGetValueAtIndex(static_cast<CFArrayRef>(container), static_cast<CFIndex>(index));
+}
+
+void PrefetchValueOfKey(CFTypeRef container, const PathKey& key, bool entry) {
+    const auto* text = std::get_if<std::string>(&key);
+    if (text != nullptr && IsDictionary(container)) {
+        _CFDictionaryPrefetchASCII(static_cast<CFDictionaryRef>(container), text->data(),
+                                   static_cast<CFIndex>(text->size()), entry);
+    }
+}
+
+CFTypeRef ValueBelow(CFTypeRef value, const KeyChain& chain, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && value != nullptr; ++i) {
+        value = ValueOfKey(value, chain[i]);
     }
     return value;
+}
+
+CFTypeRef ValueAtChain(CFTypeRef root, const KeyChain& chain, std::size_t count) {
+    return ValueBelow(root, chain, 0, count);
+}
+
+CFTypeRef ContainerFinder::ContainerOf(CFTypeRef top, const KeyChain& chain, std::size_t from) {
+    const std::size_t last = chain.empty() ? 0 : chain.size() - 1;
+    const auto sameKeys = [&] {
+        const auto start = static_cast<std::ptrdiff_t>(from);
+        const auto end = static_cast<std::ptrdiff_t>(last);
+        return mChain->size() == chain.size() &&
+               std::equal(chain.begin() + start, chain.begin() + end, mChain->begin() + start);
+    };
+    if (mChain == nullptr || top != mTop || from != mFrom || from > last || !sameKeys()) {
+        mTop = top;
+        mChain = &chain;
+        mFrom = from;
+        mContainer = ValueBelow(top, chain, from, last);
+    }
+    return mContainer;
 }
 
 KeyChain ChainOfContainer(CFTypeRef root, const std::string& rootKey, CFTypeRef container) {

@@ -204,8 +204,9 @@ void PrefsRoot::PutBack(const std::vector<PlacedValue>& values) {
     // Every container first, so that a place that leads nowhere writes nothing at all.
     std::vector<CFTypeRef> containers;
     containers.reserve(values.size());
+    ContainerFinder finder;
     for (const PlacedValue& each : values) {
-        const CFTypeRef container = ValueAtChain(Reference(), each.place, each.place.size() - 1);
+        const CFTypeRef container = finder.ContainerOf(Reference(), each.place, 0);
         const bool byIndex = std::holds_alternative<std::int64_t>(each.place.back());
         const CFTypeID kind = byIndex ? CFArrayGetTypeID() : CFDictionaryGetTypeID();
         if (container == nullptr || CFGetTypeID(container) != kind || !_CFIsMutable(container) ||

@@ -307,7 +307,9 @@ private:
     bool shownDespiteFilter(const RowIdentity& parent, const std::string& key) const;
     // A renamed entry that ShowDespiteFilter keeps, or one inside it, stays kept.
     void renameShownDespiteFilter(const RowIdentity& before, const RowIdentity& after);
-    void addItemsOfDictToList(CFTypeRef dict, bool expand, const RowIdentity& parent,
+    // Adds the rows of a dictionary's entries in the order of their keys; answers whether each
+    // row shows its whole key, so that the key column sorts them in that order.
+    bool addItemsOfDictToList(CFTypeRef dict, bool expand, const RowIdentity& parent,
                               bool parentMatched);
     void addItemsOfArrayToList(CFTypeRef array, bool expand, const RowIdentity& parent,
                                bool parentMatched);

@@ -43,16 +43,23 @@ public:
     explicit KeyIndex(std::size_t count) : mSlots(std::bit_ceil(count * 2 + 2)) {
         mKeys.reserve(count);
     }
-    // Adds a key that is not in the index yet, with the place it answers for it.
-    void Add(std::string_view key, std::size_t place) {
-        const std::uint64_t hash = Hash(key);
-        std::size_t at = hash & (mSlots.size() - 1);
-        while (mSlots[at].entry != 0) {
-            at = (at + 1) & (mSlots.size() - 1);
+    // Adds keys[i] for each i where take(i) holds, none in the index yet, each answering for
+    // its i. The table is far larger than the cache: each key's slot is fetched a few keys ahead.
+    template <class Take> void AddAll(const std::vector<std::string>& keys, Take&& take) {
+        std::vector<std::uint64_t> hashes;
+        hashes.reserve(keys.size());
+        for (const std::string& key : keys) {
+            hashes.push_back(Hash(key));
         }
-        mKeys.push_back({key, place});
-        mSlots[at] = {static_cast<std::uint32_t>(hash >> 32),
-                      static_cast<std::uint32_t>(mKeys.size())};
+        constexpr std::size_t kAhead = 2 * framework::kFetchAhead;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i + kAhead < keys.size()) {
+                __builtin_prefetch(&mSlots[hashes[i + kAhead] & (mSlots.size() - 1)], 1);
+            }
+            if (take(i)) {
+                add(keys[i], i, hashes[i]);
+            }
+        }
     }
     // The place added with key, or kNone.
     std::size_t Find(std::string_view key) const {
@@ -80,6 +87,16 @@ public:
     }
 
 private:
+    void add(std::string_view key, std::size_t place, std::uint64_t hash) {
+        std::size_t at = hash & (mSlots.size() - 1);
+        while (mSlots[at].entry != 0) {
+            at = (at + 1) & (mSlots.size() - 1);
+        }
+        mKeys.push_back({key, place});
+        mSlots[at] = {static_cast<std::uint32_t>(hash >> 32),
+                      static_cast<std::uint32_t>(mKeys.size())};
+    }
+
     struct Slot {
         std::uint32_t check = 0; // the hash's high half
         std::uint32_t entry = 0; // 1 + the key's entry; 0 for an empty slot
@@ -347,13 +364,7 @@ DefaultsListBox::topLevelRowsOf(const std::vector<std::string>& keys) {
     }
     // The keys not found yet, each with where it stands among all.
     KeyIndex index(keys.size());
-    std::size_t i = 0;
-    for (const std::string& key : keys) {
-        if (rows[i] == nullptr) {
-            index.Add(key, i);
-        }
-        ++i;
-    }
+    index.AddAll(keys, [&](std::size_t i) { return rows[i] == nullptr; });
     // A dictionary's keys are unique: once each key has its row, no other row is looked at.
     // Rows, their keys and the index lie all over memory: each row's way to its key is fetched
     // a few rows ahead, one step at a time.

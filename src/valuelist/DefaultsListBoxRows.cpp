@@ -271,7 +271,7 @@ void DefaultsListBox::addTopLevelRows(bool expand) {
     }
 }
 
-void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const RowIdentity& parent,
+bool DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const RowIdentity& parent,
                                            bool parentMatched) {
     const auto dictionary = static_cast<CFDictionaryRef>(dict);
     const auto count = static_cast<std::size_t>(CFDictionaryGetCount(dictionary));
@@ -296,9 +296,14 @@ void DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const Ro
             shownKeys.push_back(keys[i]);
         }
     }
+    // A key cut short in its row sorts by what it shows.
+    bool keysWhole = true;
     for (const std::uint32_t i : KeyOrder(shownKeys)) {
         addRow(shown[i].item, shown[i].expand);
+        const KeyView key(shownKeys[i]);
+        keysWhole = keysWhole && framework::ShownPrefix(key.View()) == key.View().size();
     }
+    return keysWhole;
 }
 
 void DefaultsListBox::addRow(framework::ListboxItem item, bool expand,
@@ -429,7 +434,10 @@ void DefaultsListBox::expandRow(std::int64_t row) {
     IdentityOf(folder, identity);
     const bool matched = (folder.itemFlags & kMatched) != 0;
     if (value != nullptr && IsDictionary(value)) {
-        addItemsOfDictToList(value, optionHeld, identity, matched);
+        // In the order of their keys, as the key column sorts them.
+        if (addItemsOfDictToList(value, optionHeld, identity, matched)) {
+            ChildrenAddedInOrderOf(0);
+        }
     } else if (value != nullptr && IsArray(value)) {
         addItemsOfArrayToList(value, optionHeld, identity, matched);
     } else {

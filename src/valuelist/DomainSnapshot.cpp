@@ -140,7 +140,7 @@ CFTypeRef DomainSnapshot::ValueAt(const KeyChain& place) const {
     }
     const cf::Owned<CFStringRef> key(
         CoreFoundation::detail::CreatePlatformString(*rootKey, kCFStringEncodingUTF8));
-    return valueAt(key.get(), place);
+    return ValueBelow(topAt(key.get()), place, 1, place.size());
 }
 
 std::vector<CFTypeRef> DomainSnapshot::ValuesAt(const std::vector<KeyChain>& places) const {
@@ -161,29 +161,61 @@ DomainSnapshot::PlacedValuesAt(const std::vector<KeyChain>& places) const {
         rootKeys[i] = places[i].empty() ? nullptr : std::get_if<std::string>(&places[i].front());
         placed.push_back({places[i], nullptr});
     }
-    // Most keys are found in this picture's own entries, or among the keys that went here.
+    // Places in one top-level entry, one after another (a paste of many entries into one
+    // dictionary), share that entry's value.
+    const auto sameRootAsBefore = [&](std::size_t i) {
+        return i > 0 && rootKeys[i] != nullptr && rootKeys[i - 1] != nullptr &&
+               *rootKeys[i] == *rootKeys[i - 1];
+    };
+    // The top-level values first: most keys are found in this picture's own entries, or among the
+    // keys that went here.
+    std::vector<CFTypeRef> tops(places.size(), nullptr);
     framework::ForEachFetchingAhead(
         places.size(),
         [&](std::size_t i, bool entry) {
-            if (rootKeys[i] != nullptr) {
+            if (rootKeys[i] != nullptr && !sameRootAsBefore(i)) {
                 CoreFoundation::detail::PrefetchKeyOfText(mValues.get(), *rootKeys[i], entry);
                 CoreFoundation::detail::PrefetchKeyOfText(mRemoved.get(), *rootKeys[i], entry);
             }
         },
         [&](std::size_t i) {
-            if (rootKeys[i] != nullptr) {
-                placed[i].value = valueAtText(*rootKeys[i], places[i], placed[i].key);
+            if (sameRootAsBefore(i)) {
+                tops[i] = tops[i - 1];
+                placed[i].key = placed[i - 1].key;
+            } else if (rootKeys[i] != nullptr) {
+                tops[i] = topAtText(*rootKeys[i], placed[i].key);
+            }
+        });
+    // Then each value below its top-level value, its container's look fetched a few places ahead.
+    std::vector<CFTypeRef> containers(places.size(), nullptr);
+    ContainerFinder finder;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (tops[i] != nullptr && places[i].size() > 1) {
+            containers[i] = finder.ContainerOf(tops[i], places[i], 1);
+        } else {
+            placed[i].value = tops[i];
+        }
+    }
+    framework::ForEachFetchingAhead(
+        places.size(),
+        [&](std::size_t i, bool entry) {
+            if (containers[i] != nullptr) {
+                PrefetchValueOfKey(containers[i], places[i].back(), entry);
+            }
+        },
+        [&](std::size_t i) {
+            if (containers[i] != nullptr) {
+                placed[i].value = ValueOfKey(containers[i], places[i].back());
             }
         });
     return placed;
 }
 
-CFTypeRef DomainSnapshot::valueAtText(const std::string& rootKey, const KeyChain& place,
-                                      CFStringRef& key) const {
+CFTypeRef DomainSnapshot::topAtText(const std::string& rootKey, CFStringRef& key) const {
     if (!CoreFoundation::detail::IsAsciiText(rootKey)) {
         const cf::Owned<CFStringRef> made(
             CoreFoundation::detail::CreatePlatformString(rootKey, kCFStringEncodingUTF8));
-        return made ? valueAt(made.get(), place) : nullptr;
+        return made ? topAt(made.get()) : nullptr;
     }
     const auto length = static_cast<CFIndex>(rootKey.size());
     for (const DomainSnapshot* picture = this; picture != nullptr;
@@ -193,8 +225,7 @@ CFTypeRef DomainSnapshot::valueAtText(const std::string& rootKey, const KeyChain
         if (_CFDictionaryGetKeyAndValueOfASCII(picture->mValues.get(), rootKey.data(), length, &own,
                                                &value)) {
             key = static_cast<CFStringRef>(own);
-            const KeyChain below(place.begin() + 1, place.end());
-            return ValueAtChain(value, below);
+            return value;
         }
         if (_CFDictionaryGetKeyAndValueOfASCII(picture->mRemoved.get(), rootKey.data(), length,
                                                &own, nullptr)) {
@@ -205,12 +236,11 @@ CFTypeRef DomainSnapshot::valueAtText(const std::string& rootKey, const KeyChain
     return nullptr;
 }
 
-CFTypeRef DomainSnapshot::valueAt(CFStringRef key, const KeyChain& place) const {
+CFTypeRef DomainSnapshot::topAt(CFStringRef key) const {
     for (const DomainSnapshot* picture = this; picture != nullptr;
          picture = picture->mBefore.get()) {
         if (const void* value = CFDictionaryGetValue(picture->mValues.get(), key)) {
-            const KeyChain below(place.begin() + 1, place.end());
-            return ValueAtChain(value, below);
+            return value;
         }
         if (CFDictionaryContainsKey(picture->mRemoved.get(), key)) {
             return nullptr;
@@ -244,10 +274,11 @@ void SnapshotMaker::Forget() {
 
 std::string SnapshotMaker::Refusal(const PrefsRoot& root, const StepKeys& step) const {
     const CFTypeRef domain = root.Reference();
+    ContainerFinder finder;
     for (const KeyChain& place : step.Places()) {
         // The place's container must be there, of the kind its last key needs.
         const std::size_t last = place.size() - 1;
-        const CFTypeRef container = ValueAtChain(domain, place, last);
+        const CFTypeRef container = finder.ContainerOf(domain, place, 0);
         const bool byIndex = std::holds_alternative<std::int64_t>(place[last]);
         const bool leads = container != nullptr &&
                            (byIndex ? CFGetTypeID(container) == CFArrayGetTypeID() &&

@@ -52,12 +52,12 @@ public:
     std::int64_t OwnCount() const;
 
 private:
-    // ValueAt, the place's top-level key made.
-    CFTypeRef valueAt(CFStringRef key, const KeyChain& place) const;
-    // ValueAt, the place's top-level key found by its text; sets key to the picture's string of
-    // it where a picture speaks of it.
-    CFTypeRef valueAtText(const std::string& rootKey, const KeyChain& place,
-                          CFStringRef& key) const;
+    // The value of a top-level key in the newest picture that speaks of it; nullptr where that
+    // one says it went, or none speaks of it.
+    CFTypeRef topAt(CFStringRef key) const;
+    // The same, the key found by its text; sets key to the picture's string of it where a
+    // picture speaks of it.
+    CFTypeRef topAtText(const std::string& rootKey, CFStringRef& key) const;
 
     std::shared_ptr<DomainSnapshot> mBefore;
     cf::Owned<CFDictionaryRef> mValues;

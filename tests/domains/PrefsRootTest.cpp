@@ -518,6 +518,48 @@ TEST_F(PrefsRootTest, PutBackWritesTheGivenEntriesAndLeavesEveryOther) {
     EXPECT_TRUE(root->Dirty());
 }
 
+// Places in nested containers, in runs of one container and out of them, are put back each into
+// its own; a place whose container is not there stops everything before anything is written.
+TEST_F(PrefsRootTest, PutBackReachesEachPlaceInItsOwnContainer) {
+    Seed(Domain(), {{"D", Dict({{"a", Num(1)}, {"sub", Dict({{"x", Num(2)}})}})},
+                    {"E", Dict({{"a", Num(3)}})},
+                    {"L", Arr({Num(4), Num(5)})}});
+    const auto root = Load(Domain());
+    root->TakeChanges();
+    const auto one = Str("one");
+    const auto two = Str("two");
+    const auto three = Str("three");
+    const std::vector<PrefsRoot::PlacedValue> places = {
+        {KeyChain{"D", "a"}, one->Reference()},
+        {KeyChain{"D", "b"}, two->Reference()},
+        {KeyChain{"D", "sub", "x"}, nullptr},
+        {KeyChain{"E", "a"}, two->Reference()},
+        {KeyChain{"D", "c"}, three->Reference()},
+        {KeyChain{"L", std::int64_t{1}}, one->Reference()},
+        {KeyChain{"D", "sub", "y"}, three->Reference()},
+    };
+    store->Clear();
+    std::vector<PrefsRoot::PlacedValue> leadingNowhere = places;
+    leadingNowhere.push_back({KeyChain{"D", "missing", "z"}, one->Reference()});
+    EXPECT_THROW(root->PutBack(leadingNowhere), framework::NilObjectException);
+    EXPECT_TRUE(store->calls.empty());
+    EXPECT_TRUE(root->Equals(Dict({{"D", Dict({{"a", Num(1)}, {"sub", Dict({{"x", Num(2)}})}})},
+                                   {"E", Dict({{"a", Num(3)}})},
+                                   {"L", Arr({Num(4), Num(5)})}})));
+
+    root->PutBack(places);
+    const auto expected = Dict({{"D", Dict({{"a", Str("one")},
+                                            {"b", Str("two")},
+                                            {"c", Str("three")},
+                                            {"sub", Dict({{"y", Str("three")}})}})},
+                                {"E", Dict({{"a", Str("two")}})},
+                                {"L", Arr({Num(4), Str("one")})}});
+    EXPECT_TRUE(root->Equals(expected));
+    for (const char* key : {"D", "E", "L"}) {
+        EXPECT_TRUE(Stored(Domain(), key)->Equals(At<CoreFoundation::CFType>(*root, key))) << key;
+    }
+}
+
 TEST_F(PrefsRootTest, CloseEmptiesMemoryOnly) {
     Seed(Domain(), {{"A", Str("a")}});
     const auto root = Load(Domain());

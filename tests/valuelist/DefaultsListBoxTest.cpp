@@ -139,6 +139,40 @@ TEST_F(DefaultsListBoxTest, KeysSortedByTheirColumnSortByWhatTheirRowsShow) {
     }
 }
 
+// The same for the entries of a dictionary as it is expanded, in either direction, and whole keys
+// that differ by case only stand in their exact order.
+TEST_F(DefaultsListBoxTest, EntriesOfAnExpandedDictionarySortByWhatTheirRowsShow) {
+    Open({{"d", Dict({{"a\nz", Num(1)}, {"a b", Num(2)}, {"A", Num(3)}})},
+          {"e", Dict({{"b", Num(1)}, {"B", Num(2)}, {"a", Num(3)}})},
+          {"f", Dict({{"b", Num(1)}, {"c", Num(2)}, {"a", Num(3)}})}});
+    list->SetSortedColumn(0);
+    const std::string cut = framework::ShownLine("a\nz");
+    struct Case {
+        int direction;
+        const char* dictionary;
+        Lines entries;
+    };
+    const Case cases[] = {{1, "d", {"A", "a b", cut}},
+                          {-1, "d", {cut, "a b", "A"}},
+                          {1, "e", {"a", "B", "b"}},
+                          {1, "f", {"a", "b", "c"}},
+                          {-1, "f", {"c", "b", "a"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dictionary) + " " + std::to_string(c.direction));
+        for (const char* each : {"d", "e", "f"}) {
+            list->SetExpanded(RowOf(each), false);
+        }
+        list->SetColumnSortDirection(0, c.direction);
+        list->Rebuild("");
+        Settle();
+        list->SetExpanded(RowOf(c.dictionary), true);
+        const std::int64_t at = RowOf(c.dictionary);
+        ASSERT_EQ(list->ListCount(), 6);
+        EXPECT_EQ((Lines{list->Cell(at + 1, 0), list->Cell(at + 2, 0), list->Cell(at + 3, 0)}),
+                  c.entries);
+    }
+}
+
 TEST_F(DefaultsListBoxTest, ElevenElementsAreLabelledItem00ToItem10) {
     std::initializer_list<CFTypePtr> none{};
     auto array = Arr(none);

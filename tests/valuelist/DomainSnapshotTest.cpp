@@ -200,6 +200,64 @@ TEST_F(DomainSnapshotTest, ManyPlacesAreLookedUpAsEachOneAlone) {
     EXPECT_NE(second->ValuesAt(places)[2], nullptr) << "k1 stays";
 }
 
+// Places below the top level, in runs of one container and out of them, each lead where a walk
+// of the whole picture from its top leads: a run broken and resumed, a container replaced or gone
+// in the newer picture, keys missing, of the wrong kind or not ASCII.
+TEST_F(DomainSnapshotTest, PlacesInManyContainersLeadWhereTheWholePictureLeads) {
+    const std::string accented = "caf\xC3\xA9";
+    Seed(Domain(), {{"d", Dict({{"k0", Num(0)},
+                                {"k1", Num(1)},
+                                {"k2", Num(2)},
+                                {accented, Str("c")},
+                                {"sub", Dict({{"x", Str("x")}, {"y", Str("y")}})}})},
+                    {"e", Dict({{"k0", Str("e0")}, {"k1", Str("e1")}})},
+                    {"a", Arr({Num(10), Dict({{"k0", Num(11)}})})},
+                    {"leaf", Str("l")}});
+    const auto root = Load(Domain());
+    SnapshotMaker maker;
+    const auto first = maker.Take(*root);
+    root->SetCFValue(Str("e"), Dict({{"k0", Str("new e0")}}));
+    root->Remove(Str("leaf"));
+    const auto second = maker.Take(*root);
+
+    const std::vector<KeyChain> places = {KeyChain{"d", "k0"},
+                                          KeyChain{"d", "k1"},
+                                          KeyChain{"d", "sub", "x"},
+                                          KeyChain{"d", "sub", "y"},
+                                          KeyChain{"d", "sub", "z"},
+                                          KeyChain{"e", "k0"},
+                                          KeyChain{"e", "k1"},
+                                          KeyChain{"d", "k2"},
+                                          KeyChain{"d", accented},
+                                          KeyChain{"d", "missing"},
+                                          KeyChain{"d", std::int64_t{0}},
+                                          KeyChain{"a", std::int64_t{1}},
+                                          KeyChain{"a", std::int64_t{1}, "k0"},
+                                          KeyChain{"a", std::int64_t{5}},
+                                          KeyChain{"a", "k0"},
+                                          KeyChain{"leaf", "k0"},
+                                          KeyChain{"leaf"},
+                                          KeyChain{"gone", "k0"},
+                                          KeyChain{"d", "k0"},
+                                          KeyChain{"d", "sub"}};
+    for (const auto& picture : {first, second}) {
+        const cf::Owned<CFMutableDictionaryRef> whole = picture->Entries();
+        const std::vector<CFTypeRef> values = picture->ValuesAt(places);
+        ASSERT_EQ(values.size(), places.size());
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const CFTypeRef expected = ValueAtChain(whole.get(), places[i]);
+            // The pictures hold equal values, shared or frozen copies alike.
+            EXPECT_TRUE(values[i] == expected || (values[i] != nullptr && expected != nullptr &&
+                                                  _CFPropertyListEqualExactly(values[i], expected)))
+                << ChainText(places[i]);
+            EXPECT_EQ(values[i] == nullptr, expected == nullptr) << ChainText(places[i]);
+        }
+    }
+    EXPECT_EQ(second->ValuesAt(places)[6], nullptr) << "e's k1 went with the old e";
+    EXPECT_EQ(second->ValuesAt(places)[16], nullptr) << "leaf went";
+    EXPECT_NE(first->ValuesAt(places)[8], nullptr) << "a key that is not ASCII";
+}
+
 // Placed values come with the top-level key's string as the picture holds it, for a key that
 // stays and one that went alike, and a key whose text is not ASCII is found all the same.
 TEST_F(DomainSnapshotTest, PlacedValuesNameTheirKeysAsThePictureHoldsThem) {

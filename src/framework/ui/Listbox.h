@@ -245,6 +245,10 @@ protected:
                                  std::int64_t y);
     virtual void Event_DoubleClick();
     virtual void Event_ExpandRow(std::int64_t row);
+    // Inside Event_ExpandRow, once its children are added: they stand in the ascending order of
+    // the column's texts already (ignoring case, rows of equal texts as the source orders them),
+    // so the expansion puts them in that order without comparing them again.
+    void ChildrenAddedInOrderOf(std::size_t column) { mExpansionInOrderOf = column; }
     virtual void Event_CollapseRow(std::int64_t row);
     virtual void Event_CellAction(std::int64_t row, std::int64_t column);
     virtual void Event_CellGotFocus(std::int64_t row, std::int64_t column);
@@ -301,8 +305,9 @@ private:
     void SortRows();
     // The order of the sorted column; the owner is told of rows by flatIndex.
     ListboxOrder SortOrder(std::function<std::int64_t(const ListboxRow&)> flatIndex);
-    // Puts the children of an expanded row (at index) where the sort column puts them.
-    void OrderChildren(ListboxRow& row, std::int64_t index);
+    // Puts the children of an expanded row (at index) where the sort column puts them; added
+    // in the order of the column inOrderOf, they stand where an ascending sort by it puts them.
+    void OrderChildren(ListboxRow& row, std::int64_t index, std::optional<std::size_t> inOrderOf);
     void UpdateSortIndicator();
     void ApplyColumnWidths();
     void AbandonEdit();
@@ -333,6 +338,8 @@ private:
     std::vector<int> mSortDirections{0};
     std::vector<int> mFirstSortDirections{SortAscending};
     std::int64_t mSortedColumn = -1;
+    // What the owner said of the children of the expansion in progress (ChildrenAddedInOrderOf).
+    std::optional<std::size_t> mExpansionInOrderOf;
     int mSelectionType = SelectionMultiple;
     bool mHierarchical = false;
     bool mOpened = false;

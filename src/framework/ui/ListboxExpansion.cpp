@@ -41,6 +41,8 @@ void Listbox::Expand(ListboxRow& row, std::int64_t index) {
         mModel->Publish();
         ShowExpanded(row, true);
     };
+    // An expansion inside this one (a child added expanded) says what it says of its own rows.
+    mExpansionInOrderOf.reset();
     try {
         Event_ExpandRow(index);
         mRows.EndExpansion();
@@ -49,8 +51,9 @@ void Listbox::Expand(ListboxRow& row, std::int64_t index) {
         show();
         throw;
     }
+    const std::optional<std::size_t> inOrderOf = std::exchange(mExpansionInOrderOf, std::nullopt);
     try {
-        OrderChildren(row, index);
+        OrderChildren(row, index, inOrderOf);
     } catch (...) {
         show();
         throw;
@@ -58,8 +61,13 @@ void Listbox::Expand(ListboxRow& row, std::int64_t index) {
     show();
 }
 
-void Listbox::OrderChildren(ListboxRow& row, std::int64_t index) {
+void Listbox::OrderChildren(ListboxRow& row, std::int64_t index,
+                            std::optional<std::size_t> inOrderOf) {
     if (mSortedColumn < 0 || mSortedColumn >= ColumnCount() || row.children.size() < 2) {
+        return;
+    }
+    const auto column = static_cast<std::size_t>(mSortedColumn);
+    if (inOrderOf == column && mSortDirections[column] >= 0) {
         return;
     }
     // The children's flat indexes, by place, for the owner's answer: the flat table is not
