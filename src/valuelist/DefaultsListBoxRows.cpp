@@ -288,20 +288,20 @@ bool DefaultsListBox::addItemsOfDictToList(CFTypeRef dict, bool expand, const Ro
     const std::size_t expected = mFilter.Active() && !parentMatched ? 0 : count;
     shown.reserve(expected);
     shownKeys.reserve(expected);
-    for (std::size_t i = 0; i < count; ++i) {
-        Shown entry{{}, expand};
-        if (entryRow(KeyView(keys[i]).View(), keys[i], -1, parent, values[i], entry.expand,
-                     parentMatched, entry.item)) {
-            shown.push_back(entry);
-            shownKeys.push_back(keys[i]);
-        }
-    }
     // A key cut short in its row sorts by what it shows.
     bool keysWhole = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        Shown entry{{}, expand};
+        const KeyView key(keys[i]);
+        if (entryRow(key.View(), keys[i], -1, parent, values[i], entry.expand, parentMatched,
+                     entry.item)) {
+            shown.push_back(entry);
+            shownKeys.push_back(keys[i]);
+            keysWhole = keysWhole && framework::ShownPrefix(key.View()) == key.View().size();
+        }
+    }
     for (const std::uint32_t i : KeyOrder(shownKeys)) {
         addRow(shown[i].item, shown[i].expand);
-        const KeyView key(shownKeys[i]);
-        keysWhole = keysWhole && framework::ShownPrefix(key.View()) == key.View().size();
     }
     return keysWhole;
 }
