@@ -158,12 +158,19 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
         const Raised building(mBuildingFromDomain);
         {
             const Raised counting(mCountingRebuild);
+            // Each row open before opens as it is made: its children then follow it at once,
+            // where a look for the rows to open afterwards would walk every row and insert
+            // children among them.
+            const struct Opening {
+                const RowIdentitySet*& open;
+                ~Opening() { open = nullptr; }
+            } opening{mOpenBeforeRebuild = &SavedExpansion()};
             addTopLevelRows(false);
         }
         framework::OperationStep();
         // This restoration is not the one the list acts on: the one after the sort is.
         const Raised ignore(mIgnoreStateRestoredEvent);
-        RestoreState(true);
+        RestoreStateOfRowsMadeExpanded(true);
     }
     framework::OperationStep();
     SortBuiltRows();

@@ -305,6 +305,10 @@ private:
     void addTopLevelRows(bool expand);
     // Whether the entry key of the row parent is one that ShowDespiteFilter keeps.
     bool shownDespiteFilter(const RowIdentity& parent, const std::string& key) const;
+    // Whether a rebuild opens the container of an entry (key text label, or array index) as the
+    // list before it showed it open.
+    bool openedBeforeRebuild(const RowIdentity& parent, std::string_view label,
+                             std::int64_t index) const;
     // A renamed entry that ShowDespiteFilter keeps, or one inside it, stays kept.
     void renameShownDespiteFilter(const RowIdentity& before, const RowIdentity& after);
     // Adds the rows of a dictionary's entries in the order of their keys; answers whether each
@@ -414,6 +418,8 @@ private:
     // Above zero while a rebuild makes its rows and opens them: each row's item is then the value
     // the loaded domain holds for it, read in that same pass.
     std::int64_t mBuildingFromDomain = 0;
+    // While a rebuild makes its rows: the rows open before it, each opened as it is made.
+    const RowIdentitySet* mOpenBeforeRebuild = nullptr;
     std::vector<std::int32_t> mRowIndent;
     std::int64_t mLastRow = -1;
     std::int64_t mLastCol = -1;

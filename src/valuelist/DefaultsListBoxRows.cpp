@@ -370,7 +370,7 @@ bool DefaultsListBox::entryRow(std::string_view label, CFTypeRef key, std::int64
             }
         }
         // The path to a match opens by itself.
-        expand = expand || holdsMatch;
+        expand = expand || holdsMatch || openedBeforeRebuild(parent, label, index);
     } else if (filtering && !mFilter.Matches(label) && !shownAnyway &&
                !mFilter.MatchesLeaf(value)) {
         return false;
@@ -399,6 +399,18 @@ bool DefaultsListBox::shownDespiteFilter(const RowIdentity& parent, const std::s
     RowIdentity identity = parent;
     identity.push_back(key);
     return mShownDespiteFilter.contains(identity);
+}
+
+bool DefaultsListBox::openedBeforeRebuild(const RowIdentity& parent, std::string_view label,
+                                          std::int64_t index) const {
+    if (mOpenBeforeRebuild == nullptr || mOpenBeforeRebuild->empty()) {
+        return false;
+    }
+    RowIdentity identity;
+    identity.reserve(parent.size() + 1);
+    identity = parent;
+    identity.push_back(index < 0 ? std::string(label) : IndexText(index));
+    return mOpenBeforeRebuild->contains(identity);
 }
 
 void DefaultsListBox::Event_ExpandRow(std::int64_t row) {

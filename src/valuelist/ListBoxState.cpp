@@ -177,12 +177,12 @@ std::int64_t ListBoxState::RestoreByWalking(StatefulList& list, bool expanding, 
     return neighbour;
 }
 
-bool ListBoxState::RestoreState(bool selectNeighbour) {
+bool ListBoxState::RestoreState(bool selectNeighbour, bool expansionShown) {
     const std::shared_ptr<StatefulList> list = mListBox.lock();
     if (!list) {
         return false;
     }
-    const bool expanding = mWasHierarchical && !mExpanded.empty();
+    const bool expanding = mWasHierarchical && !mExpanded.empty() && !expansionShown;
     const bool lookingForNeighbour = selectNeighbour && !mAfterLastSelected.empty();
     // Where every identity names one row, a few named rows are each found by themselves (finding
     // one may cost as much as a walk over the rows); more are recognised in one walk.

@@ -21,8 +21,9 @@ public:
     void SaveState(bool hierarchical);
     // Applies the state: expands (hierarchical saves only) and selects the saved rows, then sets
     // the scroll position. With selectNeighbour, when none of the selected rows is found, selects
-    // the row that followed the last selected one; answers true only then.
-    bool RestoreState(bool selectNeighbour);
+    // the row that followed the last selected one; answers true only then. expansionShown: the
+    // rows were made already expanded as Expanded() names them, and none is looked for.
+    bool RestoreState(bool selectNeighbour, bool expansionShown = false);
     void ClearState();
     // Moves the saved facts of one identity to another.
     void Rename(const RowIdentity& oldIdentity, const RowIdentity& newIdentity);

@@ -56,6 +56,17 @@ bool PersistentListBox::RestoreState(bool selectNeighbour) {
     return result;
 }
 
+const RowIdentitySet& PersistentListBox::SavedExpansion() const {
+    static const RowIdentitySet none;
+    return mState->WasHierarchical() ? mState->Expanded() : none;
+}
+
+bool PersistentListBox::RestoreStateOfRowsMadeExpanded(bool selectNeighbour) {
+    const bool result = mState->RestoreState(selectNeighbour, true);
+    Event_StateRestored();
+    return result;
+}
+
 const RowIdentity& PersistentListBox::RowID(std::int64_t row) {
     return Event_RowID(row);
 }

@@ -27,6 +27,8 @@ public:
     virtual void SaveState();
     // Applies the list's own state, then raises Event_StateRestored whatever the result.
     virtual bool RestoreState(bool selectNeighbour);
+    // The rows the list's own saved state expands (none unless it was saved hierarchical).
+    const RowIdentitySet& SavedExpansion() const;
     // The row's identity, from Event_RowID; valid until the rows change.
     const RowIdentity& RowID(std::int64_t row);
     void RenameID(const RowIdentity& oldIdentity, const RowIdentity& newIdentity);
@@ -55,6 +57,9 @@ protected:
     // selection and the scroll position only, without recording the identity of each expanded
     // row (a walk over every row of a large list).
     void SortBuiltRows();
+    // RestoreState for rows made anew that opened each row of SavedExpansion() as they were made:
+    // the rest of the state is applied without a look for rows to expand.
+    bool RestoreStateOfRowsMadeExpanded(bool selectNeighbour);
     // Stops the restore after a sort: nothing of it runs once the list has closed.
     void PrepareClose() override;
 

@@ -319,6 +319,65 @@ TEST_F(DefaultsListBoxTest, ARebuildKeepsSelectionAndExpansionByExactKeyPaths) {
     EXPECT_EQ(list->IgnoreStateRestoredCount(), 0);
 }
 
+// More open rows than a restore looks for one by one: nested, in arrays, keys not ASCII, keys that
+// differ by case only; the domain changed under some of them.
+TEST_F(DefaultsListBoxTest, ARebuildOpensExactlyTheRowsThatWereOpenAtAnyDepth) {
+    Open({{"a", Dict({{"b", Dict({{"c", Str("deep")}})}, {"n", Num(1)}})},
+          {"arr", Arr({Dict({{"k", Str("v")}}), Arr({Num(1), Num(2)}), Str("s")})},
+          {"\xC3\xBCmlaut", Dict({{"x", Str("u")}})},
+          {"Case", Dict({{"x", Str("upper")}})},
+          {"case", Dict({{"x", Str("lower")}})},
+          {"d0", Dict({{"x", Num(0)}})},
+          {"d1", Dict({{"x", Num(1)}})},
+          {"d2", Dict({{"x", Num(2)}})},
+          {"d3", Dict({{"x", Num(3)}})},
+          {"gone", Dict({{"x", Num(4)}})},
+          {"swapped", Dict({{"x", Num(5)}})}});
+    for (const char* path : {"a", "a\tb", "arr", "arr\t0", "arr\t1", "\xC3\xBCmlaut", "Case", "d0",
+                             "d1", "d2", "d3", "gone", "swapped"}) {
+        list->SetExpanded(RowOf(path), true);
+    }
+    list->SetSelected(RowOf("arr\t1\t1"), true);
+    const Lines open = Rows();
+    list->Rebuild("");
+    Settle();
+    EXPECT_EQ(Rows(), open);
+    EXPECT_EQ(SelectedKeys(), (Lines{"arr\t1\t1"}));
+
+    // A key that matches shows its container, open where it was open.
+    list->Rebuild("ase");
+    Settle();
+    EXPECT_EQ(Rows(), (Lines{"Case Dictionary (1 item) +", "  x String upper",
+                             "case Dictionary (1 item)"}));
+    list->Rebuild("");
+    Settle();
+    EXPECT_EQ(Rows(),
+              (Lines{"a Dictionary (2 items)", "arr Array (3 items)", "Case Dictionary (1 item) +",
+                     "  x String upper", "case Dictionary (1 item)", "d0 Dictionary (1 item)",
+                     "d1 Dictionary (1 item)", "d2 Dictionary (1 item)", "d3 Dictionary (1 item)",
+                     "gone Dictionary (1 item)", "swapped Dictionary (1 item)",
+                     "\xC3\xBCmlaut Dictionary (1 item)"}));
+
+    for (const char* path :
+         {"a", "a\tb", "arr", "arr\t0", "arr\t1", "d0", "d1", "d2", "d3", "gone", "swapped"}) {
+        list->SetExpanded(RowOf(path), true);
+    }
+    list->RootDict()->SetCFValue(Str("gone"), Str("now a text"));
+    list->RootDict()->SetCFValue(Str("swapped"), Dict({{"y", Str("new")}, {"z", Num(6)}}));
+    list->Rebuild("");
+    Settle();
+    EXPECT_EQ(list->ListCount(), 27);
+    EXPECT_EQ(list->Cell(RowOf("gone"), 2), "now a text");
+    EXPECT_FALSE(list->Expanded(RowOf("gone")));
+    EXPECT_TRUE(list->Expanded(RowOf("swapped")));
+    EXPECT_EQ(list->Cell(RowOf("swapped") + 2, 0), "z");
+    for (const char* path : {"a", "a\tb", "arr", "arr\t0", "arr\t1", "Case", "d3"}) {
+        EXPECT_TRUE(list->Expanded(RowOf(path))) << path;
+    }
+    EXPECT_FALSE(list->Expanded(RowOf("case")));
+    EXPECT_FALSE(list->Expanded(RowOf("\xC3\xBCmlaut")));
+}
+
 TEST_F(DefaultsListBoxTest, ARebuildAfterTheSelectedEntryWentSelectsTheRowThatFollowedIt) {
     Open({{"a", Num(1)}, {"b", Num(2)}, {"c", Num(3)}});
     list->SetListIndex(1);
