@@ -162,9 +162,9 @@ void DefaultsListBox::Rebuild(const std::string& filter) {
             // where a look for the rows to open afterwards would walk every row and insert
             // children among them.
             const struct Opening {
-                const RowIdentitySet*& open;
-                ~Opening() { open = nullptr; }
-            } opening{mOpenBeforeRebuild = &SavedExpansion()};
+                RowIdentityTable& open;
+                ~Opening() { open = RowIdentityTable(); }
+            } opening{mOpenBeforeRebuild = RowIdentityTable(SavedExpansion())};
             addTopLevelRows(false);
         }
         framework::OperationStep();

@@ -33,6 +33,7 @@
 #include "valuelist/ListBoxState.h"
 #include "valuelist/PersistentListBox.h"
 #include "valuelist/RowIdentity.h"
+#include "valuelist/RowIdentityTable.h"
 #include "valuelist/UndoEngine.h"
 #include "valuelist/ValueFilter.h"
 
@@ -419,7 +420,7 @@ private:
     // the loaded domain holds for it, read in that same pass.
     std::int64_t mBuildingFromDomain = 0;
     // While a rebuild makes its rows: the rows open before it, each opened as it is made.
-    const RowIdentitySet* mOpenBeforeRebuild = nullptr;
+    RowIdentityTable mOpenBeforeRebuild;
     std::vector<std::int32_t> mRowIndent;
     std::int64_t mLastRow = -1;
     std::int64_t mLastCol = -1;

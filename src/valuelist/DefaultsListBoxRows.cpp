@@ -403,14 +403,11 @@ bool DefaultsListBox::shownDespiteFilter(const RowIdentity& parent, const std::s
 
 bool DefaultsListBox::openedBeforeRebuild(const RowIdentity& parent, std::string_view label,
                                           std::int64_t index) const {
-    if (mOpenBeforeRebuild == nullptr || mOpenBeforeRebuild->empty()) {
+    if (mOpenBeforeRebuild.Empty()) {
         return false;
     }
-    RowIdentity identity;
-    identity.reserve(parent.size() + 1);
-    identity = parent;
-    identity.push_back(index < 0 ? std::string(label) : IndexText(index));
-    return mOpenBeforeRebuild->contains(identity);
+    return index < 0 ? mOpenBeforeRebuild.Contains(parent, label)
+                     : mOpenBeforeRebuild.Contains(parent, IndexText(index));
 }
 
 void DefaultsListBox::Event_ExpandRow(std::int64_t row) {
